@@ -1,0 +1,228 @@
+#include "audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <list>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace bundle {
+
+namespace {
+
+bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Ogg Vorbis decoded on demand. Only a few decoders stay open at once (each holds a few
+// hundred kilobytes of state); a sound whose decoder was closed reopens it when it sounds.
+class OggSource : public engine::SoundSource {
+public:
+    static std::shared_ptr<OggSource> open(std::vector<unsigned char> bytes, std::string& error) {
+        auto s = std::shared_ptr<OggSource>(new OggSource(std::move(bytes)));
+        int err = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(s->bytes_.data(), int(s->bytes_.size()), &err, nullptr);
+        if (!v) {
+            error = "is not a readable Ogg Vorbis file (decoder error " + std::to_string(err) + ")";
+            return nullptr;
+        }
+        stb_vorbis_info info = stb_vorbis_get_info(v);
+        s->channels_ = info.channels;
+        s->frames_ = stb_vorbis_stream_length_in_samples(v);
+        stb_vorbis_close(v);
+        if (info.sample_rate != unsigned(engine::kSampleRate)) {
+            error = "has a sample rate of " + std::to_string(info.sample_rate) + " Hz; sounds must be 44100 Hz";
+            return nullptr;
+        }
+        if (s->channels_ < 1 || s->channels_ > 2) {
+            error = "must be mono or stereo";
+            return nullptr;
+        }
+        return s;
+    }
+
+    ~OggSource() override { close(); }
+    int64_t frames() const override { return frames_; }
+    int channels() const override { return channels_; }
+
+    bool read(int64_t position, int count, float* out) override {
+        std::fill(out, out + size_t(count) * 2, 0.0f);
+        int64_t begin = std::max<int64_t>(position, 0), end = std::min<int64_t>(position + count, frames_);
+        if (begin >= end) {
+            if (position >= frames_) close();
+            return true;
+        }
+        if (!ensureOpen()) return false;
+        if (begin != cursor_) {
+            if (!stb_vorbis_seek(decoder_, unsigned(begin))) return false;
+            cursor_ = begin;
+        }
+        float* dst = out + (begin - position) * 2;
+        int want = int(end - begin);
+        buffer_.resize(size_t(want) * size_t(channels_));
+        int got = 0;
+        while (got < want) {
+            int n = stb_vorbis_get_samples_float_interleaved(decoder_, channels_, buffer_.data() + size_t(got) * channels_,
+                                                             (want - got) * channels_);
+            if (n <= 0) break;
+            got += n;
+        }
+        for (int i = 0; i < got; ++i) {
+            float l = buffer_[size_t(i) * channels_];
+            dst[2 * i] = l;
+            dst[2 * i + 1] = channels_ == 2 ? buffer_[size_t(i) * 2 + 1] : l;
+        }
+        cursor_ = begin + got;
+        return true;
+    }
+
+private:
+    explicit OggSource(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+
+    static std::list<OggSource*>& openOnes() {
+        static std::list<OggSource*> list;
+        return list;
+    }
+    static constexpr size_t kMaxOpen = 8;
+
+    bool ensureOpen() {
+        auto& list = openOnes();
+        if (decoder_) {
+            list.remove(this);
+            list.push_front(this);
+            return true;
+        }
+        while (list.size() >= kMaxOpen) list.back()->close();
+        int err = 0;
+        decoder_ = stb_vorbis_open_memory(bytes_.data(), int(bytes_.size()), &err, nullptr);
+        if (!decoder_) return false;
+        cursor_ = 0;
+        list.push_front(this);
+        return true;
+    }
+
+    void close() {
+        if (!decoder_) return;
+        stb_vorbis_close(decoder_);
+        decoder_ = nullptr;
+        openOnes().remove(this);
+    }
+
+    std::vector<unsigned char> bytes_;
+    stb_vorbis* decoder_ = nullptr;
+    int64_t cursor_ = 0;
+    int64_t frames_ = 0;
+    int channels_ = 1;
+    std::vector<float> buffer_;
+};
+
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+bool decodeWav(const std::vector<unsigned char>& b, std::vector<float>& samples, int& channels, int& rate,
+               std::string& error) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+        error = "is not a WAV file";
+        return false;
+    }
+    int format = 0, bits = 0;
+    channels = 0;
+    for (size_t pos = 12; pos + 8 <= b.size();) {
+        uint32_t size = le32(&b[pos + 4]);
+        size_t body = pos + 8;
+        if (body + size > b.size()) size = uint32_t(b.size() - body);
+        if (std::memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
+            format = le16(&b[body]);
+            channels = le16(&b[body + 2]);
+            rate = int(le32(&b[body + 4]));
+            bits = le16(&b[body + 14]);
+            if (format == 0xFFFE && size >= 26) format = le16(&b[body + 24]);
+        } else if (std::memcmp(&b[pos], "data", 4) == 0) {
+            if (channels < 1 || channels > 2) {
+                error = "must be a mono or stereo WAV file";
+                return false;
+            }
+            if (format == 1 && bits == 16) {
+                for (size_t i = 0; i + 1 < size; i += 2) samples.push_back(int16_t(le16(&b[body + i])) / 32768.0f);
+            } else if (format == 3 && bits == 32) {
+                for (size_t i = 0; i + 3 < size; i += 4) {
+                    uint32_t u = le32(&b[body + i]);
+                    float f;
+                    std::memcpy(&f, &u, 4);
+                    samples.push_back(f);
+                }
+            } else {
+                error = "must hold 16-bit PCM or 32-bit float samples";
+                return false;
+            }
+            samples.resize(samples.size() - samples.size() % size_t(channels));
+            return true;
+        }
+        pos = body + size + (size & 1);
+    }
+    error = "has no sample data";
+    return false;
+}
+
+}  // namespace
+
+bool readWav(const std::string& path, std::vector<float>& samples, int& channels, int& rate, std::string& error) {
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes)) {
+        error = "cannot be read";
+        return false;
+    }
+    return decodeWav(bytes, samples, channels, rate, error);
+}
+
+bool writeWav(const std::string& path, const std::vector<float>& samples, int channels, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return false;
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char((v >> (8 * i)) & 0xFF)); };
+    auto put16 = [&](uint16_t v) { out.put(char(v & 0xFF)); out.put(char(v >> 8)); };
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(uint16_t(channels));
+    put32(uint32_t(rate));
+    put32(uint32_t(rate * channels * 2));
+    put16(uint16_t(channels * 2));
+    put16(16);
+    out.write("data", 4);
+    put32(dataBytes);
+    for (float s : samples) put16(uint16_t(int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+    return bool(out);
+}
+
+std::shared_ptr<engine::SoundSource> openSound(const std::string& path, std::string& error) {
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes)) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return OggSource::open(std::move(bytes), error);
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    if (!decodeWav(bytes, samples, channels, rate, error)) {
+        if (error == "is not a WAV file") error = "is neither an Ogg Vorbis nor a WAV file";
+        return nullptr;
+    }
+    if (rate != engine::kSampleRate) {
+        error = "has a sample rate of " + std::to_string(rate) + " Hz; sounds must be 44100 Hz";
+        return nullptr;
+    }
+    return std::make_shared<engine::PcmSource>(std::move(samples), channels);
+}
+
+}  // namespace bundle

@@ -1,0 +1,476 @@
+// Reads manifest.json into an engine::Library, checking every field on the way.
+//
+// Problems are raised as LoadError with the manifest's name, the symbol and the field, and
+// turned into the one message load() returns. Nothing of a broken bundle reaches the engine.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "audio.h"
+#include "bundle.h"
+
+namespace bundle {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct LoadError {
+    std::string message;
+};
+
+// Where the reader is: used to name the place of a problem.
+struct Where {
+    std::string file;
+    std::string symbol;
+
+    [[noreturn]] void fail(const std::string& field, const std::string& what) const {
+        std::string m = file + ": ";
+        if (!symbol.empty()) m += "symbol '" + symbol + "': ";
+        if (!field.empty()) m += "field '" + field + "': ";
+        throw LoadError{m + what};
+    }
+};
+
+const json* member(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+double number(const Where& w, const json& obj, const char* key, double fallback, const std::string& field) {
+    const json* v = member(obj, key);
+    if (!v) return fallback;
+    if (!v->is_number()) w.fail(field + key, "must be a number");
+    return v->get<double>();
+}
+
+int integer(const Where& w, const json& obj, const char* key, int fallback, const std::string& field) {
+    const json* v = member(obj, key);
+    if (!v) return fallback;
+    if (!v->is_number_integer()) w.fail(field + key, "must be a whole number");
+    auto n = v->get<long long>();
+    if (n < INT32_MIN || n > INT32_MAX) w.fail(field + key, "is out of range");
+    return int(n);
+}
+
+std::string text(const Where& w, const json& obj, const char* key, const std::string& fallback,
+                 const std::string& field) {
+    const json* v = member(obj, key);
+    if (!v) return fallback;
+    if (!v->is_string()) w.fail(field + key, "must be a string");
+    return v->get<std::string>();
+}
+
+std::string requiredText(const Where& w, const json& obj, const char* key, const std::string& field) {
+    if (!member(obj, key)) w.fail(field + key, "is missing");
+    return text(w, obj, key, "", field);
+}
+
+const json& object(const Where& w, const json& v, const std::string& field) {
+    if (!v.is_object()) w.fail(field, "must be an object");
+    return v;
+}
+
+const json& array(const Where& w, const json& v, const std::string& field) {
+    if (!v.is_array()) w.fail(field, "must be a list");
+    return v;
+}
+
+engine::Color color(const Where& w, const json& obj, const char* key, engine::Color fallback,
+                    const std::string& field) {
+    std::string s = text(w, obj, key, "", field);
+    if (s.empty()) return fallback;
+    auto hex = [&](size_t i) {
+        auto digit = [&](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            w.fail(field + key, "'" + s + "' is not a colour like #rrggbb or #rrggbbaa");
+        };
+        return uint8_t(digit(s[i]) * 16 + digit(s[i + 1]));
+    };
+    if (s[0] != '#' || (s.size() != 7 && s.size() != 9))
+        w.fail(field + key, "'" + s + "' is not a colour like #rrggbb or #rrggbbaa");
+    return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : uint8_t(255)};
+}
+
+engine::Rect rect(const Where& w, const json& obj, const std::string& field, engine::Rect fallback = {}) {
+    return {float(number(w, obj, "x", fallback.x, field)), float(number(w, obj, "y", fallback.y, field)),
+            float(number(w, obj, "w", fallback.w, field)), float(number(w, obj, "h", fallback.h, field))};
+}
+
+engine::Pose pose(const Where& w, const json& obj, engine::Pose base, const std::string& field) {
+    const auto& o = object(w, obj, field);
+    auto f = [&](const char* k, float v) { return float(number(w, o, k, v, field + ".")); };
+    return {f("x", base.x), f("y", base.y), f("sx", base.sx), f("sy", base.sy), f("rotation", base.rotation),
+            f("alpha", base.alpha)};
+}
+
+engine::TextStyle textStyle(const Where& w, const json& obj, const std::string& field) {
+    engine::TextStyle s;
+    s.font = text(w, obj, "font", "", field);
+    s.size = float(number(w, obj, "size", s.size, field));
+    s.color = color(w, obj, "color", s.color, field);
+    s.lineHeight = float(number(w, obj, "lineHeight", s.lineHeight, field));
+    std::string align = text(w, obj, "align", "left", field);
+    if (align == "left") s.align = engine::TextStyle::Align::Left;
+    else if (align == "centre" || align == "center") s.align = engine::TextStyle::Align::Centre;
+    else if (align == "right") s.align = engine::TextStyle::Align::Right;
+    else w.fail(field + "align", "must be left, centre or right, not '" + align + "'");
+    if (s.size <= 0) w.fail(field + "size", "must be positive");
+    return s;
+}
+
+class ManifestReader {
+public:
+    ManifestReader(engine::Library& lib, std::string file) : lib_(lib) { where_.file = std::move(file); }
+
+    void read(const json& doc) {
+        const json& top = object(where_, doc, "");
+        if (integer(where_, top, "format", 0, "") != 1) where_.fail("format", "must be 1");
+        lib_.frameRate = integer(where_, top, "frameRate", 24, "");
+        lib_.width = integer(where_, top, "width", 1280, "");
+        lib_.height = integer(where_, top, "height", 720, "");
+        if (lib_.frameRate <= 0 || lib_.frameRate > 240) where_.fail("frameRate", "must lie between 1 and 240");
+        if (lib_.width <= 0 || lib_.height <= 0) where_.fail("width", "width and height must be positive");
+        lib_.rootSymbol = requiredText(where_, top, "root", "");
+        if (auto* a = member(top, "atlases")) readAtlases(*a);
+        if (auto* b = member(top, "bitmaps")) readBitmaps(*b);
+        if (auto* f = member(top, "fonts")) readFonts(*f);
+        if (auto* s = member(top, "sounds")) readSounds(*s);
+        const json* symbols = member(top, "symbols");
+        if (!symbols) where_.fail("symbols", "is missing");
+        for (auto& [name, def] : object(where_, *symbols, "symbols").items()) readSymbol(name, def);
+        if (!lib_.symbols.count(lib_.rootSymbol))
+            where_.fail("root", "names symbol '" + lib_.rootSymbol + "', which is not defined");
+    }
+
+private:
+    std::string bundleFile(const std::string& name, const std::string& field) {
+        std::string path, why;
+        if (!resolveInside(lib_.folder, name, path, why)) where_.fail(field, why);
+        if (!fs::is_regular_file(path)) where_.fail(field, "names file '" + name + "', which does not exist");
+        return path;
+    }
+
+    void readAtlases(const json& list) {
+        int i = 0;
+        for (const json& a : array(where_, list, "atlases")) {
+            std::string field = "atlases[" + std::to_string(i++) + "].";
+            object(where_, a, field);
+            engine::AtlasAsset atlas;
+            atlas.file = requiredText(where_, a, "file", field);
+            atlas.width = integer(where_, a, "width", 0, field);
+            atlas.height = integer(where_, a, "height", 0, field);
+            atlas.levels = integer(where_, a, "levels", 1, field);
+            if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field + "levels", "must lie between 1 and 16");
+            bundleFile(atlas.file, field + "file");
+            for (int level = 1; level < atlas.levels; ++level) {
+                std::string mip = atlas.file.substr(0, atlas.file.size() - 4) + "." + std::to_string(level) + ".png";
+                bundleFile(mip, field + "levels");
+            }
+            lib_.atlases.push_back(atlas);
+        }
+    }
+
+    void readBitmaps(const json& map) {
+        for (auto& [id, b] : object(where_, map, "bitmaps").items()) {
+            std::string field = "bitmaps." + id + ".";
+            object(where_, b, field);
+            engine::BitmapAsset bm;
+            bm.id = id;
+            bm.atlas = integer(where_, b, "atlas", 0, field);
+            bm.x = integer(where_, b, "x", 0, field);
+            bm.y = integer(where_, b, "y", 0, field);
+            bm.w = integer(where_, b, "w", 0, field);
+            bm.h = integer(where_, b, "h", 0, field);
+            if (bm.atlas < 0 || bm.atlas >= int(lib_.atlases.size()))
+                where_.fail(field + "atlas", "names atlas " + std::to_string(bm.atlas) + ", which does not exist");
+            if (bm.w <= 0 || bm.h <= 0) where_.fail(field + "w", "the size must be positive");
+            lib_.bitmaps[id] = bm;
+        }
+    }
+
+    void readFonts(const json& map) {
+        for (auto& [id, f] : object(where_, map, "fonts").items()) {
+            std::string field = "fonts." + id + ".";
+            object(where_, f, field);
+            engine::FontAsset font{id, requiredText(where_, f, "file", field)};
+            bundleFile(font.file, field + "file");
+            lib_.fonts[id] = font;
+        }
+    }
+
+    void readSounds(const json& map) {
+        for (auto& [id, s] : object(where_, map, "sounds").items()) {
+            std::string field = "sounds." + id + ".";
+            object(where_, s, field);
+            engine::SoundAsset sound;
+            sound.id = id;
+            sound.file = requiredText(where_, s, "file", field);
+            std::string path = bundleFile(sound.file, field + "file");
+            std::string error;
+            sound.source = openSound(path, error);
+            if (!sound.source) where_.fail(field + "file", error);
+            lib_.sounds[id] = std::move(sound);
+        }
+    }
+
+    void readSymbol(const std::string& name, const json& def) {
+        where_.symbol = name;
+        object(where_, def, "");
+        engine::Symbol s;
+        s.name = name;
+        std::string kind = text(where_, def, "kind", "clip", "");
+        if (kind == "clip") readClip(s, def);
+        else if (kind == "button") readButton(s, def);
+        else if (kind == "textfield") readTextField(s, def);
+        else if (kind == "slider") readSlider(s, def);
+        else where_.fail("kind", "must be clip, button, textfield or slider, not '" + kind + "'");
+        lib_.symbols[name] = std::move(s);
+        where_.symbol.clear();
+    }
+
+    void readClip(engine::Symbol& s, const json& def) {
+        s.kind = engine::Symbol::Kind::Clip;
+        s.frameCount = integer(where_, def, "frames", 1, "");
+        if (s.frameCount < 1) where_.fail("frames", "must be at least 1");
+        if (auto* labels = member(def, "labels")) {
+            std::map<int, std::string> byFrame;
+            for (auto& [label, frame] : object(where_, *labels, "labels").items()) {
+                std::string field = "labels." + label;
+                if (label.empty()) where_.fail("labels", "a label must not be empty");
+                if (!frame.is_number_integer()) where_.fail(field, "must be a frame number");
+                int f = frame.get<int>();
+                if (f < 1 || f > s.frameCount)
+                    where_.fail(field, "frame " + std::to_string(f) + " lies outside frames 1 to " +
+                                           std::to_string(s.frameCount));
+                if (byFrame.count(f))
+                    where_.fail(field, "frame " + std::to_string(f) + " already carries label '" + byFrame[f] + "'");
+                byFrame[f] = label;
+                s.labels[label] = f;
+            }
+        }
+        if (auto* sets = member(def, "frameSets")) {
+            for (auto& [setName, frames] : object(where_, *sets, "frameSets").items()) {
+                std::string field = "frameSets." + setName;
+                std::vector<int>& list = s.frameSets[setName];
+                for (const json& f : array(where_, frames, field)) {
+                    if (!f.is_number_integer() || f.get<int>() < 1 || f.get<int>() > s.frameCount)
+                        where_.fail(field, "holds " + f.dump() + ", which is no frame of this clip");
+                    list.push_back(f.get<int>());
+                }
+            }
+        }
+        if (auto* sounds = member(def, "sounds")) {
+            int i = 0;
+            for (const json& sp : array(where_, *sounds, "sounds")) {
+                std::string field = "sounds[" + std::to_string(i++) + "].";
+                object(where_, sp, field);
+                engine::SoundPlacement p;
+                p.sound = requiredText(where_, sp, "sound", field);
+                p.frame = integer(where_, sp, "frame", 1, field);
+                if (!lib_.sounds.count(p.sound)) where_.fail(field + "sound", "names sound '" + p.sound + "', which is not defined");
+                if (p.frame < 1 || p.frame > s.frameCount) where_.fail(field + "frame", "lies outside the clip's frames");
+                s.sounds.push_back(p);
+            }
+        }
+        if (auto* placements = member(def, "placements")) {
+            int i = 0;
+            for (const json& p : array(where_, *placements, "placements"))
+                s.placements.push_back(readPlacement(p, "placements[" + std::to_string(i++) + "].", s.frameCount, true));
+        }
+    }
+
+    engine::Placement readPlacement(const json& p, const std::string& field, int frameCount, bool allowChild) {
+        using Kind = engine::Placement::Kind;
+        object(where_, p, field);
+        engine::Placement out;
+        out.depth = integer(where_, p, "depth", 0, field);
+        out.from = integer(where_, p, "from", 1, field);
+        out.to = integer(where_, p, "to", frameCount, field);
+        if (out.from < 1 || out.to > frameCount || out.from > out.to)
+            where_.fail(field + "from", "the span " + std::to_string(out.from) + " to " + std::to_string(out.to) +
+                                            " does not lie within frames 1 to " + std::to_string(frameCount));
+        int kinds = int(member(p, "child") != nullptr) + int(member(p, "bitmap") != nullptr) +
+                    int(member(p, "shape") != nullptr) + int(member(p, "text") != nullptr);
+        if (kinds != 1) where_.fail(field, "must have exactly one of child, bitmap, shape or text");
+        if (member(p, "child")) {
+            if (!allowChild) where_.fail(field + "child", "a look of a control holds drawings only");
+            out.kind = Kind::Child;
+            out.name = requiredText(where_, p, "child", field);
+            out.symbol = requiredText(where_, p, "symbol", field);
+        } else if (auto* b = member(p, "bitmap")) {
+            out.kind = Kind::Bitmap;
+            std::string f = field + "bitmap.";
+            object(where_, *b, f);
+            out.bitmap.id = requiredText(where_, *b, "id", f);
+            auto it = lib_.bitmaps.find(out.bitmap.id);
+            if (it == lib_.bitmaps.end()) where_.fail(f + "id", "names bitmap '" + out.bitmap.id + "', which is not defined");
+            out.bitmap.box = rect(where_, *b, f, {0, 0, float(it->second.w), float(it->second.h)});
+        } else if (auto* sh = member(p, "shape")) {
+            out.kind = Kind::Shape;
+            readShape(out.shape, *sh, field + "shape.");
+        } else if (auto* t = member(p, "text")) {
+            out.kind = Kind::Text;
+            std::string f = field + "text.";
+            object(where_, *t, f);
+            out.text.text = requiredText(where_, *t, "text", f);
+            out.text.box = rect(where_, *t, f);
+            out.text.style = textStyle(where_, *t, f);
+            checkFont(out.text.style.font, f + "font");
+        }
+        out.hit = member(p, "hit") ? p["hit"].is_boolean() && p["hit"].get<bool>() : true;
+        if (member(p, "hit") && !p["hit"].is_boolean()) where_.fail(field + "hit", "must be true or false");
+        engine::Pose base = member(p, "pose") ? pose(where_, p["pose"], {}, field + "pose") : engine::Pose{};
+        out.keys.push_back({out.from, base});
+        if (auto* keys = member(p, "keys")) {
+            int i = 0, last = out.from - 1;
+            for (const json& k : array(where_, *keys, field + "keys")) {
+                std::string f = field + "keys[" + std::to_string(i++) + "].";
+                object(where_, k, f);
+                int frame = integer(where_, k, "frame", 0, f);
+                if (frame <= last || frame < out.from || frame > out.to)
+                    where_.fail(f + "frame", "key frames must increase and lie within the span");
+                last = frame;
+                engine::Pose kp = member(k, "pose") ? pose(where_, k["pose"], base, f + "pose") : base;
+                if (frame == out.from) out.keys.front().pose = kp;
+                else out.keys.push_back({frame, kp});
+            }
+        }
+        return out;
+    }
+
+    void readShape(engine::ShapeDef& s, const json& sh, const std::string& f) {
+        object(where_, sh, f);
+        std::string type = text(where_, sh, "type", "rect", f);
+        if (type == "rect") s.kind = engine::ShapeDef::Kind::Rect;
+        else if (type == "roundrect") s.kind = engine::ShapeDef::Kind::RoundRect;
+        else if (type == "ellipse") s.kind = engine::ShapeDef::Kind::Ellipse;
+        else where_.fail(f + "type", "must be rect, roundrect or ellipse, not '" + type + "'");
+        s.box = rect(where_, sh, f);
+        s.radius = float(number(where_, sh, "radius", 0, f));
+        s.fill = color(where_, sh, "fill", {0, 0, 0, 0}, f);
+        s.stroke = color(where_, sh, "stroke", {0, 0, 0, 0}, f);
+        s.strokeWidth = float(number(where_, sh, "strokeWidth", 0, f));
+    }
+
+    void checkFont(const std::string& font, const std::string& field) {
+        if (!font.empty() && !lib_.fonts.count(font)) where_.fail(field, "names font '" + font + "', which is not defined");
+    }
+
+    std::vector<engine::Placement> readLook(const json& def, const char* key, const std::string& field) {
+        std::vector<engine::Placement> look;
+        const json* list = member(def, key);
+        if (!list) return look;
+        int i = 0;
+        for (const json& p : array(where_, *list, field + key))
+            look.push_back(readPlacement(p, field + key + "[" + std::to_string(i++) + "].", 1, false));
+        return look;
+    }
+
+    void readButton(engine::Symbol& s, const json& def) {
+        s.kind = engine::Symbol::Kind::Button;
+        s.button.up = readLook(def, "up", "");
+        if (s.button.up.empty()) where_.fail("up", "a button needs an up look");
+        s.button.over = readLook(def, "over", "");
+        s.button.down = readLook(def, "down", "");
+        s.button.hit = readLook(def, "hit", "");
+    }
+
+    void readTextField(engine::Symbol& s, const json& def) {
+        s.kind = engine::Symbol::Kind::TextField;
+        auto& t = s.textField;
+        t.box = rect(where_, def, "");
+        if (t.box.empty()) where_.fail("w", "a text field needs a positive size");
+        t.style = textStyle(where_, def, "");
+        checkFont(t.style.font, "font");
+        t.text = text(where_, def, "text", "", "");
+        if (auto* e = member(def, "editable")) {
+            if (!e->is_boolean()) where_.fail("editable", "must be true or false");
+            t.editable = e->get<bool>();
+        }
+        t.background = color(where_, def, "background", t.background, "");
+        t.border = color(where_, def, "border", t.border, "");
+    }
+
+    void readSlider(engine::Symbol& s, const json& def) {
+        s.kind = engine::Symbol::Kind::Slider;
+        auto& sl = s.slider;
+        sl.length = float(number(where_, def, "length", sl.length, ""));
+        sl.min = float(number(where_, def, "min", sl.min, ""));
+        sl.max = float(number(where_, def, "max", sl.max, ""));
+        sl.value = float(number(where_, def, "value", sl.value, ""));
+        if (sl.length <= 0) where_.fail("length", "must be positive");
+        if (sl.min >= sl.max) where_.fail("min", "must be smaller than max");
+        if (sl.value < sl.min || sl.value > sl.max) where_.fail("value", "must lie between min and max");
+        sl.track = readLook(def, "track", "");
+        sl.thumb = readLook(def, "thumb", "");
+        if (auto* h = member(def, "thumbHit")) sl.thumbHit = rect(where_, object(where_, *h, "thumbHit"), "thumbHit.");
+    }
+
+    engine::Library& lib_;
+    Where where_;
+};
+
+}  // namespace
+
+bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why) {
+    if (name.empty()) {
+        why = "a file name must not be empty";
+        return false;
+    }
+    fs::path p(name);
+    if (p.is_absolute() || name.front() == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos) {
+        why = "file name '" + name + "' must be a relative path inside the bundle";
+        return false;
+    }
+    for (const auto& part : p)
+        if (part == "..") {
+            why = "file name '" + name + "' leaves the bundle's folder";
+            return false;
+        }
+    path = (fs::path(folder) / p).string();
+    // A link inside the bundle must not lead outside it either.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(path, ec), base = fs::weakly_canonical(folder, ec);
+    auto rel = real.lexically_relative(base);
+    if (ec || rel.empty() || *rel.begin() == "..") {
+        why = "file name '" + name + "' leads outside the bundle's folder";
+        return false;
+    }
+    return true;
+}
+
+LoadResult load(const std::string& folder) {
+    LoadResult result;
+    const std::string manifest = (fs::path(folder) / "manifest.json").string();
+    std::ifstream in(manifest, std::ios::binary);
+    if (!in) {
+        result.error = manifest + ": cannot be opened (is '" + folder + "' a course bundle?)";
+        return result;
+    }
+    auto lib = std::make_unique<engine::Library>();
+    lib->folder = folder;
+    try {
+        json doc = json::parse(in);
+        ManifestReader(*lib, manifest).read(doc);
+    } catch (const json::exception& e) {
+        result.error = manifest + ": not valid JSON: " + e.what();
+        return result;
+    } catch (const LoadError& e) {
+        result.error = e.message;
+        return result;
+    }
+    if (std::string problem = lib->link(); !problem.empty()) {
+        result.error = manifest + ": " + problem;
+        return result;
+    }
+    result.library = std::move(lib);
+    return result;
+}
+
+}  // namespace bundle

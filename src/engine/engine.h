@@ -1,0 +1,153 @@
+// The engine: owns the clip tree, runs the frame clock, delivers pointer, key and life-cycle
+// events, and produces one block of mixed sound per tick.
+//
+// Everything happens on one thread, one event at a time: a tick, a pointer or key event, a
+// life-cycle notice, a microphone delivery. Each runs to its end before the next begins.
+// Clips discarded during an event are freed only when that event has finished.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "clip.h"
+#include "display_list.h"
+#include "logic.h"
+#include "services.h"
+#include "sound.h"
+#include "symbol.h"
+
+namespace engine {
+
+enum class Key { Back, Escape, Enter, Backspace, Delete, Left, Right, Home, End, Up, Down, Tab, Character, Other };
+
+struct KeyEvent {
+    Key key = Key::Other;
+    char32_t character = 0;  // for Key::Character
+    bool shift = false;
+    bool defaultPrevented = false;
+    void preventDefault() { defaultPrevented = true; }
+};
+
+enum class Cursor { Arrow, Hand, Text };
+
+class Engine {
+public:
+    Engine(const Library& library, const LogicRegistry& registry, DeviceServices& services);
+    ~Engine();
+
+    // Creates the root clip with the children of its first frame. Call once.
+    void start();
+    // One tick of the frame clock: every playing clip moves one frame, then this tick's sound
+    // is mixed (tickAudio()).
+    void tick();
+    int64_t ticks() const { return ticks_; }
+
+    const Library& library() const { return *library_; }
+    DeviceServices& services() const { return *services_; }
+    Clip* root() const { return root_.get(); }
+    // A path from the root: "/" or "" is the root; names separated by '/' or '>'.
+    Clip* find(std::string_view path) const;
+
+    // Pointer, in design coordinates.
+    void pointerMove(Point p);
+    void pointerDown();
+    void pointerUp();
+    Point pointer() const { return pointer_; }
+    Cursor cursor() const;
+    // The topmost clip drawn under `p` that takes pointer input, or null.
+    Clip* hitTest(Point p) const;
+    // Bounds of everything a clip draws, in design coordinates.
+    Rect bounds(const Clip& clip) const;
+
+    // Keys. Returns true when a handler cancelled the key's default action.
+    bool keyDown(KeyEvent event);
+    void textInput(std::string_view utf8);
+    void focus(Clip* textFieldClip);
+    Clip* focused() const;
+    HandlerList<KeyEvent&>& keyHandlers() { return keyHandlers_; }
+
+    // Life cycle.
+    void activate() { dispatch([&] { activateHandlers_.call(); }); }
+    void deactivate() { dispatch([&] { deactivateHandlers_.call(); }); }
+    HandlerList<>& activateHandlers() { return activateHandlers_; }
+    HandlerList<>& deactivateHandlers() { return deactivateHandlers_; }
+
+    // Sound.
+    Mixer& mixer() { return mixer_; }
+    Microphone& microphone() { return microphone_; }
+    void setSoundTransform(const SoundTransform& t) { mixer_.setVolume(t); }
+    std::shared_ptr<GeneratedSound> createGeneratedSound();
+    void deliverMicrophone(const float* samples, int count);
+    // The stereo frames mixed by the last tick, and how many frames each tick produces.
+    const std::vector<float>& tickAudio() const { return tickAudio_; }
+    int framesInTick(int64_t tick) const;
+    // Streams that sounded in the last tick: (clip path, frame).
+    const std::vector<std::pair<std::string, int>>& soundingStreams() const { return lastStreams_; }
+
+    // Drawing: what is on screen now, and a counter that moves whenever it may have changed.
+    DisplayList displayList() const;
+    uint64_t visualRevision() const { return visualRevision_; }
+    void markVisualChange() { ++visualRevision_; }
+
+    // Reports a go-to to a missing label once per clip and label (debug builds only).
+    void reportMissingLabel(const Clip& clip, const std::string& label);
+
+    // Runs `fn` as one top-level event: frees discarded clips and hands out sound
+    // notices afterwards. Nested calls simply run `fn`.
+    template <class Fn>
+    void dispatch(Fn&& fn) {
+        ++depth_;
+        fn();
+        if (--depth_ == 0) afterEvent();
+    }
+
+private:
+    friend class Clip;
+    std::unique_ptr<Clip> createClip(const Symbol& symbol, Clip* parent, const Placement* placement);
+    void startClip(Clip& clip) { clip.enterFrame(1); }
+    void discard(std::unique_ptr<Clip> clip);
+    void afterEvent();
+    void advanceClips();
+    void mixTick();
+    void collectStreams(Clip& clip, std::vector<Mixer::StreamVoice>& out);
+    void updatePointerTargets();
+    std::vector<Clip*> controlChain(Clip* hit) const;
+    void fire(PointerKind kind, Clip* target, const std::vector<Clip*>& bubble);
+
+    const Library* library_;
+    const LogicRegistry* registry_;
+    DeviceServices* services_;
+    std::unique_ptr<Clip> root_;
+    std::vector<std::unique_ptr<Clip>> graveyard_;
+    int depth_ = 0;
+    int64_t ticks_ = 0;
+    uint64_t visualRevision_ = 1;
+
+    // Pointer state. Clips are remembered by path-independent identity: a dead clip is
+    // recognised through its alive flag before the graveyard frees it, and the lists are
+    // cleaned in afterEvent().
+    Point pointer_{-1e9f, -1e9f};
+    bool pointerPressed_ = false;
+    std::vector<Clip*> hoverChain_;   // controls under the pointer, innermost first
+    Clip* hoverTarget_ = nullptr;     // innermost control under the pointer
+    Clip* pressTarget_ = nullptr;     // control the press began on
+    Clip* draggedSlider_ = nullptr;
+    Clip* focus_ = nullptr;
+    void forget(Clip* clip);
+
+    HandlerList<KeyEvent&> keyHandlers_;
+    HandlerList<> activateHandlers_, deactivateHandlers_;
+
+    Mixer mixer_;
+    Microphone microphone_;
+    std::vector<float> tickAudio_;
+    std::vector<std::pair<std::string, int>> lastStreams_;
+    std::set<std::string> reportedLabels_;
+};
+
+}  // namespace engine

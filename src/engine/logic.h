@@ -1,0 +1,95 @@
+// Logic classes: the behaviour bound to a clip by its symbol's name.
+//
+// A logic class derives from Logic<Self>, fills its frame-action table in its constructor
+// (`action(17, &Self::openFrame)`), registers pointer handlers from its actions, and may keep a
+// few fields, which it reports through fields() for inspection. It reaches its own clip's
+// children by name (child("exitt3")) and every other clip by its path from the root
+// (at("timerr/delaytime")); a name that finds no clip gives a ClipRef that does nothing.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "clip.h"
+
+namespace engine {
+
+class Engine;
+
+struct ByteCount {
+    size_t bytes = 0;
+};
+using FieldValue = std::variant<bool, double, std::string, ByteCount>;
+struct Field {
+    std::string name;
+    FieldValue value;
+};
+
+class ClipLogic {
+public:
+    explicit ClipLogic(Clip& clip) : clip_(&clip) {}
+    virtual ~ClipLogic() = default;
+    // Called by the engine each time the clip enters `frame`.
+    virtual void enterFrame(int frame) = 0;
+    virtual std::vector<Field> fields() const { return {}; }
+
+    Clip& clip() const { return *clip_; }
+    Engine& engine() const;
+
+protected:
+    ClipRef self() const { return clip_; }
+    ClipRef child(std::string_view name) const { return clip_->child(name); }
+    // A path from the root clip: names separated by '/' or '>'.
+    ClipRef at(std::string_view path) const;
+
+private:
+    Clip* clip_;
+};
+
+template <class Self>
+class Logic : public ClipLogic {
+public:
+    using ClipLogic::ClipLogic;
+    void enterFrame(int frame) override {
+        auto it = actions_.find(frame);
+        if (it != actions_.end()) (static_cast<Self*>(this)->*(it->second))();
+    }
+    bool hasAction(int frame) const { return actions_.count(frame) != 0; }
+
+protected:
+    using Action = void (Self::*)();
+    void action(int frame, Action a) { actions_[frame] = a; }
+    // A handler with identity (this, name), so that wiring run again adds nothing.
+    template <class Fn>
+    void onPointer(ClipRef target, PointerKind kind, std::string name, Fn fn) {
+        target.on(kind, this, std::move(name), [fn](const PointerEvent&) { fn(); });
+    }
+
+private:
+    std::unordered_map<int, Action> actions_;
+};
+
+// Binds logic classes to symbols by name; the engine asks it at every clip creation.
+class LogicRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<ClipLogic>(Clip&)>;
+    void add(std::string symbol, Factory factory) { factories_[std::move(symbol)] = std::move(factory); }
+    template <class T>
+    void add(std::string symbol) {
+        add(std::move(symbol), [](Clip& c) { return std::make_unique<T>(c); });
+    }
+    std::unique_ptr<ClipLogic> create(const std::string& symbol, Clip& clip) const;
+    bool has(const std::string& symbol) const { return factories_.count(symbol) != 0; }
+
+private:
+    std::map<std::string, Factory> factories_;
+};
+
+}  // namespace engine

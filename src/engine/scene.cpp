@@ -1,0 +1,222 @@
+// What clips draw: the display list, hit testing and bounds all walk the same layers.
+#include <algorithm>
+#include <cmath>
+
+#include "engine.h"
+
+namespace engine {
+
+namespace {
+
+// Local rectangle of a drawing placement.
+Rect drawingBox(const Placement& p) {
+    switch (p.kind) {
+        case Placement::Kind::Bitmap: return p.bitmap.box;
+        case Placement::Kind::Shape: {
+            Rect r = p.shape.box;
+            float s = p.shape.strokeWidth / 2;
+            return {r.x - s, r.y - s, r.w + 2 * s, r.h + 2 * s};
+        }
+        case Placement::Kind::Text: return p.text.box;
+        case Placement::Kind::Child: break;
+    }
+    return {};
+}
+
+bool drawingContains(const Placement& p, Point local) {
+    if (p.kind == Placement::Kind::Shape && p.shape.kind == ShapeDef::Kind::Ellipse) {
+        const Rect& r = p.shape.box;
+        if (r.empty()) return false;
+        float dx = (local.x - (r.x + r.w / 2)) / (r.w / 2), dy = (local.y - (r.y + r.h / 2)) / (r.h / 2);
+        return dx * dx + dy * dy <= 1;
+    }
+    return drawingBox(p).contains(local);
+}
+
+ColorTransform alphaOf(const Pose& pose) {
+    ColorTransform c;
+    c.mul[3] = pose.alpha;
+    return c;
+}
+
+// Visits a clip's layers at its current frame, bottom to top.
+struct LayerVisitor {
+    virtual ~LayerVisitor() = default;
+    // A drawing with its matrix relative to the clip.
+    virtual void drawing(const Placement& p, const Matrix& local, const ColorTransform& fade) = 0;
+    virtual void field(const Clip& clip) = 0;
+    virtual void child(Clip& child) = 0;
+};
+
+void visitDrawings(const std::vector<Placement>& list, const Matrix& offset, LayerVisitor& v) {
+    for (const Placement& p : list) {
+        Pose pose = p.poseAt(1);
+        v.drawing(p, offset * pose.matrix(), alphaOf(pose));
+    }
+}
+
+void visitLayers(Clip& clip, LayerVisitor& v, bool hitShapes) {
+    const Symbol& s = clip.symbol();
+    switch (s.kind) {
+        case Symbol::Kind::Button: {
+            const ButtonDef& b = s.button;
+            const std::vector<Placement>* look = &b.up;
+            if (hitShapes && !b.hit.empty()) look = &b.hit;
+            else if (clip.buttonLook() == Clip::ButtonLook::Down && !b.down.empty()) look = &b.down;
+            else if (clip.buttonLook() != Clip::ButtonLook::Up && !b.over.empty()) look = &b.over;
+            visitDrawings(*look, {}, v);
+            return;
+        }
+        case Symbol::Kind::TextField: v.field(clip); return;
+        case Symbol::Kind::Slider: {
+            visitDrawings(s.slider.track, {}, v);
+            visitDrawings(s.slider.thumb, Matrix::translate(clip.slider()->thumbX(), 0), v);
+            return;
+        }
+        case Symbol::Kind::Clip: break;
+    }
+    const int frame = clip.currentFrame();
+    for (const Placement& p : s.placements) {
+        if (!p.covers(frame)) continue;
+        if (p.kind != Placement::Kind::Child) {
+            Pose pose = p.poseAt(frame);
+            v.drawing(p, pose.matrix(), alphaOf(pose));
+            continue;
+        }
+        for (const auto& c : clip.children())
+            if (c->placement() == &p && c->alive()) v.child(*c);
+    }
+}
+
+struct ListBuilder : LayerVisitor {
+    DisplayList& out;
+    const Engine& engine;
+    Matrix world;
+    ColorTransform color;
+    ListBuilder(DisplayList& o, const Engine& e) : out(o), engine(e) {}
+
+    void drawing(const Placement& p, const Matrix& local, const ColorTransform& fade) override {
+        DrawItem item;
+        item.kind = p.kind == Placement::Kind::Bitmap ? DrawItem::Kind::Bitmap
+                  : p.kind == Placement::Kind::Text   ? DrawItem::Kind::Text
+                                                      : DrawItem::Kind::Shape;
+        item.matrix = world * local;
+        item.color = color.after(fade);
+        item.placement = &p;
+        out.items.push_back(std::move(item));
+    }
+    void field(const Clip& clip) override {
+        const TextField& f = *clip.textField();
+        DrawItem item;
+        item.kind = DrawItem::Kind::TextField;
+        item.matrix = world;
+        item.color = color;
+        item.field = &f.def();
+        item.text = f.text();
+        if (engine.focused() == &clip && f.editable()) {
+            item.caret = int(f.caret());
+            item.selectionStart = int(std::min(f.caret(), f.anchor()));
+            item.selectionEnd = int(std::max(f.caret(), f.anchor()));
+        }
+        out.items.push_back(std::move(item));
+    }
+    void child(Clip& c) override {
+        if (!c.visible()) return;
+        Matrix savedWorld = world;
+        ColorTransform savedColor = color;
+        Pose pose = c.pose();
+        world = world * pose.matrix();
+        color = color.after(c.tint().after(alphaOf(pose)));
+        visitLayers(c, *this, false);
+        world = savedWorld;
+        color = savedColor;
+    }
+};
+
+// Finds the topmost clip whose drawing lies under a point.
+struct HitFinder : LayerVisitor {
+    Point point;
+    Matrix world;
+    Clip* current = nullptr;
+    Clip* found = nullptr;
+    explicit HitFinder(Point p) : point(p) {}
+
+    bool under(const Rect& local, const Matrix& m) const {
+        if (!m.invertible()) return false;
+        return local.contains(m.inverse().apply(point));
+    }
+    void drawing(const Placement& p, const Matrix& local, const ColorTransform&) override {
+        if (!p.hit) return;
+        Matrix m = world * local;
+        if (m.invertible() && drawingContains(p, m.inverse().apply(point))) found = current;
+    }
+    void field(const Clip& clip) override {
+        if (under(clip.textField()->def().box, world)) found = current;
+    }
+    void child(Clip& c) override {
+        if (!c.visible() || !c.pointerEnabled()) return;
+        Matrix saved = world;
+        Clip* savedCurrent = current;
+        world = world * c.localMatrix();
+        current = &c;
+        visit(c);
+        world = saved;
+        current = savedCurrent;
+    }
+    void visit(Clip& c) {
+        visitLayers(c, *this, true);
+        if (c.slider()) {
+            const SliderDef& d = c.symbol().slider;
+            Rect thumb = d.thumbHit;
+            thumb.x += c.slider()->thumbX();
+            Rect track{0, thumb.y, d.length, thumb.h};
+            if (under(thumb, world) || under(track, world)) found = &c;
+        }
+    }
+};
+
+struct BoundsFinder : LayerVisitor {
+    Matrix world;
+    Rect box;
+    void drawing(const Placement& p, const Matrix& local, const ColorTransform&) override {
+        box = box.united((world * local).mapRect(drawingBox(p)));
+    }
+    void field(const Clip& clip) override { box = box.united(world.mapRect(clip.textField()->def().box)); }
+    void child(Clip& c) override {
+        Matrix saved = world;
+        world = world * c.localMatrix();
+        visitLayers(c, *this, false);
+        world = saved;
+    }
+};
+
+}  // namespace
+
+DisplayList Engine::displayList() const {
+    DisplayList list;
+    list.width = library_->width;
+    list.height = library_->height;
+    if (root_ && root_->visible()) {
+        ListBuilder builder(list, *this);
+        builder.color = root_->tint();
+        visitLayers(*root_, builder, false);
+    }
+    return list;
+}
+
+Clip* Engine::hitTest(Point p) const {
+    if (!root_ || !root_->visible() || !root_->pointerEnabled()) return nullptr;
+    HitFinder finder(p);
+    finder.current = root_.get();
+    finder.visit(*root_);
+    return finder.found;
+}
+
+Rect Engine::bounds(const Clip& clip) const {
+    BoundsFinder finder;
+    finder.world = clip.worldMatrix();
+    visitLayers(const_cast<Clip&>(clip), finder, false);
+    return finder.box;
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "sound.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+PcmSource::PcmSource(std::vector<float> samples, int channels)
+    : samples_(std::move(samples)), channels_(channels == 2 ? 2 : 1) {}
+
+int64_t PcmSource::frames() const { return int64_t(samples_.size()) / channels_; }
+
+bool PcmSource::read(int64_t position, int count, float* out) {
+    const int64_t total = frames();
+    for (int i = 0; i < count; ++i) {
+        int64_t f = position + i;
+        float l = 0, r = 0;
+        if (f >= 0 && f < total) {
+            l = samples_[size_t(f * channels_)];
+            r = channels_ == 2 ? samples_[size_t(f * 2 + 1)] : l;
+        }
+        out[2 * i] = l;
+        out[2 * i + 1] = r;
+    }
+    return true;
+}
+
+void SoundChannel::stop() {
+    if (mixer_) mixer_->stop(this);
+    playing_ = false;
+}
+
+std::shared_ptr<SoundChannel> GeneratedSound::play() {
+    auto channel = std::make_shared<SoundChannel>();
+    channel->mixer_ = mixer_;
+    mixer_->start(shared_from_this(), channel);
+    return channel;
+}
+
+void Mixer::start(std::shared_ptr<GeneratedSound> sound, std::shared_ptr<SoundChannel> channel) {
+    GeneratedPlayback p;
+    p.sound = std::move(sound);
+    p.channel = std::move(channel);
+    generated_.push_back(std::move(p));
+}
+
+void Mixer::stop(SoundChannel* channel) {
+    std::erase_if(generated_, [&](const GeneratedPlayback& p) { return p.channel.get() == channel; });
+}
+
+bool Mixer::generatedPlaying() const { return !generated_.empty(); }
+
+void Mixer::stopAllGenerated() {
+    for (auto& p : generated_) p.channel->playing_ = false;
+    generated_.clear();
+}
+
+void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out) {
+    std::fill(out, out + size_t(frames) * 2, 0.0f);
+    scratch_.resize(size_t(frames) * 2);
+
+    std::vector<StreamState> next;
+    next.reserve(streams.size());
+    for (const StreamVoice& v : streams) {
+        int64_t cursor = v.position;
+        if (v.continues) {
+            for (const StreamState& s : streams_)
+                if (s.clip == v.clip && s.sound == v.sound) cursor = s.cursor;
+        }
+        if (v.source->read(cursor, frames, scratch_.data()))
+            for (size_t i = 0; i < scratch_.size(); ++i) out[i] += scratch_[i];
+        next.push_back({v.clip, v.sound, cursor + frames});
+    }
+    streams_ = std::move(next);
+
+    for (auto& p : generated_) mixGenerated(p, frames, out);
+    for (auto it = generated_.begin(); it != generated_.end();) {
+        bool done = it->ended && it->queueStart >= it->queue.size();
+        if (!done) { ++it; continue; }
+        auto channel = it->channel;
+        channel->playing_ = false;
+        notices_.push_back([channel] { channel->complete_.call(); });
+        it = generated_.erase(it);
+    }
+
+    const float volume = float(std::max(0.0, transform_.volume));
+    const float pan = float(std::clamp(transform_.pan, -1.0, 1.0));
+    const float left = volume * (pan > 0 ? 1 - pan : 1), right = volume * (pan < 0 ? 1 + pan : 1);
+    for (int i = 0; i < frames; ++i) {
+        out[2 * i] *= left;
+        out[2 * i + 1] *= right;
+    }
+}
+
+void Mixer::mixGenerated(GeneratedPlayback& p, int frames, float* out) {
+    auto available = [&] { return int((p.queue.size() - p.queueStart) / 2); };
+    while (available() < frames && !p.ended) {
+        if (p.queueStart > 0) {
+            p.queue.erase(p.queue.begin(), p.queue.begin() + long(p.queueStart));
+            p.queueStart = 0;
+        }
+        std::vector<float> block;
+        SampleRequest request{block, GeneratedSound::kMaxBlock, p.requested};
+        p.sound->sampleData_.call(request);
+        int got = std::min(int(block.size() / 2), GeneratedSound::kMaxBlock);
+        p.queue.insert(p.queue.end(), block.begin(), block.begin() + got * 2);
+        p.requested += got;
+        if (got < GeneratedSound::kMinBlock) p.ended = true;
+    }
+    int take = std::min(available(), frames);
+    const float* src = p.queue.data() + p.queueStart;
+    for (int i = 0; i < take * 2; ++i) out[i] += src[i];
+    p.queueStart += size_t(take) * 2;
+}
+
+std::vector<std::function<void()>> Mixer::takeNotices() {
+    std::vector<std::function<void()>> out;
+    out.swap(notices_);
+    return out;
+}
+
+void Microphone::deliver(const float* samples, int count) {
+    if (count > 0) sampleData_.call(samples, count);
+}
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+// Symbols: the content definitions that clips are made from.
+//
+// A Library holds every symbol of a course bundle, the bitmaps, fonts and sounds they refer
+// to, and the course-wide settings (frame rate, design area). It is filled by the bundle
+// loader (or by tests, directly) and is read-only while the engine runs.
+//
+// Four kinds of symbol:
+//  - clip: a timeline of frames with labels; placements put child clips and drawings on
+//    spans of frames; streamed sounds lie on frames; `frameSets` name groups of frames that a
+//    logic class attaches one action to (the cue frames of a narration track, say);
+//  - button: a push button with up / over / down looks and a hit area;
+//  - textfield: editable or read-only text;
+//  - slider: a horizontal track with a draggable thumb and a value range.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+
+namespace engine {
+
+class SoundSource;
+
+struct ShapeDef {
+    enum class Kind { Rect, RoundRect, Ellipse };
+    Kind kind = Kind::Rect;
+    Rect box;               // local geometry
+    float radius = 0;       // corner radius of RoundRect
+    Color fill{0, 0, 0, 0};
+    Color stroke{0, 0, 0, 0};
+    float strokeWidth = 0;
+};
+
+struct TextStyle {
+    std::string font;       // font id in the library
+    float size = 24;
+    Color color{0, 0, 0, 255};
+    enum class Align { Left, Centre, Right } align = Align::Left;
+    float lineHeight = 1.25f;  // multiple of size
+};
+
+struct TextDef {
+    std::string text;       // UTF-8; '\n' breaks lines; long lines wrap inside box.w
+    Rect box;
+    TextStyle style;
+};
+
+struct BitmapDef {
+    std::string id;         // bitmap id in the library
+    Rect box;               // where it is drawn, local units
+};
+
+// One thing a frame span draws or places.
+struct Placement {
+    enum class Kind { Child, Bitmap, Shape, Text };
+    Kind kind = Kind::Shape;
+    int depth = 0;          // drawing order within the clip; higher draws above
+    int from = 1, to = 1;   // inclusive frame span
+    // Child: instance name and symbol.
+    std::string name;
+    std::string symbol;
+    const struct Symbol* symbolRef = nullptr;  // resolved by Library::link()
+    // Drawings.
+    BitmapDef bitmap;
+    ShapeDef shape;
+    TextDef text;
+    // Pose over the span: keys[0] applies from `from`; between keys the pose is linear.
+    struct Key {
+        int frame = 1;
+        Pose pose;
+    };
+    std::vector<Key> keys;  // never empty after loading
+    bool hit = true;        // drawings only: does it take pointer input?
+
+    Pose poseAt(int frame) const;
+    bool covers(int frame) const { return frame >= from && frame <= to; }
+};
+
+// Sound laid on a clip's frames: the sound's first sample sounds at `frame`.
+struct SoundPlacement {
+    std::string sound;
+    int frame = 1;
+    const struct SoundAsset* soundRef = nullptr;
+};
+
+struct ButtonDef {
+    std::vector<Placement> up, over, down, hit;  // drawings only
+};
+
+struct TextFieldDef {
+    Rect box;
+    TextStyle style;
+    std::string text;
+    bool editable = false;
+    Color background{0, 0, 0, 0};
+    Color border{0, 0, 0, 0};
+};
+
+struct SliderDef {
+    float length = 200;     // track length in local units, from x = 0
+    float min = 0, max = 1, value = 1;
+    std::vector<Placement> track;  // drawings of the track
+    std::vector<Placement> thumb;  // drawings of the thumb, centred on x = 0
+    Rect thumbHit{-10, -10, 20, 20};
+};
+
+struct Symbol {
+    enum class Kind { Clip, Button, TextField, Slider };
+    std::string name;
+    Kind kind = Kind::Clip;
+    int frameCount = 1;
+    std::map<std::string, int> labels;          // label -> frame
+    std::vector<Placement> placements;          // sorted by depth, then by `from`
+    std::vector<SoundPlacement> sounds;
+    std::map<std::string, std::vector<int>> frameSets;
+    ButtonDef button;
+    TextFieldDef textField;
+    SliderDef slider;
+
+    // The label of exactly this frame, or empty.
+    const std::string& labelOf(int frame) const;
+    int frameOfLabel(const std::string& label) const;  // 0 when absent
+    const std::vector<int>& frameSet(const std::string& name) const;
+
+    std::vector<std::string> labelByFrame;      // index frame - 1; filled by link()
+};
+
+struct BitmapAsset {
+    std::string id;
+    int atlas = 0;
+    int x = 0, y = 0, w = 0, h = 0;             // pixels in the atlas
+};
+
+struct AtlasAsset {
+    std::string file;                           // path inside the bundle
+    int width = 0, height = 0;
+    int levels = 1;                             // mipmap levels stored (file, file.1, ...)
+};
+
+struct FontAsset {
+    std::string id;
+    std::string file;
+};
+
+struct SoundAsset {
+    std::string id;
+    std::string file;
+    std::shared_ptr<SoundSource> source;        // decoded lazily by the loader's source type
+};
+
+struct Library {
+    int frameRate = 24;
+    int width = 1280, height = 720;
+    std::string rootSymbol;
+    std::string folder;                         // where the bundle's files lie
+    std::map<std::string, Symbol> symbols;
+    std::map<std::string, BitmapAsset> bitmaps;
+    std::vector<AtlasAsset> atlases;
+    std::map<std::string, FontAsset> fonts;
+    std::map<std::string, SoundAsset> sounds;
+
+    const Symbol* symbol(const std::string& name) const;
+    // Resolves names between symbols, sorts placements and fills the frame-label index.
+    // Returns the first problem found, or an empty string.
+    std::string link();
+};
+
+}  // namespace engine

@@ -1,0 +1,401 @@
+#include "sim.h"
+
+#include <cmath>
+#include <iostream>
+#include <regex>
+#include <sstream>
+
+#include "bundle/audio.h"
+
+namespace sim {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) { throw CommandError{message}; }
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+int toInt(const std::string& s, const char* what) {
+    try {
+        size_t used = 0;
+        int v = std::stoi(s, &used);
+        if (used == s.size()) return v;
+    } catch (...) {
+    }
+    fail(std::string(what) + " must be a whole number, not '" + s + "'");
+    return 0;
+}
+
+double toNumber(const std::string& s, const char* what) {
+    try {
+        size_t used = 0;
+        double v = std::stod(s, &used);
+        if (used == s.size()) return v;
+    } catch (...) {
+    }
+    fail(std::string(what) + " must be a number, not '" + s + "'");
+    return 0;
+}
+
+// The texts a clip shows on its current frame: a field's text, or its static texts.
+json shownText(const engine::Clip& clip) {
+    if (const auto* field = clip.textField()) return field->text();
+    std::string joined;
+    bool any = false;
+    for (const auto& p : clip.symbol().placements) {
+        if (p.kind != engine::Placement::Kind::Text || !p.covers(clip.currentFrame())) continue;
+        if (any) joined += '\n';
+        joined += p.text.text;
+        any = true;
+    }
+    return any ? json(joined) : json(nullptr);
+}
+
+void collectPaths(const engine::Clip& clip, json& out) {
+    for (const auto& child : clip.children()) {
+        if (!child->alive()) continue;
+        out.push_back(child->path());
+        collectPaths(*child, out);
+    }
+}
+
+}  // namespace
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 5 < text.size() + 0 && text[i + 1] == 'u') {
+            std::string hex = text.substr(i + 2, 4);
+            bool ok = hex.size() == 4 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (ok) {
+                appendUtf8(out, char32_t(std::stoul(hex, nullptr, 16)));
+                i += 5;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> names;
+    std::string current;
+    auto flush = [&] {
+        size_t a = current.find_first_not_of(' '), b = current.find_last_not_of(' ');
+        if (a != std::string::npos) names.push_back(current.substr(a, b - a + 1));
+        current.clear();
+    };
+    for (char c : path) {
+        if (c == '/' || c == '>') flush();
+        else current += c;
+    }
+    flush();
+    return names;
+}
+
+Simulator::Simulator(const engine::Library& library, const engine::LogicRegistry& registry, std::ostream& out)
+    : host_(library, registry), out_(out) {
+    host_.start();
+}
+
+const std::map<std::string, Simulator::Command>& Simulator::commands() {
+    static const std::map<std::string, Command> table = {
+        {"tick", {&Simulator::cmdTick, 0, 1, "tick [N]"}},
+        {"tickuntil", {&Simulator::cmdTickUntil, 4, 4, "tickuntil PATH FIELD VALUE MAX"}},
+        {"click", {&Simulator::cmdClick, 1, 1, "click PATH"}},
+        {"hover", {&Simulator::cmdHover, 1, 1, "hover PATH"}},
+        {"unhover", {&Simulator::cmdUnhover, 0, 0, "unhover"}},
+        {"point", {&Simulator::cmdPoint, 2, 2, "point X Y"}},
+        {"down", {&Simulator::cmdDown, 0, 0, "down"}},
+        {"up", {&Simulator::cmdUp, 0, 0, "up"}},
+        {"key", {&Simulator::cmdKey, 1, 1, "key NAME"}},
+        {"focus", {&Simulator::cmdFocus, 1, 1, "focus PATH"}},
+        {"type", {&Simulator::cmdType, 0, -1, "type TEXT"}},
+        {"drag", {&Simulator::cmdDrag, 2, 2, "drag PATH VALUE"}},
+        {"activate", {&Simulator::cmdActivate, 0, 0, "activate"}},
+        {"deactivate", {&Simulator::cmdDeactivate, 0, 0, "deactivate"}},
+        {"permission", {&Simulator::cmdPermission, 1, 1, "permission granted|denied"}},
+        {"mic", {&Simulator::cmdMic, 1, 1, "mic FILE.wav|silence|none"}},
+        {"state", {&Simulator::cmdState, 1, 1, "state PATH"}},
+        {"expect", {&Simulator::cmdExpect, 3, 3, "expect PATH FIELD VALUE"}},
+        {"fields", {&Simulator::cmdFields, 1, 1, "fields PATH"}},
+        {"tree", {&Simulator::cmdTree, 0, 1, "tree [PATH]"}},
+        {"sound", {&Simulator::cmdSound, 0, 0, "sound"}},
+        {"opened", {&Simulator::cmdOpened, 0, 0, "opened"}},
+        {"exited", {&Simulator::cmdExited, 0, 0, "exited"}},
+        {"audio", {&Simulator::cmdAudio, 1, 1, "audio FILE.wav"}},
+        {"screenshot", {&Simulator::cmdScreenshot, 1, 1, "screenshot FILE.png"}},
+    };
+    return table;
+}
+
+bool Simulator::runLine(const std::string& rawLine, int lineNumber) {
+    std::string line = rawLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return true;
+    size_t nameEnd = line.find_first_of(" \t", start);
+    std::string name = line.substr(start, nameEnd == std::string::npos ? std::string::npos : nameEnd - start);
+    // The rest of the line after one separator, exactly as written (for `type`).
+    std::string rest = nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1);
+    try {
+        auto it = commands().find(name);
+        if (it == commands().end()) fail("unknown command '" + name + "'");
+        const Command& cmd = it->second;
+        Args args;
+        if (cmd.maxArgs >= 0) {
+            // Outside `type`, a comment may follow the arguments, and "a > b" paths are one word.
+            std::string argText = rest.substr(0, rest.find('#'));
+            argText = std::regex_replace(argText, std::regex("\\s*>\\s*"), "/");
+            std::istringstream words(argText);
+            for (std::string w; words >> w;) args.push_back(w);
+            if (int(args.size()) < cmd.minArgs || int(args.size()) > cmd.maxArgs) fail(std::string("usage: ") + cmd.usage);
+        }
+        (this->*cmd.handler)(args, rest);
+        return true;
+    } catch (const CommandError& e) {
+        print(json{{"error", "line " + std::to_string(lineNumber) + ": " + e.message}});
+        return false;
+    }
+}
+
+int Simulator::runScript(std::istream& in) {
+    int errors = 0, number = 0;
+    for (std::string line; std::getline(in, line);)
+        if (!runLine(line, ++number)) ++errors;
+    return errors;
+}
+
+void Simulator::print(const json& j) { out_ << j.dump() << '\n' << std::flush; }
+
+engine::Clip& Simulator::clipAt(const std::string& path) {
+    engine::Clip* c = host_.engine().root();
+    for (const auto& name : splitPath(path)) {
+        c = c ? c->child(name) : nullptr;
+        if (!c) break;
+    }
+    if (!c) fail("no clip at '" + path + "'");
+    return *c;
+}
+
+json Simulator::state(const std::string& path) {
+    engine::Clip* c = host_.engine().root();
+    for (const auto& name : splitPath(path)) c = c ? c->child(name) : nullptr;
+    std::string shownPath;
+    for (const auto& name : splitPath(path)) shownPath += "/" + name;
+    if (shownPath.empty()) shownPath = "/";
+    if (!c) return json{{"path", shownPath}, {"exists", false}};
+    const auto& t = c->tint();
+    return json{{"path", shownPath},
+                {"exists", true},
+                {"frame", c->currentFrame()},
+                {"label", c->currentLabel()},
+                {"playing", c->playing()},
+                {"visible", c->visible()},
+                {"hand", c->handCursor()},
+                {"tint", {t.mul[0], t.mul[1], t.mul[2], t.mul[3], t.add[0], t.add[1], t.add[2], t.add[3]}},
+                {"text", shownText(*c)}};
+}
+
+json Simulator::stateField(const std::string& path, const std::string& field) {
+    json s = state(path);
+    if (!s.contains(field)) {
+        if (s["exists"] == false) return json(nullptr);
+        fail("state has no field '" + field + "'");
+    }
+    return s[field];
+}
+
+json Simulator::parseValue(const std::string& text) {
+    json v = json::parse(text, nullptr, false);
+    return v.is_discarded() ? json(text) : v;
+}
+
+static bool sameValue(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return std::fabs(a.get<double>() - b.get<double>()) < 1e-9;
+    return a == b;
+}
+
+void Simulator::pointAt(engine::Point p) { host_.engine().pointerMove(p); }
+
+void Simulator::cmdTick(const Args& a, const std::string&) {
+    int n = a.empty() ? 1 : toInt(a[0], "N");
+    if (n < 0) fail("N must not be negative");
+    host_.tick(n);
+}
+
+void Simulator::cmdTickUntil(const Args& a, const std::string&) {
+    json want = parseValue(a[2]);
+    int max = toInt(a[3], "MAX");
+    for (int i = 0; i <= max; ++i) {
+        if (sameValue(stateField(a[0], a[1]), want)) return;
+        if (i < max) host_.tick();
+    }
+    fail("after " + std::to_string(max) + " ticks " + a[0] + " " + a[1] + " is " + stateField(a[0], a[1]).dump() +
+         ", not " + want.dump());
+}
+
+void Simulator::cmdClick(const Args& a, const std::string&) {
+    engine::Clip& c = clipAt(a[0]);
+    engine::Rect r = host_.engine().bounds(c);
+    if (r.empty()) fail("clip at '" + a[0] + "' draws nothing to click");
+    pointAt(r.centre());
+    host_.engine().pointerDown();
+    host_.engine().pointerUp();
+}
+
+void Simulator::cmdHover(const Args& a, const std::string&) {
+    engine::Rect r = host_.engine().bounds(clipAt(a[0]));
+    if (r.empty()) fail("clip at '" + a[0] + "' draws nothing to hover");
+    pointAt(r.centre());
+}
+
+void Simulator::cmdUnhover(const Args&, const std::string&) { pointAt({-10000, -10000}); }
+
+void Simulator::cmdPoint(const Args& a, const std::string&) {
+    pointAt({float(toNumber(a[0], "X")), float(toNumber(a[1], "Y"))});
+}
+
+void Simulator::cmdDown(const Args&, const std::string&) { host_.engine().pointerDown(); }
+void Simulator::cmdUp(const Args&, const std::string&) { host_.engine().pointerUp(); }
+
+void Simulator::cmdKey(const Args& a, const std::string&) {
+    static const std::map<std::string, engine::Key> names = {
+        {"back", engine::Key::Back},           {"escape", engine::Key::Escape}, {"enter", engine::Key::Enter},
+        {"backspace", engine::Key::Backspace}, {"delete", engine::Key::Delete}, {"left", engine::Key::Left},
+        {"right", engine::Key::Right},         {"home", engine::Key::Home},     {"end", engine::Key::End}};
+    engine::KeyEvent event;
+    std::string character = unescape(a[0]);
+    if (auto it = names.find(a[0]); it != names.end()) {
+        event.key = it->second;
+        host_.engine().keyDown(event);
+        return;
+    }
+    // One character: a key press that also types it, as a keyboard does.
+    unsigned char lead = static_cast<unsigned char>(character[0]);
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (character.size() != length) fail("unknown key '" + a[0] + "'");
+    event.key = engine::Key::Character;
+    event.character = lead < 0x80 ? char32_t(lead) : 0;
+    host_.engine().keyDown(event);
+    host_.engine().textInput(character);
+}
+
+void Simulator::cmdFocus(const Args& a, const std::string&) {
+    engine::Clip& c = clipAt(a[0]);
+    if (!c.textField()) fail("clip at '" + a[0] + "' is not a text field");
+    host_.engine().focus(&c);
+}
+
+void Simulator::cmdType(const Args&, const std::string& rest) {
+    if (!host_.engine().focused()) fail("no text field has the focus");
+    host_.engine().textInput(unescape(rest));
+}
+
+void Simulator::cmdDrag(const Args& a, const std::string&) {
+    engine::Clip& c = clipAt(a[0]);
+    engine::Slider* s = c.slider();
+    if (!s) fail("clip at '" + a[0] + "' is not a slider");
+    double value = toNumber(a[1], "VALUE");
+    engine::Matrix world = c.worldMatrix();
+    float y = s->def().thumbHit.y + s->def().thumbHit.h / 2;
+    pointAt(world.apply({s->thumbX(), y}));
+    host_.engine().pointerDown();
+    double span = s->maximum() - s->minimum();
+    float x = span == 0 ? 0 : float((value - s->minimum()) / span * s->def().length);
+    pointAt(world.apply({x, y}));
+    host_.engine().pointerUp();
+}
+
+void Simulator::cmdActivate(const Args&, const std::string&) { host_.engine().activate(); }
+void Simulator::cmdDeactivate(const Args&, const std::string&) { host_.engine().deactivate(); }
+
+void Simulator::cmdPermission(const Args& a, const std::string&) {
+    if (a[0] != "granted" && a[0] != "denied") fail("usage: permission granted|denied");
+    host_.services().permissionGranted = a[0] == "granted";
+}
+
+void Simulator::cmdMic(const Args& a, const std::string&) {
+    if (a[0] == "none") return host_.setMicrophone(headless::Host::MicSource::None);
+    if (a[0] == "silence") return host_.setMicrophone(headless::Host::MicSource::Silence);
+    std::string error;
+    if (!host_.setMicrophoneFile(a[0], error)) fail(error);
+}
+
+void Simulator::cmdState(const Args& a, const std::string&) { print(state(a[0])); }
+
+void Simulator::cmdExpect(const Args& a, const std::string&) {
+    json want = parseValue(a[2]);
+    json got = stateField(a[0], a[1]);
+    if (!sameValue(got, want)) fail("expected " + a[0] + " " + a[1] + " " + want.dump() + ", got " + got.dump());
+}
+
+void Simulator::cmdFields(const Args& a, const std::string&) {
+    engine::Clip& c = clipAt(a[0]);
+    json fields = json::object();
+    if (c.logic()) {
+        for (const auto& f : c.logic()->fields()) {
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, engine::ByteCount>) fields[f.name] = v.bytes;
+                    else fields[f.name] = v;
+                },
+                f.value);
+        }
+    }
+    print(fields);
+}
+
+void Simulator::cmdTree(const Args& a, const std::string&) {
+    engine::Clip& c = a.empty() ? *host_.engine().root() : clipAt(a[0]);
+    json paths = json::array();
+    collectPaths(c, paths);
+    print(json{{"paths", paths}});
+}
+
+void Simulator::cmdSound(const Args&, const std::string&) {
+    json streams = json::array();
+    for (const auto& [clip, frame] : host_.engine().soundingStreams()) streams.push_back({{"clip", clip}, {"frame", frame}});
+    print(json{{"volume", host_.engine().mixer().transform().volume},
+               {"streams", streams},
+               {"generated", {{"playing", host_.engine().mixer().generatedPlaying()}}}});
+}
+
+void Simulator::cmdOpened(const Args&, const std::string&) { print(json{{"urls", host_.services().openedUrls}}); }
+
+void Simulator::cmdExited(const Args&, const std::string&) {
+    const auto& code = host_.services().exitCode;
+    print(json{{"exit", code ? json(*code) : json(nullptr)}});
+}
+
+void Simulator::cmdAudio(const Args& a, const std::string&) {
+    if (!bundle::writeWav(a[0], host_.audio(), 2, engine::kSampleRate)) fail("cannot write " + a[0]);
+}
+
+void Simulator::cmdScreenshot(const Args& a, const std::string&) {
+    if (!screenshot_) fail("this build has no renderer for screenshots");
+    std::string error;
+    if (!screenshot_(host_.engine(), a[0], error)) fail(error);
+}
+
+}  // namespace sim

@@ -1,0 +1,94 @@
+// course-sim's interpreter: one command a line, one JSON object a line for each query.
+//
+// The simulator drives the application headless: it loads a bundle, binds the course's logic,
+// and moves the virtual clock, the pointer and the keyboard as a learner would. Pointer
+// commands go through the engine's real hit testing, so a hidden or covered control is not
+// reached. An error prints {"error": "line N: ..."} and the run goes on.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/headless/headless.h"
+
+namespace sim {
+
+struct CommandError {
+    std::string message;
+};
+
+class Simulator {
+public:
+    // Renders the current frame into a PNG; set by a build that has a renderer.
+    using ScreenshotFn = std::function<bool(engine::Engine&, const std::string& file, std::string& error)>;
+
+    Simulator(const engine::Library& library, const engine::LogicRegistry& registry, std::ostream& out);
+    void setScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
+
+    // Runs one script line; returns false if it was an error (already printed).
+    bool runLine(const std::string& line, int lineNumber);
+    // Runs every line of a stream; returns the number of errors.
+    int runScript(std::istream& in);
+
+    headless::Host& host() { return host_; }
+
+private:
+    using Args = std::vector<std::string>;
+    using Handler = void (Simulator::*)(const Args& args, const std::string& rest);
+    struct Command {
+        Handler handler;
+        int minArgs;
+        int maxArgs;  // -1: the rest of the line is one argument
+        const char* usage;
+    };
+    static const std::map<std::string, Command>& commands();
+
+    engine::Clip& clipAt(const std::string& path);
+    nlohmann::ordered_json state(const std::string& path);
+    nlohmann::ordered_json stateField(const std::string& path, const std::string& field);
+    static nlohmann::ordered_json parseValue(const std::string& text);
+    void print(const nlohmann::ordered_json& j);
+    void pointAt(engine::Point p);
+
+    void cmdTick(const Args&, const std::string&);
+    void cmdTickUntil(const Args&, const std::string&);
+    void cmdClick(const Args&, const std::string&);
+    void cmdHover(const Args&, const std::string&);
+    void cmdUnhover(const Args&, const std::string&);
+    void cmdPoint(const Args&, const std::string&);
+    void cmdDown(const Args&, const std::string&);
+    void cmdUp(const Args&, const std::string&);
+    void cmdKey(const Args&, const std::string&);
+    void cmdFocus(const Args&, const std::string&);
+    void cmdType(const Args&, const std::string&);
+    void cmdDrag(const Args&, const std::string&);
+    void cmdActivate(const Args&, const std::string&);
+    void cmdDeactivate(const Args&, const std::string&);
+    void cmdPermission(const Args&, const std::string&);
+    void cmdMic(const Args&, const std::string&);
+    void cmdState(const Args&, const std::string&);
+    void cmdExpect(const Args&, const std::string&);
+    void cmdFields(const Args&, const std::string&);
+    void cmdTree(const Args&, const std::string&);
+    void cmdSound(const Args&, const std::string&);
+    void cmdOpened(const Args&, const std::string&);
+    void cmdExited(const Args&, const std::string&);
+    void cmdAudio(const Args&, const std::string&);
+    void cmdScreenshot(const Args&, const std::string&);
+
+    headless::Host host_;
+    std::ostream& out_;
+    ScreenshotFn screenshot_;
+};
+
+// Turns \uXXXX escapes into UTF-8; everything else stays exactly as written.
+std::string unescape(const std::string& text);
+// Splits a path written with '/' or '>' into names.
+std::vector<std::string> splitPath(const std::string& path);
+
+}  // namespace sim
