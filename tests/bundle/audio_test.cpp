@@ -1,0 +1,74 @@
+// Sound files: WAV round trip, and Ogg Vorbis read at any position gives the same samples as
+// reading it straight through (narration is sought to whatever frame a track is sent to).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "bundle/audio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path tempFile(const std::string& name) {
+    return fs::temp_directory_path() / ("audio-test-" + std::to_string(::getpid()) + "-" + name);
+}
+
+std::vector<float> sweep(int frames) {
+    std::vector<float> s(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) s[size_t(i)] = 0.5f * std::sin(float(i) * (0.01f + float(i) * 1e-6f));
+    return s;
+}
+
+TEST(Audio, WavRoundTripSpreadsMonoToBothSides) {
+    auto path = tempFile("mono.wav");
+    std::vector<float> samples = sweep(1000);
+    ASSERT_TRUE(bundle::writeWav(path.string(), samples, 1, 44100));
+    std::string error;
+    auto source = bundle::openSound(path.string(), error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->frames(), 1000);
+    std::vector<float> out(20);
+    source->read(995, 10, out.data());  // runs past the end: silence there
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(out[size_t(2 * i)], samples[size_t(995 + i)], 1e-4);
+        EXPECT_EQ(out[size_t(2 * i)], out[size_t(2 * i + 1)]);
+    }
+    for (int i = 5; i < 10; ++i) EXPECT_EQ(out[size_t(2 * i)], 0.0f);
+    fs::remove(path);
+}
+
+TEST(Audio, OggReadAtAnyPositionMatchesStraightDecoding) {
+    auto wav = tempFile("speech.wav"), ogg = tempFile("speech.ogg");
+    ASSERT_TRUE(bundle::writeWav(wav.string(), sweep(44100), 1, 44100));
+    std::string command = "oggenc -Q -o '" + ogg.string() + "' '" + wav.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "oggenc is needed (vorbis-tools)";
+    std::string error;
+    auto source = bundle::openSound(ogg.string(), error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->frames(), 44100);
+
+    std::vector<float> straight(size_t(44100) * 2);
+    for (int pos = 0; pos < 44100; pos += 1837) source->read(pos, std::min(1837, 44100 - pos), &straight[size_t(pos) * 2]);
+    std::vector<float> jumped(2000 * 2);
+    for (int pos : {30000, 100, 20000}) {
+        source->read(pos, 1000, jumped.data());
+        for (int i = 0; i < 1000; ++i) ASSERT_NEAR(jumped[size_t(2 * i)], straight[size_t(pos + i) * 2], 1e-5) << pos + i;
+    }
+    fs::remove(wav);
+    fs::remove(ogg);
+}
+
+TEST(Audio, RefusesWhatIsNoSound) {
+    auto path = tempFile("text.wav");
+    { std::ofstream(path) << "plain words"; }
+    std::string error;
+    EXPECT_FALSE(bundle::openSound(path.string(), error));
+    EXPECT_NE(error.find("neither"), std::string::npos);
+    fs::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The loader reads a well-formed bundle completely and refuses a broken one with a single
+// message naming the file, the symbol and the field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "bundle/audio.h"
+#include "bundle/bundle.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A bundle folder in the test's temporary directory, removed afterwards.
+class BundleDir {
+public:
+    explicit BundleDir(const std::string& name)
+        : path_(fs::temp_directory_path() / ("bundle-test-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        std::vector<float> tone(4410);
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = float(i % 100) / 100.0f;
+        bundle::writeWav((path_ / "tone.wav").string(), tone, 1, 44100);
+    }
+    ~BundleDir() { fs::remove_all(path_); }
+    std::string path() const { return path_.string(); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
+    void manifest(const json& j) const { write("manifest.json", j.dump()); }
+
+private:
+    fs::path path_;
+};
+
+json baseManifest() {
+    return json::parse(R"({
+      "format": 1, "frameRate": 24, "width": 1280, "height": 720, "root": "main",
+      "sounds": {"tone": {"file": "tone.wav"}},
+      "symbols": {
+        "main": {"frames": 10, "labels": {"start": 1, "end": 10},
+                 "placements": [
+                   {"depth": 2, "child": "track", "symbol": "track", "from": 1, "to": 10, "pose": {"x": 5}},
+                   {"depth": 1, "shape": {"type": "rect", "w": 100, "h": 50, "fill": "#ff000080"},
+                    "keys": [{"frame": 5, "pose": {"x": 40}}]}
+                 ]},
+        "track": {"frames": 30, "labels": {"s1": 2}, "frameSets": {"cue": [12, 30]},
+                  "sounds": [{"sound": "tone", "frame": 2}]},
+        "button": {"kind": "button", "up": [{"text": {"text": "Go", "w": 80, "h": 30}}]},
+        "field": {"kind": "textfield", "w": 200, "h": 40, "editable": true},
+        "slider": {"kind": "slider", "length": 100, "min": 0, "max": 1, "value": 0.5}
+      }
+    })");
+}
+
+TEST(Loader, ReadsAWellFormedBundle) {
+    BundleDir dir("good");
+    dir.manifest(baseManifest());
+    auto result = bundle::load(dir.path());
+    ASSERT_TRUE(result.library) << result.error;
+    const engine::Library& lib = *result.library;
+    EXPECT_EQ(lib.rootSymbol, "main");
+    const engine::Symbol* main = lib.symbol("main");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->frameCount, 10);
+    EXPECT_EQ(main->labelOf(10), "end");
+    EXPECT_EQ(main->labelOf(5), "");
+    // Placements come sorted by depth, children resolved, poses animated between keys.
+    ASSERT_EQ(main->placements.size(), 2u);
+    EXPECT_EQ(main->placements[0].kind, engine::Placement::Kind::Shape);
+    EXPECT_EQ(main->placements[0].shape.fill, (engine::Color{255, 0, 0, 128}));
+    EXPECT_FLOAT_EQ(main->placements[0].poseAt(3).x, 20);
+    EXPECT_EQ(main->placements[1].symbolRef, lib.symbol("track"));
+    const engine::Symbol* track = lib.symbol("track");
+    EXPECT_EQ(track->frameSet("cue"), (std::vector<int>{12, 30}));
+    ASSERT_EQ(track->sounds.size(), 1u);
+    EXPECT_EQ(track->sounds[0].soundRef->source->frames(), 4410);
+    EXPECT_EQ(lib.symbol("button")->kind, engine::Symbol::Kind::Button);
+    EXPECT_TRUE(lib.symbol("field")->textField.editable);
+    EXPECT_DOUBLE_EQ(lib.symbol("slider")->slider.value, 0.5);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(json&, const BundleDir&)> breakIt;
+    std::vector<std::string> mentions;  // what the message must name
+};
+
+const std::vector<BrokenCase> kBrokenCases = {
+    {"format", [](json& m, auto&) { m["format"] = 2; }, {"field 'format'"}},
+    {"root", [](json& m, auto&) { m["root"] = "nowhere"; }, {"field 'root'", "nowhere"}},
+    {"frames_type", [](json& m, auto&) { m["symbols"]["main"]["frames"] = "ten"; }, {"symbol 'main'", "field 'frames'"}},
+    {"label_outside", [](json& m, auto&) { m["symbols"]["track"]["labels"]["late"] = 31; },
+     {"symbol 'track'", "field 'labels.late'", "31"}},
+    {"two_labels", [](json& m, auto&) { m["symbols"]["track"]["labels"]["again"] = 2; },
+     {"symbol 'track'", "already carries label"}},
+    {"unknown_child_symbol", [](json& m, auto&) { m["symbols"]["main"]["placements"][0]["symbol"] = "ghost"; },
+     {"symbol 'main'", "ghost"}},
+    {"span_outside", [](json& m, auto&) { m["symbols"]["main"]["placements"][0]["to"] = 11; },
+     {"symbol 'main'", "field 'placements[0].from'"}},
+    {"two_kinds", [](json& m, auto&) { m["symbols"]["main"]["placements"][1]["text"] = {{"text", "x"}}; },
+     {"symbol 'main'", "placements[1]", "exactly one"}},
+    {"bad_colour", [](json& m, auto&) { m["symbols"]["main"]["placements"][1]["shape"]["fill"] = "red"; },
+     {"symbol 'main'", "placements[1].shape.fill", "red"}},
+    {"cue_outside", [](json& m, auto&) { m["symbols"]["track"]["frameSets"]["cue"].push_back(99); },
+     {"symbol 'track'", "frameSets.cue", "99"}},
+    {"unknown_sound", [](json& m, auto&) { m["symbols"]["track"]["sounds"][0]["sound"] = "hum"; },
+     {"symbol 'track'", "sounds[0].sound", "hum"}},
+    {"missing_file", [](json& m, auto&) { m["sounds"]["tone"]["file"] = "gone.wav"; },
+     {"field 'sounds.tone.file'", "gone.wav", "does not exist"}},
+    {"parent_path", [](json& m, auto&) { m["sounds"]["tone"]["file"] = "../tone.wav"; },
+     {"field 'sounds.tone.file'", "leaves the bundle"}},
+    {"absolute_path", [](json& m, auto&) { m["sounds"]["tone"]["file"] = "/etc/hostname"; },
+     {"field 'sounds.tone.file'", "relative path"}},
+    {"link_outside",
+     [](json& m, const BundleDir& d) {
+         fs::create_symlink("/etc/hostname", fs::path(d.path()) / "sneaky.wav");
+         m["sounds"]["tone"]["file"] = "sneaky.wav";
+     },
+     {"field 'sounds.tone.file'", "leads outside"}},
+    {"not_audio",
+     [](json& m, const BundleDir& d) {
+         d.write("noise.wav", "this is no sound");
+         m["sounds"]["tone"]["file"] = "noise.wav";
+     },
+     {"field 'sounds.tone.file'", "neither an Ogg Vorbis nor a WAV"}},
+    {"wrong_rate",
+     [](json& m, const BundleDir& d) {
+         bundle::writeWav(d.path() + "/slow.wav", std::vector<float>(100), 1, 22050);
+         m["sounds"]["tone"]["file"] = "slow.wav";
+     },
+     {"field 'sounds.tone.file'", "22050"}},
+    {"button_without_look", [](json& m, auto&) { m["symbols"]["button"].erase("up"); }, {"symbol 'button'", "field 'up'"}},
+    {"slider_range", [](json& m, auto&) { m["symbols"]["slider"]["value"] = 2; }, {"symbol 'slider'", "field 'value'"}},
+    {"unknown_kind", [](json& m, auto&) { m["symbols"]["field"]["kind"] = "dial"; }, {"symbol 'field'", "dial"}},
+};
+
+class BrokenBundle : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenBundle, IsRefusedWithAMessageNamingThePlace) {
+    const BrokenCase& c = GetParam();
+    BundleDir dir(c.name);
+    json m = baseManifest();
+    c.breakIt(m, dir);
+    dir.manifest(m);
+    auto result = bundle::load(dir.path());
+    EXPECT_FALSE(result.library);
+    EXPECT_NE(result.error.find("manifest.json"), std::string::npos) << result.error;
+    for (const auto& word : c.mentions) EXPECT_NE(result.error.find(word), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, BrokenBundle, testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Loader, RefusesAFolderWithoutManifestOrWithBrokenJson) {
+    BundleDir dir("json");
+    auto missing = bundle::load(dir.path());
+    EXPECT_FALSE(missing.library);
+    EXPECT_NE(missing.error.find("cannot be opened"), std::string::npos);
+    dir.write("manifest.json", "{\"format\": 1, \"symbols\": {");
+    auto broken = bundle::load(dir.path());
+    EXPECT_FALSE(broken.library);
+    EXPECT_NE(broken.error.find("not valid JSON"), std::string::npos) << broken.error;
+}
+
+}  // namespace
