@@ -86,18 +86,26 @@ void Engine::tick() {
 }
 
 void Engine::advanceClips() {
-    // Every clip that exists at the start of the tick moves once; clips created during the
-    // tick have already run their frame 1 and wait for the next tick.
-    std::vector<Clip*> order;
+    // Every clip that plays at the start of the tick moves once; clips created during the
+    // tick have already run their frame 1 and wait for the next tick. What the tick's actions
+    // do to a clip before its turn stands for the rest of the tick: a clip they set playing
+    // moves at the next tick, and one they sent to a frame stays there. So where a clip
+    // stands after a tick does not depend on the order in which the tick visits the clips.
+    struct Turn {
+        Clip* clip;
+        unsigned entries;  // frame entries seen at the start of the tick
+    };
+    std::vector<Turn> order;
     std::vector<Clip*> stack{root_.get()};
     while (!stack.empty()) {
         Clip* c = stack.back();
         stack.pop_back();
-        order.push_back(c);
+        if (c->playing_ && c->totalFrames() > 1) order.push_back({c, c->entries_});
         for (auto it = c->children_.rbegin(); it != c->children_.rend(); ++it) stack.push_back(it->get());
     }
-    for (Clip* c : order) {
-        if (!c->alive_ || !c->playing_ || c->totalFrames() <= 1) continue;
+    for (const Turn& t : order) {
+        Clip* c = t.clip;
+        if (!c->alive_ || !c->playing_ || c->entries_ != t.entries) continue;
         int next = c->frame_ == c->totalFrames() ? 1 : c->frame_ + 1;
         c->enterFrame(next);
     }
