@@ -35,6 +35,7 @@ void Engine::discard(std::unique_ptr<Clip> clip) {
         stack.pop_back();
         c->alive_ = false;
         forget(c);
+        if (c->logic_) dropHandlersOf(c->logic_.get());
         for (auto& child : c->children_) stack.push_back(child.get());
     }
     markVisualChange();
@@ -47,6 +48,25 @@ void Engine::forget(Clip* clip) {
     if (pressTarget_ == clip) pressTarget_ = nullptr;
     if (draggedSlider_ == clip) draggedSlider_ = nullptr;
     if (focus_ == clip) focus_ = nullptr;
+}
+
+// A logic object about to be freed may have registered handlers outside its own subtree
+// (keys, life cycle, microphone, sound, other clips): none of them may call it any more.
+void Engine::dropHandlersOf(const void* owner) {
+    keyHandlers_.removeOwner(owner);
+    activateHandlers_.removeOwner(owner);
+    deactivateHandlers_.removeOwner(owner);
+    microphone_.sampleDataHandlers().removeOwner(owner);
+    mixer_.dropOwner(owner);
+    std::vector<Clip*> stack{root_.get()};
+    while (!stack.empty()) {
+        Clip* c = stack.back();
+        stack.pop_back();
+        if (!c) continue;
+        for (auto& list : c->handlers_) list.removeOwner(owner);
+        if (c->slider_) c->slider_->thumbDragHandlers().removeOwner(owner);
+        for (auto& child : c->children_) stack.push_back(child.get());
+    }
 }
 
 void Engine::afterEvent() {
@@ -124,7 +144,11 @@ void Engine::collectStreams(Clip& clip, std::vector<Mixer::StreamVoice>& out) {
             if (!clip.playing() || !sp.soundRef || !sp.soundRef->source || clip.frame_ < sp.frame) continue;
             int64_t position = int64_t(clip.frame_ - sp.frame) * kSampleRate / fps;
             if (position >= sp.soundRef->source->frames()) continue;
-            out.push_back({&clip, &sp, sp.soundRef->source.get(), position, clip.soundedFrame == clip.frame_ - 1});
+            // Only a clip that sounded last tick on the frame before continues its sound. A
+            // clip silent last tick (soundedFrame 0) seeks even on frame 1: a new clip may sit
+            // at the address of one freed since, whose cursor the mixer still remembers.
+            bool continues = clip.soundedFrame != 0 && clip.soundedFrame == clip.frame_ - 1;
+            out.push_back({&clip, &sp, sp.soundRef->source.get(), position, continues});
             sounded = true;
         }
         if (sounded) lastStreams_.emplace_back(clip.path(), clip.frame_);

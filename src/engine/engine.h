@@ -116,6 +116,7 @@ private:
     void mixTick();
     void collectStreams(Clip& clip, std::vector<Mixer::StreamVoice>& out);
     void updatePointerTargets();
+    void dragSliderToPointer();
     std::vector<Clip*> controlChain(Clip* hit) const;
     void fire(PointerKind kind, Clip* target, const std::vector<Clip*>& bubble);
 
@@ -139,6 +140,7 @@ private:
     Clip* draggedSlider_ = nullptr;
     Clip* focus_ = nullptr;
     void forget(Clip* clip);
+    void dropHandlersOf(const void* owner);
 
     HandlerList<KeyEvent&> keyHandlers_;
     HandlerList<> activateHandlers_, deactivateHandlers_;

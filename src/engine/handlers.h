@@ -25,6 +25,10 @@ public:
     void remove(const void* owner, const std::string& name) {
         std::erase_if(entries_, [&](const Entry& e) { return e.owner == owner && e.name == name; });
     }
+    // Forgets every handler of `owner`, when the object behind it goes away.
+    void removeOwner(const void* owner) {
+        std::erase_if(entries_, [&](const Entry& e) { return e.owner == owner; });
+    }
     bool contains(const void* owner, const std::string& name) const {
         return std::any_of(entries_.begin(), entries_.end(),
                            [&](const Entry& e) { return e.owner == owner && e.name == name; });

@@ -70,15 +70,18 @@ void Engine::updatePointerTargets() {
     if (pressTarget_) look(pressTarget_);
 }
 
+// The thumb of the slider being dragged follows the pointer along the track.
+void Engine::dragSliderToPointer() {
+    Slider& s = *draggedSlider_->slider();
+    Point local = draggedSlider_->worldMatrix().inverse().apply(pointer_);
+    s.dragTo(s.valueAtX(local.x));
+    markVisualChange();
+}
+
 void Engine::pointerMove(Point p) {
     dispatch([&] {
         pointer_ = p;
-        if (draggedSlider_) {
-            Slider& s = *draggedSlider_->slider();
-            Point local = draggedSlider_->worldMatrix().inverse().apply(p);
-            s.dragTo(s.valueAtX(local.x));
-            markVisualChange();
-        }
+        if (draggedSlider_) dragSliderToPointer();
         updatePointerTargets();
     });
 }
@@ -96,10 +99,7 @@ void Engine::pointerDown() {
         }
         if (pressTarget_ && pressTarget_->slider()) {
             draggedSlider_ = pressTarget_;
-            Slider& s = *draggedSlider_->slider();
-            Point local = draggedSlider_->worldMatrix().inverse().apply(pointer_);
-            s.dragTo(s.valueAtX(local.x));
-            markVisualChange();
+            dragSliderToPointer();
         }
         updatePointerTargets();
     });

@@ -48,6 +48,13 @@ void Mixer::stop(SoundChannel* channel) {
     std::erase_if(generated_, [&](const GeneratedPlayback& p) { return p.channel.get() == channel; });
 }
 
+void Mixer::dropOwner(const void* owner) {
+    for (auto& p : generated_) {
+        p.sound->sampleData_.removeOwner(owner);
+        p.channel->complete_.removeOwner(owner);
+    }
+}
+
 bool Mixer::generatedPlaying() const { return !generated_.empty(); }
 
 void Mixer::stopAllGenerated() {

@@ -119,6 +119,8 @@ public:
     std::vector<std::function<void()>> takeNotices();
 
     bool generatedPlaying() const;
+    // Forgets the sample and completion handlers of `owner` in every playback.
+    void dropOwner(const void* owner);
     void stopAllGenerated();
 
 private:
