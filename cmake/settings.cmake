@@ -1,0 +1,20 @@
+# Build settings of the course: the two web addresses the course opens in the system browser.
+# Only http:// and https:// addresses are accepted, here at configure time and again by the
+# platform when the logic asks to open one.
+include_guard(GLOBAL)
+
+set(COURSE_WEBSITE_URL "https://example.org/course" CACHE STRING "The course maker's website address")
+set(COURSE_SOCIAL_URL "https://example.org/course-social" CACHE STRING "The course maker's social-media page address")
+
+foreach(setting COURSE_WEBSITE_URL COURSE_SOCIAL_URL)
+  # A scheme, a host, and no spaces, quotes or backslashes (they would also break the define).
+  if(NOT "${${setting}}" MATCHES "^[Hh][Tt][Tt][Pp][Ss]?://[^/ \t\r\n\"\\\\][^ \t\r\n\"\\\\]*$")
+    message(FATAL_ERROR "${setting} is '${${setting}}': it must be an http:// or https:// address")
+  endif()
+endforeach()
+
+# Gives `target` the two addresses as the string macros COURSE_WEBSITE_URL and COURSE_SOCIAL_URL.
+function(course_web_addresses target)
+  target_compile_definitions(${target} PRIVATE
+    COURSE_WEBSITE_URL="${COURSE_WEBSITE_URL}" COURSE_SOCIAL_URL="${COURSE_SOCIAL_URL}")
+endfunction()

@@ -1,0 +1,65 @@
+// The conversation script as data: one record per conversation line (frames 1 to 296 of
+// `txtcon`), built once when `txtcon` is created.
+//
+// Where each field comes from:
+//  - lesson, track, cue label and title follow from fixed rules of the course and are computed
+//    here from three small tables (the lessons, the track spans, the cue-label exceptions);
+//  - the portrait label is course content (who speaks which line). The content hands it over
+//    in the frameSets of `txtcon`'s own symbol: for every portrait label P that `persons`
+//    carries, a frame set named "portrait:P" lists the conversation lines that show P. Each of
+//    the 296 lines stands in exactly one such set ("portrait:nophoto" for lines without a
+//    speaker). A line that stands in none gets an empty portrait label, and the go-to to it
+//    then does nothing.
+//
+// So the logic knows no role words and no speaker order: a new script needs a new bundle,
+// never new code.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conversation {
+
+enum class Track { Mysound, Mysound2, Mysound3 };
+
+// The instance name of a narration track, a child of the root clip.
+std::string_view trackName(Track track);
+
+constexpr int kLineCount = 296;
+constexpr int kNoTitle = 0;
+constexpr std::string_view kPortraitSetPrefix = "portrait:";
+
+struct Lesson {
+    int number;
+    int firstLine;
+    int lastLine;
+    bool lastLineSetsTitle;  // lesson 10's last line (296) sets no title
+};
+
+constexpr std::array<Lesson, 10> kLessons{{
+    {1, 1, 27, true},    {2, 28, 60, true},   {3, 61, 82, true},   {4, 83, 115, true},
+    {5, 116, 138, true}, {6, 139, 169, true}, {7, 170, 190, true}, {8, 191, 214, true},
+    {9, 215, 251, true}, {10, 252, 296, false},
+}};
+
+struct LineRecord {
+    int line = 0;
+    int lesson = 0;
+    Track track = Track::Mysound;
+    std::string cueLabel;
+    std::string portraitLabel;
+    int title = kNoTitle;  // frame of `lessontitel` on title lines
+};
+
+// Index line - 1. `txtconFrameSets` are the frame sets of `txtcon`'s symbol.
+using LineTable = std::vector<LineRecord>;
+LineTable buildLineTable(const std::map<std::string, std::vector<int>>& txtconFrameSets);
+
+// The track that holds a line's narration; it depends on the line number alone.
+Track trackOfLine(int line);
+bool isConversationLine(int frame);
+
+}  // namespace conversation

@@ -1,0 +1,27 @@
+// `txtcon`: the conversation text, one conversation line per frame (frames 1 to 296).
+//
+// Every line frame has the same line action, driven by that line's record in the line table
+// (see line_table.h): on title lines the title goes to the lesson's title frame; `txtcon`
+// stops on the line; the line's narration track goes to the line's cue label and plays; the
+// portrait goes to the line's portrait label. The frame `txtcon` stands on is the current
+// line: nothing else holds it. Frames after 296 carry no action, so after the pause that
+// follows line 296 `txtcon` plays through them and wraps to line 1.
+#pragma once
+
+#include "conversation/line_table.h"
+#include "engine/logic.h"
+
+namespace conversation {
+
+class txtcon_3 : public engine::Logic<txtcon_3> {
+public:
+    explicit txtcon_3(engine::Clip& clip);
+    const LineTable& lines() const { return lines_; }
+
+private:
+    void lineAction();
+
+    LineTable lines_;
+};
+
+}  // namespace conversation

@@ -1,0 +1,28 @@
+#include "course/register.h"
+
+#include "conversation/delaytime_8.h"
+#include "conversation/narration_tracks.h"
+#include "conversation/txtcon_3.h"
+#include "engine/logic.h"
+#include "shell/lessontitel_271.h"
+#include "shell/main_timeline.h"
+#include "shell/symbol154_242.h"
+#include "shell/symbol179_72.h"
+#include "shell/symbol187_43.h"
+
+namespace course {
+
+void registerAll(engine::LogicRegistry& registry) {
+    registry.add<shell::MainTimeline>(kRootSymbol);
+    registry.add<shell::Symbol154_242>("Symbol154_242");
+    registry.add<shell::Symbol187_43>("Symbol187_43");
+    registry.add<shell::lessontitel_271>("lessontitel_271");
+    registry.add<shell::Symbol179_72>("Symbol179_72");
+    registry.add<conversation::txtcon_3>("txtcon_3");
+    registry.add<conversation::mysound_229>("mysound_229");
+    registry.add<conversation::mysound2_230>("mysound2_230");
+    registry.add<conversation::mysound3_231>("mysound3_231");
+    registry.add<conversation::delaytime_8>("delaytime_8");
+}
+
+}  // namespace course

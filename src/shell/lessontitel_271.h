@@ -1,0 +1,39 @@
+// `lessontitel`: the lesson title. Frame k (1 to 10) shows lesson k's title; frame 15 shows
+// the start-up title and carries no action.
+//
+// Entering a title frame also brings the conversation picture `conver1` to that lesson, so the
+// picture follows the conversation across lesson boundaries. Frame 1 does so too, except at the
+// clip's creation (before any lesson is chosen, where the picture stays as the content put it):
+// otherwise stepping back from lesson 2 into lesson 1 would leave lesson 2's picture showing.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/logic.h"
+
+namespace shell {
+
+class lessontitel_271 : public engine::Logic<lessontitel_271> {
+public:
+    struct TitleFrame {
+        int frame;
+        std::string_view picture;  // label of `conver1`
+        bool pictureBeforeStop;
+    };
+    static constexpr std::array<TitleFrame, 10> kTitleFrames{{
+        {1, "L1", false}, {2, "L2", false}, {3, "L3", false}, {4, "L4", false},
+        {5, "L5", false}, {6, "L6", false}, {7, "l7", true},  {8, "l8", true},
+        {9, "l9", true},  {10, "l10", true},
+    }};
+
+    explicit lessontitel_271(engine::Clip& clip);
+
+private:
+    void titleAction();
+    void showPicture(std::string_view label);
+
+    bool created_ = false;  // frame 1 has been entered once, at creation
+};
+
+}  // namespace shell

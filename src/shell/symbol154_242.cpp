@@ -1,0 +1,21 @@
+#include "shell/symbol154_242.h"
+
+namespace shell {
+
+Symbol154_242::Symbol154_242(engine::Clip& clip) : Logic(clip) {
+    action(1, &Symbol154_242::rest);
+    action(kOpenFrame, &Symbol154_242::open);
+}
+
+void Symbol154_242::rest() { self().stop(); }
+
+void Symbol154_242::open() {
+    engine::ClipRef exit = child("exitt3");
+    exit.setHandCursor(true);
+    onPointer(exit, engine::PointerKind::Enter, "hoverIn", [exit] { exit.play(); });
+    onPointer(exit, engine::PointerKind::Out, "hoverOut", [exit] { exit.play(); });
+    onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kOpenFrame); });
+    self().stop();
+}
+
+}  // namespace shell

@@ -1,0 +1,23 @@
+// The About panel `aboutt`: rests on frame 1, opens through frames 2 to 16, stands open on
+// frame 17 and closes through the frames after it, wrapping back to frame 1.
+//
+// Frame 17 wires the exit control `exitt3` at every opening (repeated wiring adds nothing).
+// The exit click sends the panel to frame 17, the frame it already stands on, so frame 17's
+// action does not run again and the panel simply plays on into its closing run.
+#pragma once
+
+#include "engine/logic.h"
+
+namespace shell {
+
+class Symbol154_242 : public engine::Logic<Symbol154_242> {
+public:
+    static constexpr int kOpenFrame = 17;
+    explicit Symbol154_242(engine::Clip& clip);
+
+private:
+    void rest();
+    void open();
+};
+
+}  // namespace shell

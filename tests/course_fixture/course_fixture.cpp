@@ -1,0 +1,372 @@
+#include "course_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "course/register.h"
+#include "engine/sound.h"
+
+namespace fixture {
+
+using engine::Placement;
+using engine::Symbol;
+
+namespace {
+
+// ---- the script ---------------------------------------------------------------------------
+
+struct LessonFacts {
+    int first, last, speakers, nophoto;
+};
+// First and last line, number of speaker portraits and of "nophoto" lines of each lesson.
+const LessonFacts kLessonFacts[10] = {
+    {1, 27, 3, 0},     {28, 60, 4, 3},    {61, 82, 2, 0},    {83, 115, 0, 33}, {116, 138, 2, 3},
+    {139, 169, 2, 1},  {170, 190, 2, 0},  {191, 214, 2, 1},  {215, 251, 3, 1}, {252, 296, 3, 7},
+};
+const char* const kRoles[4] = {"tom", "ann", "guide", "clerk"};
+
+std::vector<int> spacedCues(std::vector<int> firstFive, std::vector<int> lastThree, int count) {
+    std::vector<int> cues = firstFive;
+    const int from = firstFive.back(), to = lastThree.front();
+    const int filled = count - 8, gaps = filled + 1;
+    for (int i = 1; i <= filled; ++i) cues.push_back(from + int(std::lround(double(i) * (to - from) / gaps)));
+    cues.insert(cues.end(), lastThree.begin(), lastThree.end());
+    return cues;
+}
+
+// The cue label of a line, written out from the course's rules.
+std::string cueLabelText(int line) {
+    if (line == 1) return "mm1";
+    if (line == 112) return "ss112";
+    if (line == 191) return "sx191";
+    if (line >= 233) return "s" + std::to_string(line + 1);
+    return "s" + std::to_string(line);
+}
+
+// ---- building symbols -----------------------------------------------------------------------
+
+Placement square(float size = 40) {
+    Placement p;
+    p.kind = Placement::Kind::Shape;
+    p.shape.box = {0, 0, size, size};
+    p.shape.fill = {200, 200, 200, 255};
+    p.to = 1 << 30;  // on every frame of its clip
+    p.keys = {{1, {}}};
+    return p;
+}
+
+Placement childAt(std::string name, std::string symbol, int depth, float x, float y, int from, int to) {
+    Placement p;
+    p.kind = Placement::Kind::Child;
+    p.name = std::move(name);
+    p.symbol = std::move(symbol);
+    p.depth = depth;
+    p.from = from;
+    p.to = to;
+    engine::Pose pose;
+    pose.x = x;
+    pose.y = y;
+    p.keys = {{from, pose}};
+    return p;
+}
+
+Symbol clipSymbol(std::string name, int frames) {
+    Symbol s;
+    s.name = std::move(name);
+    s.frameCount = frames;
+    return s;
+}
+
+void addChild(Symbol& parent, std::string name, std::string symbol, float x = 0, float y = 0) {
+    int depth = int(parent.placements.size()) + 1;
+    parent.placements.push_back(childAt(std::move(name), std::move(symbol), depth, x, y, 1, parent.frameCount));
+}
+
+Symbol txtconSymbol() {
+    Symbol s = clipSymbol("txtcon_3", 327);
+    const int firstLines[9] = {28, 61, 83, 116, 139, 170, 191, 215, 252};
+    for (int k = 2; k <= 10; ++k) s.labels["l" + std::to_string(k)] = firstLines[k - 2];
+    for (int line = 1; line <= 296; ++line) s.frameSets["portrait:" + portraitOf(line)].push_back(line);
+    Placement text = square();
+    text.shape.box = {0, 0, 300, 100};
+    text.shape.fill = {255, 255, 255, 255};
+    text.hit = false;
+    s.placements.push_back(text);
+    return s;
+}
+
+Symbol personsSymbol() {
+    Symbol s = clipSymbol("persons_fixture", 1);
+    std::vector<std::string> labels;
+    for (int line = 1; line <= 296; ++line) {
+        std::string p = portraitOf(line);
+        if (std::find(labels.begin(), labels.end(), p) == labels.end()) labels.push_back(p);
+    }
+    s.frameCount = int(labels.size()) + 1;  // frame 1: the neutral picture
+    for (size_t i = 0; i < labels.size(); ++i) s.labels[labels[i]] = int(i) + 2;
+    return s;
+}
+
+Symbol trackSymbol(const TrackLayout& t, const std::string& symbolName) {
+    Symbol s = clipSymbol(symbolName, t.frames);
+    s.frameSets["cue"] = t.cueFrames;
+    for (int line = t.firstLine; line <= t.lastLine; ++line) s.labels[cueLabelText(line)] = cueLabelFrame(line);
+    return s;
+}
+
+Symbol delaytimeSymbol() {
+    Symbol s = clipSymbol("delaytime_8", 400);
+    for (const DelayRun& run : delayRuns()) s.labels[run.setting] = run.labelFrame;
+    return s;
+}
+
+Symbol timerrSymbol() {
+    Symbol s = clipSymbol("timerr_fixture", kTimerrUnlabelledFrame);
+    for (int f = 1; f <= 4; ++f) s.labels["t" + std::to_string(f)] = f;
+    addChild(s, "delaytime", "delaytime_8");
+    return s;
+}
+
+Symbol labelled(std::string name, int frames, const std::vector<std::pair<std::string, int>>& labels) {
+    Symbol s = clipSymbol(std::move(name), frames);
+    for (const auto& [label, frame] : labels) s.labels[label] = frame;
+    return s;
+}
+
+Symbol pushButton() {
+    Symbol s = clipSymbol("PushButton", 1);
+    s.kind = Symbol::Kind::Button;
+    s.button.up = {square()};
+    return s;
+}
+
+Symbol clipButton() {
+    Symbol s = clipSymbol("ClipButton", 2);
+    s.placements.push_back(square());
+    return s;
+}
+
+Symbol volumeSlider() {
+    Symbol s = clipSymbol("VolumeSlider", 1);
+    s.kind = Symbol::Kind::Slider;
+    s.slider.length = 100;
+    s.slider.min = 0;
+    s.slider.max = 1;
+    s.slider.value = 0.5f;  // the slider shows half, the sound starts at full loudness
+    return s;
+}
+
+void put(engine::Library& lib, Symbol s) {
+    std::string name = s.name;
+    lib.symbols[name] = std::move(s);
+}
+
+// Stops its clip on frame 1, as the content's first frame of `timerr`, `persons` and
+// `lessonmovie` does.
+class RestOnFrameOne : public engine::Logic<RestOnFrameOne> {
+public:
+    explicit RestOnFrameOne(engine::Clip& clip) : Logic(clip) { action(1, &RestOnFrameOne::rest); }
+
+private:
+    void rest() { self().stop(); }
+};
+
+}  // namespace
+
+// ---- layout facts -----------------------------------------------------------------------------
+
+const std::vector<TrackLayout>& trackLayouts() {
+    static const std::vector<TrackLayout> layouts = [] {
+        std::vector<TrackLayout> t;
+        t.push_back({"mysound", 1, 145, spacedCues({93, 173, 299, 440, 512}, {19549, 19745, 19915}, 146), 19935});
+        t.push_back({"mysound2", 146, 232, spacedCues({137, 313, 706, 932, 1250}, {16970, 17120, 17255}, 88), 17275});
+        t.push_back({"mysound3", 233, 296, spacedCues({152, 418, 597, 789, 942}, {10271, 10457, 10731}, 65), 10751});
+        return t;
+    }();
+    return layouts;
+}
+
+const TrackLayout& layoutOf(int line) {
+    for (const TrackLayout& t : trackLayouts())
+        if (line <= t.lastLine) return t;
+    return trackLayouts().back();
+}
+
+// Line j of a track (j from 0) speaks stretch j; the track's last stretch is the spare one.
+int cueLabelFrame(int line) {
+    const TrackLayout& t = layoutOf(line);
+    const int j = line - t.firstLine;
+    return (j == 0 ? 1 : t.cueFrames[size_t(j - 1)]) + 5;
+}
+
+int cueFrameOfLine(int line) {
+    const TrackLayout& t = layoutOf(line);
+    return t.cueFrames[size_t(line - t.firstLine)];
+}
+
+const std::vector<DelayRun>& delayRuns() {
+    static const std::vector<DelayRun> runs{{"t1", 10, 25}, {"t2", 60, 97}, {"t3", 150, 215}, {"t4", 300, 385}};
+    return runs;
+}
+
+std::string portraitOf(int line) {
+    for (int k = 0; k < 10; ++k) {
+        const LessonFacts& l = kLessonFacts[k];
+        if (line < l.first || line > l.last) continue;
+        const int i = line - l.first, spoken = (l.last - l.first + 1) - l.nophoto;
+        if (i >= spoken) return "nophoto";
+        return "l" + std::to_string(k + 1) + kRoles[i % l.speakers];
+    }
+    return "nophoto";
+}
+
+engine::Library buildLibrary(const Options& options) {
+    engine::Library lib;
+    lib.rootSymbol = course::kRootSymbol;
+
+    // A steady tone under line 1's narration, for the volume.
+    engine::SoundAsset tone;
+    tone.id = "tone";
+    tone.file = "tone.wav";
+    tone.source = std::make_shared<engine::PcmSource>(std::vector<float>(2 * engine::kSampleRate, kToneLevel), 1);
+    lib.sounds["tone"] = tone;
+
+    put(lib, txtconSymbol());
+    put(lib, personsSymbol());
+    put(lib, clipSymbol("lessontitel_271", 15));
+    put(lib, labelled("conver1_fixture", 12,
+                      {{"L1", 2}, {"L2", 3}, {"L3", 4}, {"L4", 5}, {"L5", 6}, {"L6", 7},
+                       {"l7", 8}, {"l8", 9}, {"l9", 10}, {"l10", 11}}));
+    const char* trackSymbols[3] = {"mysound_229", "mysound2_230", "mysound3_231"};
+    for (size_t i = 0; i < 3; ++i) put(lib, trackSymbol(trackLayouts()[i], trackSymbols[i]));
+    lib.symbols["mysound_229"].sounds.push_back({"tone", cueLabelFrame(1)});
+    put(lib, delaytimeSymbol());
+    put(lib, timerrSymbol());
+    std::vector<std::pair<std::string, int>> pages;
+    for (int k = 1; k <= 10; ++k) pages.push_back({"textls" + std::to_string(k), 10 * k});
+    put(lib, labelled("voc_fixture", 280, pages));
+    Symbol grammar = clipSymbol("grammar_fixture", 1);
+    addChild(grammar, "grammer", "grammer_fixture");
+    put(lib, grammar);
+    put(lib, clipSymbol("grammer_fixture", 365));
+    put(lib, clipSymbol("quizehome_fixture", 20));
+    put(lib, clipSymbol("Recordd_fixture", 30));
+    Symbol about = clipSymbol("Symbol154_242", 25);
+    addChild(about, "exitt3", "ClipButton");
+    addChild(about, "exitt2", "plain_fixture");
+    put(lib, about);
+    put(lib, clipSymbol("lessonmovie_fixture", 4));
+    put(lib, clipSymbol("plain_fixture", 1));
+    put(lib, pushButton());
+    put(lib, clipButton());
+    Symbol menu = clipSymbol("Symbol187_43", 1);
+    for (int k = 1; k <= 10; ++k) addChild(menu, "lesson" + std::to_string(k), "ClipButton", 60.0f * float(k - 1), 0);
+    put(lib, menu);
+    Symbol volume = clipSymbol("Symbol179_72", 1);
+    addChild(volume, "sc", "VolumeSlider");
+    put(lib, volume);
+    put(lib, volumeSlider());
+    Symbol background = clipSymbol("soundbackground_fixture", 1);
+    addChild(background, "soundown", "ClipButton");
+    addChild(background, "soundup", "ClipButton");
+    put(lib, background);
+
+    // The root: content clips first (`txtcon` lowest), then the controls, the lesson menu last,
+    // so that its start-up state is what stays.
+    Symbol root = clipSymbol(course::kRootSymbol, 203);
+    addChild(root, "txtcon", "txtcon_3", 100, 150);
+    addChild(root, "persons", "persons_fixture");
+    addChild(root, "conver1", "conver1_fixture");
+    addChild(root, "lessontitel", "lessontitel_271");
+    addChild(root, "mysound", "mysound_229");
+    addChild(root, "mysound2", "mysound2_230");
+    addChild(root, "mysound3", "mysound3_231");
+    addChild(root, "timerr", "timerr_fixture");
+    addChild(root, "voc", "voc_fixture");
+    addChild(root, "grammar", "grammar_fixture");
+    addChild(root, "quizehome", "quizehome_fixture");
+    addChild(root, "Recordd", "Recordd_fixture");
+    addChild(root, "aboutt", "Symbol154_242", 900, 200);
+    addChild(root, "lessonmovie", "lessonmovie_fixture");
+    if (options.soundBackground) addChild(root, "soundbackground", "soundbackground_fixture");
+    const char* clipButtons[] = {"a1", "clock", "movieClip_5", "movieClip_6", "quizee", "vocabulary",
+                                 "record", "exitb", "orangecolor", "bluecolor", "witecolor"};
+    const char* pushButtons[] = {"playb", "stopb", "puseb", "nextb", "prevb", "about", "pervl",
+                                 "nextl", "facebook", "website", "s1a", "color"};
+    int slot = 0;
+    auto place = [&](const char* name, const char* symbol) {
+        addChild(root, name, symbol, 10.0f + float(slot % 16) * 75, 400.0f + float(slot / 16) * 75);
+        ++slot;
+    };
+    for (const char* name : clipButtons) place(name, "ClipButton");
+    for (const char* name : pushButtons) place(name, "PushButton");
+    addChild(root, "volume", "Symbol179_72", 800, 100);
+    addChild(root, "lessonmenu", "Symbol187_43", 10, 10);
+    put(lib, root);
+
+    if (std::string problem = lib.link(); !problem.empty()) throw std::runtime_error(problem);
+    return lib;
+}
+
+// ---- the running course -------------------------------------------------------------------------
+
+Course::Course(const Options& options)
+    : library_(buildLibrary(options)), engine_(library_, registry_, services_) {
+    course::registerAll(registry_);
+    for (const char* symbol : {"timerr_fixture", "persons_fixture", "lessonmovie_fixture"})
+        registry_.add<RestOnFrameOne>(symbol);
+}
+
+void Course::startTo(int frame) {
+    engine_.start();
+    while (engine_.root()->currentFrame() < frame && engine_.root()->playing()) engine_.tick();
+}
+
+engine::Clip& Course::clip(const std::string& path) {
+    engine::Clip* c = engine_.find(path);
+    if (!c) throw std::runtime_error("the fixture has no clip " + path);
+    return *c;
+}
+
+void Course::tick(int n) {
+    for (int i = 0; i < n; ++i) engine_.tick();
+}
+
+int Course::ticksUntil(const std::function<bool()>& done, int limit) {
+    for (int n = 0; n <= limit; ++n) {
+        if (done()) return n;
+        engine_.tick();
+    }
+    return -1;
+}
+
+void Course::pointerTo(const std::string& path) { engine_.pointerMove(engine_.bounds(clip(path)).centre()); }
+
+void Course::pointerAway() { engine_.pointerMove({1270, 710}); }
+
+void Course::click(const std::string& path) {
+    pointerTo(path);
+    engine_.pointerDown();
+    engine_.pointerUp();
+}
+
+void Course::setDelay(const std::string& setting) {
+    engine::Clip& timerr = clip("timerr");
+    timerr.gotoAndStop(setting.empty() ? kTimerrUnlabelledFrame : timerr.symbol().frameOfLabel(setting));
+}
+
+bool Course::speaksFromCueLabel(int line) {
+    engine::Clip& track = clip(layoutOf(line).name);
+    return track.playing() && track.currentFrame() == cueLabelFrame(line);
+}
+
+void Course::runToCueOf(int line) {
+    const TrackLayout& t = layoutOf(line);
+    engine::Clip& track = clip(t.name);
+    const int cue = cueFrameOfLine(line);
+    if (ticksUntil([&] { return track.currentFrame() == cue; }) < 0)
+        throw std::runtime_error("line " + std::to_string(line) + " never reached its cue frame");
+}
+
+}  // namespace fixture
