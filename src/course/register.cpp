@@ -6,6 +6,7 @@
 #include "engine/logic.h"
 #include "shell/lessontitel_271.h"
 #include "shell/main_timeline.h"
+#include "shell/rests_on_first_frame.h"
 #include "shell/symbol154_242.h"
 #include "shell/symbol179_72.h"
 #include "shell/symbol187_43.h"
@@ -23,6 +24,7 @@ void registerAll(engine::LogicRegistry& registry) {
     registry.add<conversation::mysound2_230>("mysound2_230");
     registry.add<conversation::mysound3_231>("mysound3_231");
     registry.add<conversation::delaytime_8>("delaytime_8");
+    for (const char* symbol : shell::kRestingSymbols) registry.add<shell::RestsOnFirstFrame>(symbol);
 }
 
 }  // namespace course
