@@ -4,6 +4,10 @@
 #include "conversation/narration_tracks.h"
 #include "conversation/txtcon_3.h"
 #include "engine/logic.h"
+#include "grammar/register_grammar.h"
+#include "quiz/register_quiz.h"
+#include "recorder/register_recorder.h"
+#include "vocabulary/register_vocabulary.h"
 #include "shell/lessontitel_271.h"
 #include "shell/main_timeline.h"
 #include "shell/rests_on_first_frame.h"
@@ -25,6 +29,10 @@ void registerAll(engine::LogicRegistry& registry) {
     registry.add<conversation::mysound3_231>("mysound3_231");
     registry.add<conversation::delaytime_8>("delaytime_8");
     for (const char* symbol : shell::kRestingSymbols) registry.add<shell::RestsOnFirstFrame>(symbol);
+    grammar::registerClasses(registry);
+    vocabulary::registerClasses(registry);
+    quiz::registerClasses(registry);
+    recorder::registerClasses(registry);
 }
 
 }  // namespace course
