@@ -8,6 +8,9 @@
 #ifdef COURSE_HAS_LOGIC
 #include "course/register.h"
 #endif
+#ifdef COURSE_HAS_RENDERER
+#include "platform/sdl/screenshot.h"
+#endif
 
 namespace {
 
@@ -47,7 +50,10 @@ int main(int argc, char** argv) {
 #endif
     sim::Simulator simulator(*loaded.library, registry, std::cout);
 #ifdef COURSE_HAS_RENDERER
-    simulator.setScreenshot(sim::rendererScreenshot(*loaded.library));
+    const engine::Library& library = *loaded.library;
+    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, std::string& error) {
+        return platform::renderScreenshot(e, library, library.width, library.height, file, error);
+    });
 #endif
 
     int errors = 0;

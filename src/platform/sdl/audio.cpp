@@ -1,0 +1,73 @@
+#include "audio.h"
+
+namespace platform {
+
+namespace {
+bool initAudio(std::string& why) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    why = SDL_GetError();
+    return false;
+}
+
+SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why) {
+    if (!initAudio(why)) return 0;
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = Uint8(channels);
+    want.samples = 1024;
+    want.callback = nullptr;  // queued: SDL_QueueAudio / SDL_DequeueAudio
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, capture, &want, &have, 0);
+    if (id == 0) why = SDL_GetError();
+    return id;
+}
+}  // namespace
+
+SoundOut::~SoundOut() { close(); }
+
+bool SoundOut::open(std::string& why) {
+    device_ = openDevice(0, 2, why);
+    return device_ != 0;
+}
+
+void SoundOut::queue(const std::vector<float>& stereo) {
+    if (device_ && !stereo.empty()) SDL_QueueAudio(device_, stereo.data(), Uint32(stereo.size() * sizeof(float)));
+}
+
+int SoundOut::queuedFrames() const { return device_ ? int(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float))) : 0; }
+
+void SoundOut::start() {
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SoundOut::close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+MicrophoneIn::~MicrophoneIn() { close(); }
+
+bool MicrophoneIn::open(std::string& why) {
+    device_ = openDevice(1, 1, why);
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+    return device_ != 0;
+}
+
+void MicrophoneIn::take(std::vector<float>& out) {
+    out.clear();
+    if (!device_) return;
+    Uint32 bytes = SDL_GetQueuedAudioSize(device_);
+    if (bytes < sizeof(float)) return;
+    out.resize(bytes / sizeof(float));
+    Uint32 got = SDL_DequeueAudio(device_, out.data(), Uint32(out.size() * sizeof(float)));
+    out.resize(got / sizeof(float));
+}
+
+void MicrophoneIn::close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+}  // namespace platform

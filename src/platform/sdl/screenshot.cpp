@@ -1,0 +1,81 @@
+#include "screenshot.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+
+#include "gl_window.h"
+#include "render/renderer.h"
+
+namespace platform {
+
+namespace {
+// Starts SDL's video for the time of one screenshot when nothing else has.
+struct VideoSession {
+    bool started = false;
+    bool ok = true;
+    explicit VideoSession(std::string& error) {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("screenshot: SDL video could not start: ") + SDL_GetError();
+            ok = false;
+            return;
+        }
+        started = true;
+    }
+    ~VideoSession() {
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+}  // namespace
+
+bool renderPixels(const engine::Engine& engine, const engine::Library& library, int width, int height,
+                  std::vector<unsigned char>& rgba, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "screenshot: size " + std::to_string(width) + " x " + std::to_string(height) + " is not positive";
+        return false;
+    }
+    VideoSession video(error);
+    if (!video.ok) return false;
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    bool ok = false;
+    {
+        GlWindow window;
+        if (window.create("screenshot", width, height, SDL_WINDOW_HIDDEN, error)) {
+            render::Renderer renderer;
+            if (renderer.init(library, error)) {
+                int w = 0, h = 0;
+                window.drawableSize(w, h);
+                renderer.setOutputSize(w, h);
+                renderer.draw(engine.displayList());
+                rgba = renderer.readPixels();
+                if (w == width && h == height) ok = true;
+                else error = "screenshot: the offscreen window came out " + std::to_string(w) + " x " + std::to_string(h);
+            } else {
+                error = "screenshot: " + error;
+            }
+        }
+    }
+    if (previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
+    return ok;
+}
+
+bool renderScreenshot(const engine::Engine& engine, const engine::Library& library, int width, int height,
+                      const std::string& png, std::string& error) {
+    std::vector<unsigned char> rgba;
+    if (!renderPixels(engine, library, width, height, rgba, error)) return false;
+    // Opaque RGB: the stage has no transparency.
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
+        for (int k = 0; k < 3; ++k) rgb[i * 3 + size_t(k)] = rgba[i * 4 + size_t(k)];
+    if (!stbi_write_png(png.c_str(), width, height, 3, rgb.data(), width * 3)) {
+        error = png + ": the screenshot could not be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

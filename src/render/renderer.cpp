@@ -1,0 +1,505 @@
+#include "renderer.h"
+
+#include <GLES2/gl2.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "tessellate.h"
+#include "text.h"
+
+namespace render {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 aPos;
+attribute vec2 aUv;
+attribute vec4 aColor;
+attribute vec4 aMul;
+attribute vec4 aAdd;
+uniform vec2 uScale;
+varying vec2 vUv;
+varying vec4 vColor;
+varying vec4 vMul;
+varying vec4 vAdd;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vMul = aMul;
+    vAdd = aAdd;
+    gl_Position = vec4(aPos * uScale + vec2(-1.0, 1.0), 0.0, 1.0);
+}
+)";
+
+// Channel values are whole numbers 0..255 before the transform (the texel times the vertex
+// colour, rounded), so 25 * 10 is exactly 250 and 26 * 10 exactly 260, limited to 255.
+// Multipliers as large as 16711680 need highp; without it the CPU limits them first.
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D uTexture;
+varying vec2 vUv;
+varying vec4 vColor;
+varying vec4 vMul;
+varying vec4 vAdd;
+void main() {
+    vec4 v = floor(texture2D(uTexture, vUv) * vColor + 0.5);
+    gl_FragColor = clamp(v * vMul + vAdd, 0.0, 255.0) / 255.0;
+}
+)";
+
+struct Vertex {
+    float x, y, u, v;
+    float color[4];  // 0..255, straight alpha
+    float mul[4];
+    float add[4];
+};
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// The next smaller mipmap level: each pixel the mean of the (up to) four above it.
+std::vector<unsigned char> halve(const std::vector<unsigned char>& src, int& w, int& h) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<unsigned char> out(size_t(nw) * size_t(nh) * 4);
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int k = 0; k < 4; ++k) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        int sx = std::min(w - 1, 2 * x + dx), sy = std::min(h - 1, 2 * y + dy);
+                        sum += src[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + size_t(k)];
+                    }
+                out[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(k)] = (unsigned char)((sum + 2) / 4);
+            }
+    w = nw;
+    h = nh;
+    return out;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    const engine::Library* library = nullptr;
+    GLuint program = 0, vbo = 0, ibo = 0;
+    GLint uScale = -1, uTexture = -1;
+    std::vector<GLuint> atlases;
+    Text text;
+    int width = 1, height = 1;
+    float designW = 1280, designH = 720;
+    bool highp = true;
+
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    GLuint boundTexture = 0;
+
+    // Per item while drawing.
+    engine::ColorTransform color;
+    float outX = 1, outY = 1;  // output pixels per design unit
+
+    bool init(const engine::Library& lib, std::string& error);
+    bool loadAtlas(const engine::AtlasAsset& a, std::string& error);
+    void flush();
+    void use(GLuint texture);
+    void emit(const engine::Point* corners, const float* uv, const engine::Color& c);
+    void triangles(const std::vector<engine::Point>& pts, const engine::Matrix& m, const engine::Color& c);
+    void solidRect(const engine::Rect& r, const engine::Matrix& m, const engine::Color& c);
+    void drawItem(const engine::DrawItem& item);
+    void drawBitmap(const engine::BitmapDef& b, const engine::Matrix& m);
+    void drawShape(const engine::ShapeDef& s, const engine::Matrix& m);
+    void drawLayout(const TextLayout& layout, const engine::Matrix& m, const engine::Color& c);
+    void drawField(const engine::DrawItem& item);
+    float pixelsPerUnit(const engine::Matrix& m) const {
+        return std::sqrt(std::fabs(m.a * m.d - m.b * m.c) * outX * outY);
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    if (!impl_->program) return;
+    glDeleteProgram(impl_->program);
+    glDeleteBuffers(1, &impl_->vbo);
+    glDeleteBuffers(1, &impl_->ibo);
+    if (!impl_->atlases.empty()) glDeleteTextures(GLsizei(impl_->atlases.size()), impl_->atlases.data());
+}
+
+bool Renderer::init(const engine::Library& library, std::string& error) { return impl_->init(library, error); }
+
+bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
+    library = &lib;
+    designW = float(std::max(1, lib.width));
+    designH = float(std::max(1, lib.height));
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) return false;
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    const char* names[] = {"aPos", "aUv", "aColor", "aMul", "aAdd"};
+    for (GLuint i = 0; i < 5; ++i) glBindAttribLocation(program, i, names[i]);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("shader program: ") + log;
+        return false;
+    }
+    uScale = glGetUniformLocation(program, "uScale");
+    uTexture = glGetUniformLocation(program, "uTexture");
+    GLint range[2] = {0, 0}, precision = 0;
+    glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+    highp = precision > 0;
+
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    text.init(lib);
+    if (!text.createAtlas()) {
+        error = "glyph atlas: texture of 2048 x 2048 pixels could not be created";
+        return false;
+    }
+    for (const auto& a : lib.atlases)
+        if (!loadAtlas(a, error)) return false;
+    return true;
+}
+
+// An atlas with its stored mipmap levels. GLES2 allows mipmaps only on power-of-two sizes;
+// other atlases are drawn from level 0 alone.
+bool Renderer::Impl::loadAtlas(const engine::AtlasAsset& a, std::string& error) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    atlases.push_back(tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::string base = library->folder + "/" + a.file;
+    int levels = 0;
+    bool pot = false;
+    std::vector<unsigned char> last;
+    int lastW = 0, lastH = 0;
+    for (int level = 0; level < std::max(1, a.levels); ++level) {
+        std::string path = base;
+        if (level > 0) {
+            // FILE.png's levels are FILE.1.png, FILE.2.png, ...
+            std::string stem = base.size() > 4 && base.ends_with(".png") ? base.substr(0, base.size() - 4) : base;
+            path = stem + "." + std::to_string(level) + ".png";
+        }
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (!pixels) {
+            if (level == 0) {
+                error = path + ": atlas image cannot be read (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")";
+                return false;
+            }
+            std::cerr << path << ": mipmap level " << level << " missing; smaller sizes are made from level " << level - 1 << "\n";
+            break;
+        }
+        if (level == 0) pot = isPowerOfTwo(w) && isPowerOfTwo(h);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        last.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+        lastW = w;
+        lastH = h;
+        stbi_image_free(pixels);
+        levels = level + 1;
+        if (!pot) break;
+    }
+    // A mipmapped texture needs every level down to 1 x 1; those the bundle does not store are
+    // made by halving the smallest stored one, so that the stored levels stay as drawn.
+    if (pot) {
+        while (lastW > 1 || lastH > 1) {
+            last = halve(last, lastW, lastH);
+            glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA, lastW, lastH, 0, GL_RGBA, GL_UNSIGNED_BYTE, last.data());
+        }
+    }
+    const bool mip = pot;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+void Renderer::setOutputSize(int width, int height) {
+    impl_->width = std::max(1, width);
+    impl_->height = std::max(1, height);
+}
+int Renderer::outputWidth() const { return impl_->width; }
+int Renderer::outputHeight() const { return impl_->height; }
+
+void Renderer::draw(const engine::DisplayList& list) {
+    Impl& r = *impl_;
+    r.designW = float(std::max(1, list.width));
+    r.designH = float(std::max(1, list.height));
+    r.outX = float(r.width) / r.designW;
+    r.outY = float(r.height) / r.designH;
+    glViewport(0, 0, r.width, r.height);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(r.program);
+    glUniform2f(r.uScale, 2.0f / r.designW, -2.0f / r.designH);
+    glUniform1i(r.uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    r.boundTexture = 0;
+    for (const engine::DrawItem& item : list.items) r.drawItem(item);
+    r.flush();
+}
+
+std::vector<unsigned char> Renderer::readPixels() const {
+    const int w = impl_->width, h = impl_->height;
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows start at the bottom.
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[size_t(h - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    return flipped;
+}
+
+// ---- batching -----------------------------------------------------------------------------
+
+void Renderer::Impl::use(GLuint texture) {
+    if (texture != boundTexture) {
+        flush();
+        boundTexture = texture;
+    }
+    if (vertices.size() + 4 > 65535) flush();
+}
+
+void Renderer::Impl::flush() {
+    if (indices.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, boundTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mul)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, add)));
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    vertices.clear();
+    indices.clear();
+}
+
+// One quad (corners in design units: top-left, top-right, bottom-right, bottom-left) or,
+// with `uv` null, a solid quad from the white patch.
+void Renderer::Impl::emit(const engine::Point* corners, const float* uv, const engine::Color& c) {
+    const float w = text.whiteU();
+    const float white[8] = {w, w, w, w, w, w, w, w};
+    if (!uv) uv = white;
+    const uint16_t base = uint16_t(vertices.size());
+    // Without highp in the fragment shader, huge multipliers would overflow; any multiplier
+    // beyond 65025 (255 * 255) already drives every non-zero channel to the limit.
+    auto limit = [&](float v) { return highp ? v : std::clamp(v, -65025.0f, 65025.0f); };
+    for (int i = 0; i < 4; ++i) {
+        Vertex v{corners[i].x, corners[i].y, uv[2 * i], uv[2 * i + 1],
+                 {float(c.r), float(c.g), float(c.b), float(c.a)}, {}, {}};
+        for (int k = 0; k < 4; ++k) {
+            v.mul[k] = limit(color.mul[k]);
+            v.add[k] = limit(color.add[k]);
+        }
+        vertices.push_back(v);
+    }
+    indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                                   uint16_t(base + 3)});
+}
+
+void Renderer::Impl::triangles(const std::vector<engine::Point>& pts, const engine::Matrix& m, const engine::Color& c) {
+    use(text.atlasTexture());
+    for (size_t i = 0; i + 2 < pts.size(); i += 3) {
+        // A triangle as a quad whose last corner repeats the third.
+        engine::Point q[4] = {m.apply(pts[i]), m.apply(pts[i + 1]), m.apply(pts[i + 2]), m.apply(pts[i + 2])};
+        use(text.atlasTexture());
+        emit(q, nullptr, c);
+    }
+}
+
+void Renderer::Impl::solidRect(const engine::Rect& r, const engine::Matrix& m, const engine::Color& c) {
+    if (r.empty() || c.a == 0) return;
+    use(text.atlasTexture());
+    engine::Point q[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x + r.w, r.y + r.h}),
+                          m.apply({r.x, r.y + r.h})};
+    emit(q, nullptr, c);
+}
+
+// ---- items --------------------------------------------------------------------------------
+
+void Renderer::Impl::drawItem(const engine::DrawItem& item) {
+    color = item.color;
+    using Kind = engine::DrawItem::Kind;
+    if (item.kind == Kind::TextField) {
+        if (item.field) drawField(item);
+        return;
+    }
+    if (!item.placement) return;
+    const engine::Placement& p = *item.placement;
+    switch (item.kind) {
+        case Kind::Bitmap: drawBitmap(p.bitmap, item.matrix); break;
+        case Kind::Shape: drawShape(p.shape, item.matrix); break;
+        case Kind::Text:
+            drawLayout(text.layout(p.text.text, p.text.style, p.text.box, true), item.matrix, p.text.style.color);
+            break;
+        case Kind::TextField: break;
+    }
+}
+
+void Renderer::Impl::drawBitmap(const engine::BitmapDef& b, const engine::Matrix& m) {
+    auto it = library->bitmaps.find(b.id);
+    if (it == library->bitmaps.end()) return;
+    const engine::BitmapAsset& a = it->second;
+    if (a.atlas < 0 || size_t(a.atlas) >= atlases.size()) return;
+    const engine::AtlasAsset& atlas = library->atlases[size_t(a.atlas)];
+    const float aw = float(std::max(1, atlas.width)), ah = float(std::max(1, atlas.height));
+    const float u0 = float(a.x) / aw, v0 = float(a.y) / ah, u1 = float(a.x + a.w) / aw, v1 = float(a.y + a.h) / ah;
+    const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+    const engine::Rect& r = b.box;
+    engine::Point q[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x + r.w, r.y + r.h}),
+                          m.apply({r.x, r.y + r.h})};
+    use(atlases[size_t(a.atlas)]);
+    emit(q, uv, engine::Color{255, 255, 255, 255});
+}
+
+void Renderer::Impl::drawShape(const engine::ShapeDef& s, const engine::Matrix& m) {
+    const float ppu = pixelsPerUnit(m);
+    std::vector<engine::Point> tris;
+    if (s.fill.a > 0) {
+        fillTriangles(outline(s, 0, ppu), tris);
+        triangles(tris, m, s.fill);
+    }
+    if (s.stroke.a > 0 && s.strokeWidth > 0) {
+        tris.clear();
+        const float half = s.strokeWidth / 2;
+        strokeTriangles(outline(s, half, ppu), outline(s, -half, ppu), tris);
+        triangles(tris, m, s.stroke);
+    }
+}
+
+void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& m, const engine::Color& c) {
+    if (!layout.font || c.a == 0) return;
+    // The glyphs' pixel size: the font size as it appears on the output along each axis.
+    const float kx = std::hypot(m.a, m.b) * outX, ky = std::hypot(m.c, m.d) * outY;
+    if (kx <= 0 || ky <= 0) return;
+    const float emX = layout.size * kx, emY = layout.size * ky;
+    const bool axisAligned = m.b == 0 && m.c == 0;
+    const float as = float(text.atlasSize());
+    for (const LaidLine& line : layout.lines) {
+        for (size_t g = 0; g < line.codepoints.size(); ++g) {
+            uint32_t cp = line.codepoints[g];
+            if (cp == ' ' || cp == '\t') continue;
+            const GlyphImage* img = text.glyph(*layout.font, cp, emX, emY);
+            if (!img) {
+                flush();
+                text.resetAtlas();
+                img = text.glyph(*layout.font, cp, emX, emY);
+                if (!img) continue;
+            }
+            if (img->w == 0) continue;
+            // Pen position in design units, snapped to a whole output pixel when the text is
+            // not rotated, so that each glyph image lands on the pixel grid unfiltered.
+            engine::Point pen = m.apply({line.x + line.pen[g], line.baseline});
+            float px = pen.x * outX, py = pen.y * outY;
+            if (axisAligned) {
+                px = std::round(px);
+                py = std::round(py);
+            }
+            float sx = m.a >= 0 ? 1.0f : -1.0f, sy = m.d >= 0 ? 1.0f : -1.0f;
+            engine::Point q[4];
+            if (axisAligned) {
+                float x0 = (px + sx * float(img->left)) / outX, y0 = (py + sy * float(img->top)) / outY;
+                float x1 = x0 + sx * float(img->w) / outX, y1 = y0 + sy * float(img->h) / outY;
+                q[0] = {x0, y0}; q[1] = {x1, y0}; q[2] = {x1, y1}; q[3] = {x0, y1};
+            } else {
+                // Rotated text: the image's corners go through the item's matrix.
+                engine::Point local = {line.x + line.pen[g], line.baseline};
+                const float ux = float(img->left) / kx, uy = float(img->top) / ky;
+                const float uw = float(img->w) / kx, uh = float(img->h) / ky;
+                q[0] = m.apply({local.x + ux, local.y + uy});
+                q[1] = m.apply({local.x + ux + uw, local.y + uy});
+                q[2] = m.apply({local.x + ux + uw, local.y + uy + uh});
+                q[3] = m.apply({local.x + ux, local.y + uy + uh});
+            }
+            const float u0 = float(img->x) / as, v0 = float(img->y) / as;
+            const float u1 = float(img->x + img->w) / as, v1 = float(img->y + img->h) / as;
+            const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+            use(text.atlasTexture());
+            emit(q, uv, c);
+        }
+    }
+}
+
+// A text field: background, border, the selection behind the text, the text, the caret.
+void Renderer::Impl::drawField(const engine::DrawItem& item) {
+    const engine::TextFieldDef& f = *item.field;
+    const engine::Matrix& m = item.matrix;
+    solidRect(f.box, m, f.background);
+    if (f.border.a > 0) {
+        // One output pixel wide whatever the scale.
+        const float bx = 1.0f / std::max(1e-6f, std::hypot(m.a, m.b) * outX);
+        const float by = 1.0f / std::max(1e-6f, std::hypot(m.c, m.d) * outY);
+        const engine::Rect& b = f.box;
+        solidRect({b.x, b.y, b.w, by}, m, f.border);
+        solidRect({b.x, b.y + b.h - by, b.w, by}, m, f.border);
+        solidRect({b.x, b.y, bx, b.h}, m, f.border);
+        solidRect({b.x + b.w - bx, b.y, bx, b.h}, m, f.border);
+    }
+    const float pad = 2;
+    engine::Rect inner{f.box.x + pad, f.box.y + pad, f.box.w - 2 * pad, f.box.h - 2 * pad};
+    TextLayout layout = text.layout(item.text, f.style, inner, !f.editable);
+    if (item.caret >= 0 && item.selectionEnd > item.selectionStart) {
+        const engine::Color highlight{120, 170, 255, 160};
+        for (const LaidLine& line : layout.lines) {
+            size_t a = std::max(line.begin, size_t(item.selectionStart));
+            size_t b = std::min(line.end, size_t(item.selectionEnd));
+            if (a >= b) continue;
+            float x0 = layout.xOn(line, a), x1 = layout.xOn(line, b);
+            solidRect({x0, line.baseline - layout.ascent, x1 - x0, layout.ascent + layout.descent}, m, highlight);
+        }
+    }
+    drawLayout(layout, m, f.style.color);
+    if (item.caret >= 0) {
+        float x, top, h;
+        layout.caret(size_t(item.caret), x, top, h);
+        if (layout.lines.empty()) top = inner.y;
+        const float w = 1.0f / std::max(1e-6f, std::hypot(m.a, m.b) * outX);
+        solidRect({x, top, std::max(w, 1.0f), h}, m, f.style.color);
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,47 @@
+// The renderer: draws an engine::DisplayList into the current GLES2 context.
+//
+// Only OpenGL ES 2.0 features and GLSL ES 1.00 shaders are used, so the same code can run on
+// WebGL 1. Geometry is built on the CPU in design units and drawn in batches of one texture:
+// bitmaps sample their mipmapped atlas; shapes, text and text fields sample the glyph atlas,
+// which also holds a white patch for solid fills. Each vertex carries its item's colour
+// transform, and the fragment shader applies it as v * multiplier + offset on 0..255 values,
+// limited to 0..255, so tints never break a batch.
+//
+// The design area always fills the whole output (exact fit from the top-left corner); text is
+// rasterised at the output resolution, so it stays crisp at any window size.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display_list.h"
+#include "engine/symbol.h"
+
+namespace render {
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders and uploads the library's atlases. Needs a current GLES2 context;
+    // returns false with a message naming the file or stage at fault.
+    bool init(const engine::Library& library, std::string& error);
+    // The size of the output in pixels; the design area is stretched over all of it.
+    void setOutputSize(int width, int height);
+    // Draws the whole list, clearing first. The caller presents the result.
+    void draw(const engine::DisplayList& list);
+    // Reads the output back as tightly packed RGBA rows, top row first.
+    std::vector<unsigned char> readPixels() const;
+    int outputWidth() const;
+    int outputHeight() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace render

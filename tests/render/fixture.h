@@ -1,0 +1,63 @@
+// Small libraries built by hand: a root clip whose children each draw one thing, so a test
+// can tint, type into or listen to exactly the clip it is about.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace fixture {
+
+inline engine::Placement at(float x, float y) {
+    engine::Placement p;
+    p.keys = {{1, engine::Pose{x, y}}};
+    return p;
+}
+
+class Builder {
+public:
+    explicit Builder(int rootFrames = 1) {
+        lib.rootSymbol = "root";
+        engine::Symbol& root = lib.symbols["root"];
+        root.name = "root";
+        root.frameCount = rootFrames;
+    }
+    engine::Symbol& root() { return lib.symbols["root"]; }
+
+    // A child clip `name` at (x, y) whose symbol holds the one drawing `drawing`.
+    void child(const std::string& name, float x, float y, engine::Placement drawing) {
+        engine::Symbol& s = lib.symbols[name];
+        s.name = name;
+        drawing.keys = {{1, engine::Pose{}}};
+        s.placements.push_back(std::move(drawing));
+        place(name, name, x, y);
+    }
+    void place(const std::string& instance, const std::string& symbol, float x, float y) {
+        engine::Placement p = at(x, y);
+        p.kind = engine::Placement::Kind::Child;
+        p.name = instance;
+        p.symbol = symbol;
+        p.depth = int(root().placements.size());
+        p.from = 1;
+        p.to = root().frameCount;
+        root().placements.push_back(std::move(p));
+    }
+    // A filled rectangle in local units.
+    static engine::Placement rect(float w, float h, engine::Color fill) {
+        engine::Placement p;
+        p.kind = engine::Placement::Kind::Shape;
+        p.shape.kind = engine::ShapeDef::Kind::Rect;
+        p.shape.box = {0, 0, w, h};
+        p.shape.fill = fill;
+        return p;
+    }
+    std::unique_ptr<engine::Library> finish() {
+        std::string problem = lib.link();
+        if (!problem.empty()) throw std::runtime_error("fixture library: " + problem);
+        return std::make_unique<engine::Library>(std::move(lib));
+    }
+    engine::Library lib;
+};
+
+}  // namespace fixture
