@@ -87,9 +87,10 @@ public:
 private:
     explicit OggSource(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
 
+    // Never freed: sources held by other statics may outlive any static list.
     static std::list<OggSource*>& openOnes() {
-        static std::list<OggSource*> list;
-        return list;
+        static auto* list = new std::list<OggSource*>;
+        return *list;
     }
     static constexpr size_t kMaxOpen = 8;
 

@@ -1,0 +1,222 @@
+// The check on the compiled course, and on copies of its manifest with one rule broken each.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "bundle/bundle.h"
+#include "check.h"
+#include "proc.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using namespace coursec;
+
+namespace {
+
+const fs::path kBundle = COURSE_BUNDLE_DIR;
+
+json readManifest() {
+    std::ifstream in(kBundle / "manifest.json");
+    return json::parse(in);
+}
+
+// A bundle folder whose manifest is `m` and whose files are those of the compiled course.
+struct BrokenBundle {
+    fs::path dir;
+    explicit BrokenBundle(const json& m) {
+        // Beside the compiled bundle, so its files can be hard-linked (the loader follows no
+        // link out of the bundle's folder).
+        dir = kBundle.parent_path() / ("coursec-check-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        for (const auto& e : fs::recursive_directory_iterator(kBundle)) {
+            fs::path rel = fs::relative(e.path(), kBundle);
+            if (e.is_directory()) { fs::create_directories(dir / rel); continue; }
+            if (rel == "manifest.json") continue;
+            fs::create_directories((dir / rel).parent_path());
+            std::error_code ec;
+            fs::create_hard_link(e.path(), dir / rel, ec);
+            if (ec) fs::copy_file(e.path(), dir / rel);
+        }
+        std::ofstream(dir / "manifest.json") << m.dump();
+    }
+    ~BrokenBundle() { fs::remove_all(dir); }
+};
+
+std::vector<Finding> check(const json& m) {
+    BrokenBundle b(m);
+    auto loaded = bundle::load(b.dir.string());
+    EXPECT_TRUE(loaded.library) << loaded.error;
+    if (!loaded.library) return {};
+    return checkLibrary(*loaded.library);
+}
+
+json& placementOf(json& m, const std::string& symbol, const std::string& child) {
+    for (auto& p : m["symbols"][symbol]["placements"])
+        if (p.value("child", "") == child) return p;
+    throw std::runtime_error("no placement " + child + " in " + symbol);
+}
+
+}  // namespace
+
+TEST(Check, CompiledCourseMeetsEveryRule) {
+    ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
+    auto loaded = bundle::load(kBundle.string());
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    for (const auto& f : checkLibrary(*loaded.library)) ADD_FAILURE() << f.str();
+    EXPECT_EQ(checkBundle(kBundle.string()), 0);
+}
+
+TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
+    ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        std::string clip, rule;
+        int frame;  // -1: any
+    };
+    const std::vector<Case> cases = {
+        {"a control re-created on a later frame",
+         [](json& m) {
+             json& p = placementOf(m, "MainTimeline", "quizee");
+             json second = p;
+             p["to"] = 100;
+             p.erase("keys");
+             second["from"] = 101;
+             second.erase("keys");
+             m["symbols"]["MainTimeline"]["placements"].push_back(second);
+         },
+         "MainTimeline", "control stands from its wiring frame to 203", 4},
+        {"a control placed after its wiring frame",
+         [](json& m) { json& p = placementOf(m, "MainTimeline", "record"); p["from"] = 44; p.erase("keys"); },
+         "MainTimeline", "control stands from its wiring frame to 203", 43},
+        {"a cue label on a cue frame",
+         [](json& m) { m["symbols"]["mysound_229"]["labels"]["s2"] = 173; },
+         "mysound_229", "cue label", 173},
+        {"a cue label on frame 1",
+         [](json& m) { m["symbols"]["mysound3_231"]["labels"]["s234"] = 1; },
+         "mysound3_231", "cue label", 1},
+        {"two lines in one stretch",
+         [](json& m) { m["symbols"]["mysound2_230"]["labels"]["s148"] = 200; /* inside the stretch of s147, 138..313 */ },
+         "mysound2_230", "stretch", -1},
+        {"a fixed cue frame moved",
+         [](json& m) { m["symbols"]["mysound2_230"]["frameSets"]["cue"][0] = 138; },
+         "mysound2_230", "fixed cue frame", 138},
+        {"a narration cut off by its cue frame",
+         [](json& m) {
+             for (auto& sp : m["symbols"]["mysound_229"]["sounds"]) if (sp["sound"] == "line003") sp["frame"] = 290;
+         },
+         "mysound_229", "narration fits", 290},
+        {"a grammar segment label before the previous cue frame",
+         [](json& m) { m["symbols"]["l2_192"]["labels"]["l1"] = 1296; },
+         "l2_192", "segment label", 1296},
+        {"a grammar cue frame moved",
+         [](json& m) { m["symbols"]["l6_198"]["frameSets"]["cue"][2] = 3160; },
+         "l6_198", "grammar track", 0},
+        {"a line's portrait count broken",
+         [](json& m) {
+             auto& sets = m["symbols"]["txtcon_3"]["frameSets"];
+             auto& tom = sets["portrait:l1tom"];
+             int line = tom[0];
+             tom.erase(tom.begin());
+             sets["portrait:nophoto"].push_back(line);
+         },
+         "txtcon_3", "lesson table", 1},
+        {"a title line missing",
+         [](json& m) { auto& t = m["symbols"]["txtcon_3"]["frameSets"]["title"]; t.erase(t.begin() + 3); },
+         "txtcon_3", "lesson table", 0},
+        {"items 6 and 7 expecting different phrases",
+         [](json& m) { m["symbols"]["quiz_answer_7"]["text"] = "something else"; },
+         "Symbol1copy9_247", "quiz answers", 0},
+        {"a delay run ending on another setting's end frame",
+         [](json& m) { m["symbols"]["delaytime_8"]["labels"]["t2"] = 100; },
+         "delaytime_8", "delay runs", 100},
+        {"the lesson menu created before txtcon",
+         [](json& m) { placementOf(m, "MainTimeline", "l1")["depth"] = 5; },
+         "MainTimeline", "start-up order", 1},
+        {"a track created before txtcon on frame 1",
+         [](json& m) { json& p = placementOf(m, "MainTimeline", "mysound"); p["from"] = 1; p["depth"] = 5; },
+         "MainTimeline", "silent launch", 1},
+        {"a tab's close control renamed",
+         [](json& m) { placementOf(m, "Symbol3copy5_164", "movieClip_11")["child"] = "movieClip_111"; },
+         "Symbol3copy5_164", "named child", 150},
+        {"a picture label with the wrong case",
+         [](json& m) { auto& l = m["symbols"]["conver1_scenes"]["labels"]; l["l3"] = l["L3"]; l.erase("L3"); },
+         "conver1_scenes", "label", 0},
+        {"a vocabulary label after its open frame",
+         [](json& m) { m["symbols"]["Symbol139_199"]["labels"]["textls4"] = 99; },
+         "Symbol139_199", "label", 99},
+        {"the grammar board one frame short",
+         [](json& m) {
+             m["symbols"]["Symbol131_97"]["frames"] = 364;
+             for (auto& p : m["symbols"]["Symbol131_97"]["placements"]) if (p.value("to", 0) == 365) p["to"] = 364;
+         },
+         "Symbol131_97", "frame count", 0},
+    };
+    const json original = readManifest();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json m = original;
+        c.breakIt(m);
+        auto findings = check(m);
+        bool found = false;
+        for (const auto& f : findings)
+            if (f.clip == c.clip && f.rule == c.rule && (c.frame < 0 || f.frame == c.frame)) found = true;
+        std::string all;
+        for (const auto& f : findings) all += "\n  " + f.str();
+        EXPECT_TRUE(found) << "expected " << c.clip << " / " << c.rule << " / frame " << c.frame << "; got:" << all;
+    }
+}
+
+TEST(Check, BrokenBundleExitsNonZero) {
+    ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
+    json m = readManifest();
+    m["symbols"]["mysound_229"]["labels"]["s145"] = 19745;
+    BrokenBundle b(m);
+    testing::internal::CaptureStderr();
+    int rc = checkBundle(b.dir.string());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("mysound_229 frame 19745: cue label:"), std::string::npos) << err;
+}
+
+TEST(Proc, ArgumentsReachTheProgramLiterally) {
+    // Course text never passes through a shell: metacharacters arrive as they are.
+    const std::string nasty = "x; rm -rf / $(reboot) `id` | cat > /tmp/owned";
+    EXPECT_TRUE(run({"test", nasty, "=", nasty}).ok);
+    EXPECT_FALSE(run({"test", nasty, "=", "x"}).ok);
+    EXPECT_FALSE(run({"no-such-program-coursec"}).ok);
+}
+
+TEST(Check, QuizAnswerRules) {
+    // Twenty answers that meet every rule: 3 of one word, 6 of two, 6 of three, 5 of four,
+    // one capital at the start, one plain apostrophe, items 6 and 7 the same.
+    const std::vector<std::string> good = {
+        "went", "bought", "Monday", "was born", "did not", "have been", "have been", "is going", "took off",
+        "would like to", "don't know where", "is going to", "has already left", "on the left", "as soon as",
+        "in front of the", "at the end of", "as well as a", "a lot of people", "next to the door"};
+    ASSERT_EQ(good.size(), 20u);
+    EXPECT_TRUE(quizAnswerProblems(good).empty());
+    struct Case { size_t item; std::string answer; const char* why; };
+    const Case cases[] = {
+        {0, "went ", "space at an end"},
+        {3, "was  born", "single spaces"},
+        {10, "don\xE2\x80\x99t know where", "typographic apostrophe"},
+        {1, "Bought", "begin with a capital letter"},
+        {6, "had been", "items 6 and 7"},
+        {8, "took off.", "closing punctuation"},
+        {12, "has already gone away now", "words"},
+        {13, "on the Left", "capital letter inside"},
+    };
+    for (const auto& c : cases) {
+        auto a = good;
+        a[c.item] = c.answer;
+        auto problems = quizAnswerProblems(a);
+        bool found = false;
+        for (const auto& p : problems) found |= p.find(c.why) != std::string::npos;
+        EXPECT_TRUE(found) << c.why;
+    }
+}

@@ -1,0 +1,320 @@
+#include "art.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "narration.h"
+#include "stb_image_write.h"
+
+namespace fs = std::filesystem;
+
+namespace coursec {
+
+std::vector<Picture> readArt(const std::string& artFolder, std::vector<std::string>& problems) {
+    std::vector<Picture> out;
+    if (!fs::is_directory(artFolder)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(artFolder)) {
+        if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
+        std::string rel = fs::relative(e.path(), artFolder).replace_extension("").string();
+        std::replace(rel.begin(), rel.end(), '/', '_');
+        std::replace(rel.begin(), rel.end(), '-', '_');
+        if (!validId(rel)) { problems.push_back(e.path().string() + ": picture names use a-z 0-9 _ only"); continue; }
+        std::ifstream in(e.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        out.push_back({rel, ss.str(), e.path().string()});
+    }
+    std::sort(out.begin(), out.end(), [](const Picture& a, const Picture& b) { return a.id < b.id; });
+    return out;
+}
+
+namespace {
+
+// Words of a speaker's look mapped to colours.
+struct Named { const char* word; const char* colour; };
+const Named kHair[] = {{"white", "#eeeeee"}, {"grey", "#a7a9ac"}, {"red", "#c8552b"}, {"blonde", "#e8c468"},
+                       {"blond", "#e8c468"}, {"fair", "#e3c77f"}, {"black", "#2b2628"}, {"dark", "#3b2e2a"},
+                       {"brown", "#7a4b2a"}};
+const Named kCloth[] = {{"green", "#3f9a5b"}, {"yellow", "#f2c230"}, {"blue", "#3d6fb6"}, {"navy", "#27386b"},
+                        {"red", "#c93c3c"}, {"orange", "#ee8a2d"}, {"purple", "#7b4fa6"}, {"pink", "#e77fb0"},
+                        {"grey", "#8b8f97"}, {"cream", "#efe3c6"}, {"white", "#f4f4f4"}, {"black", "#2e2e33"},
+                        {"denim", "#4d6f9c"}, {"brown", "#8a5a3b"}};
+const char* kSkin[] = {"#f6d3b3", "#e8b48f", "#c98e66", "#a86f4c", "#f1c7a1", "#7d5238"};
+const char* kBack[] = {"#dbeafe", "#fde68a", "#d1fae5", "#fce7f3", "#e0e7ff", "#ffedd5", "#ccfbf1", "#ede9fe"};
+
+bool has(const std::string& s, const char* w) { return s.find(w) != std::string::npos; }
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+unsigned hashOf(const std::string& s) {
+    unsigned h = 2166136261u;
+    for (unsigned char c : s) { h ^= c; h *= 16777619u; }
+    return h;
+}
+
+std::string hairColour(const std::string& look) {
+    // The colour word standing before "hair" (or "beard") wins; else the first hair word found.
+    size_t at = look.find("hair");
+    if (at == std::string::npos) at = look.find("beard");
+    std::string before = at == std::string::npos ? look : look.substr(0, at);
+    size_t best = std::string::npos;
+    const char* colour = "#5a3d2b";
+    for (const auto& n : kHair) {
+        size_t p = before.rfind(n.word);
+        if (p != std::string::npos && (best == std::string::npos || p > best)) { best = p; colour = n.colour; }
+    }
+    return colour;
+}
+
+std::string clothColour(const std::string& look) {
+    // The first colour word after the hair description names the clothes.
+    size_t at = look.find("hair");
+    std::string after = at == std::string::npos ? look : look.substr(at + 4);
+    size_t best = std::string::npos;
+    const char* colour = "#5b7db1";
+    for (const auto& n : kCloth) {
+        size_t p = after.find(n.word);
+        if (p != std::string::npos && p < best) { best = p; colour = n.colour; }
+    }
+    return colour;
+}
+
+}  // namespace
+
+std::string portraitSvg(const Speaker& s, int lesson) {
+    const std::string look = lower(s.look);
+    const unsigned h = hashOf(s.name + std::to_string(lesson));
+    const bool female = s.gender == "female";
+    const bool child = s.age == "child", older = s.age == "older";
+    const std::string hair = hairColour(look);
+    const std::string cloth = clothColour(look);
+    const std::string skin = kSkin[h % 6];
+    const std::string back = kBack[(h / 7) % 8];
+    const double faceR = child ? 62 : 70;
+    const double cy = child ? 124 : 116;
+    std::ostringstream o;
+    o << R"(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">)";
+    o << "<circle cx='128' cy='128' r='126' fill='" << back << "'/>";
+    // Long hair falls behind the shoulders.
+    const bool longHair = has(look, "long") || has(look, "ponytail") || (female && !has(look, "short") && !has(look, "bun") && !has(look, "bob"));
+    if (longHair) o << "<rect x='" << 128 - faceR - 10 << "' y='" << cy - 20 << "' width='" << 2 * faceR + 20 << "' height='130' rx='40' fill='" << hair << "'/>";
+    // Shoulders and clothes.
+    o << "<path d='M28 256 C36 196 80 182 128 182 C176 182 220 196 228 256 Z' fill='" << cloth << "'/>";
+    o << "<rect x='112' y='" << cy + faceR - 16 << "' width='32' height='28' fill='" << skin << "'/>";
+    if (has(look, "tie")) o << "<path d='M122 186 L134 186 L138 230 L128 244 L118 230 Z' fill='#2f4fa0'/>";
+    if (has(look, "bow tie")) o << "<path d='M110 190 L128 198 L146 190 L146 206 L128 198 L110 206 Z' fill='#111'/>";
+    if (has(look, "scarf")) o << "<rect x='92' y='180' width='72' height='18' rx='9' fill='" << cloth << "' stroke='#00000033' stroke-width='3'/>";
+    if (has(look, "stethoscope")) o << "<path d='M104 186 Q128 236 152 186' stroke='#444' stroke-width='5' fill='none'/><circle cx='128' cy='214' r='7' fill='#888'/>";
+    // Face.
+    o << "<ellipse cx='128' cy='" << cy << "' rx='" << faceR * 0.86 << "' ry='" << faceR << "' fill='" << skin << "'/>";
+    // Hair on top.
+    const bool curly = has(look, "curly") || has(look, "messy");
+    if (curly) {
+        for (int i = 0; i < 7; ++i)
+            o << "<circle cx='" << 128 - faceR * 0.8 + i * faceR * 0.27 << "' cy='" << cy - faceR * 0.78 + (i % 2) * 8 << "' r='" << faceR * 0.26 << "' fill='" << hair << "'/>";
+    } else {
+        o << "<path d='M" << 128 - faceR * 0.9 << " " << cy - 4 << " C" << 128 - faceR << " " << cy - faceR * 1.3 << " " << 128 + faceR << " " << cy - faceR * 1.3
+          << " " << 128 + faceR * 0.9 << " " << cy - 4 << " C" << 128 + faceR * 0.5 << " " << cy - faceR * 0.6 << " " << 128 - faceR * 0.3 << " " << cy - faceR * 0.75
+          << " " << 128 - faceR * 0.9 << " " << cy - 4 << " Z' fill='" << hair << "'/>";
+    }
+    if (has(look, "bun")) o << "<circle cx='128' cy='" << cy - faceR - 14 << "' r='22' fill='" << hair << "'/>";
+    if (has(look, "ponytail")) o << "<ellipse cx='" << 128 + faceR << "' cy='" << cy - 10 << "' rx='16' ry='40' fill='" << hair << "'/>";
+    if (has(look, "cap") || has(look, "hat"))
+        o << "<path d='M" << 128 - faceR * 0.95 << " " << cy - faceR * 0.55 << " Q128 " << cy - faceR * 1.5 << " " << 128 + faceR * 0.95 << " " << cy - faceR * 0.55
+          << " Z' fill='#1f2a44'/><rect x='" << 128 - faceR << "' y='" << cy - faceR * 0.62 << "' width='" << 2 * faceR << "' height='10' rx='5' fill='#141c30'/>";
+    // Eyes, brows, mouth.
+    const double ey = cy - faceR * 0.08;
+    o << "<circle cx='" << 128 - faceR * 0.33 << "' cy='" << ey << "' r='6' fill='#2b2b2b'/><circle cx='" << 128 + faceR * 0.33 << "' cy='" << ey << "' r='6' fill='#2b2b2b'/>";
+    o << "<path d='M" << 128 - faceR * 0.45 << " " << ey - 14 << " l20 -3' stroke='" << hair << "' stroke-width='4' stroke-linecap='round'/>";
+    o << "<path d='M" << 128 + faceR * 0.45 << " " << ey - 14 << " l-20 -3' stroke='" << hair << "' stroke-width='4' stroke-linecap='round'/>";
+    if (has(look, "glasses"))
+        o << "<g fill='none' stroke='#333' stroke-width='3.5'><circle cx='" << 128 - faceR * 0.33 << "' cy='" << ey << "' r='15'/><circle cx='" << 128 + faceR * 0.33 << "' cy='" << ey
+          << "' r='15'/><path d='M" << 128 - faceR * 0.33 + 15 << " " << ey << " L" << 128 + faceR * 0.33 - 15 << " " << ey << "'/></g>";
+    if (has(look, "beard"))
+        o << "<path d='M" << 128 - faceR * 0.8 << " " << cy + 4 << " Q128 " << cy + faceR * 1.35 << " " << 128 + faceR * 0.8 << " " << cy + 4 << " Q128 " << cy + faceR * 0.55 << " "
+          << 128 - faceR * 0.8 << " " << cy + 4 << " Z' fill='" << hair << "'/>";
+    o << "<path d='M" << 128 - faceR * 0.28 << " " << cy + faceR * 0.35 << " Q128 " << cy + faceR * 0.58 << " " << 128 + faceR * 0.28 << " " << cy + faceR * 0.35
+      << "' stroke='#8a3b3b' stroke-width='5' fill='none' stroke-linecap='round'/>";
+    if (female) o << "<circle cx='" << 128 - faceR * 0.55 << "' cy='" << cy + faceR * 0.2 << "' r='9' fill='#f28b8b' opacity='0.45'/><circle cx='" << 128 + faceR * 0.55 << "' cy='" << cy + faceR * 0.2 << "' r='9' fill='#f28b8b' opacity='0.45'/>";
+    if (has(look, "earrings")) o << "<circle cx='" << 128 - faceR * 0.86 << "' cy='" << cy + 16 << "' r='6' fill='#f5c542'/><circle cx='" << 128 + faceR * 0.86 << "' cy='" << cy + 16 << "' r='6' fill='#f5c542'/>";
+    if (older) o << "<path d='M" << 128 - faceR * 0.5 << " " << cy - faceR * 0.42 << " q14 -5 28 0 M" << 128 + faceR * 0.22 << " " << cy - faceR * 0.42 << " q14 -5 28 0' stroke='#00000030' stroke-width='3' fill='none'/>";
+    o << "</svg>";
+    return o.str();
+}
+
+std::string sceneSvg(const Lesson& l) {
+    const std::string s = lower(l.scene + " " + l.title);
+    const unsigned h = hashOf(l.title);
+    std::ostringstream o;
+    const bool indoor = has(s, "office") || has(s, "room") || has(s, "shop") || has(s, "agency") || has(s, "reception") || has(s, "restaurant");
+    const bool outdoor = !indoor && (has(s, "park") || has(s, "street") || has(s, "city") || has(s, "station"));
+    const char* sky = outdoor ? "#9fd3f5" : "#f3e7d3";
+    const char* ground = has(s, "park") ? "#7cc36e" : outdoor ? "#b9b3a8" : "#d9b98f";
+    o << R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="360" viewBox="0 0 640 360">)";
+    o << "<rect width='640' height='360' fill='" << sky << "'/>";
+    if (outdoor) o << "<circle cx='" << 520 - int(h % 80) << "' cy='70' r='34' fill='#ffe27a'/>";
+    o << "<rect y='250' width='640' height='110' fill='" << ground << "'/>";
+    if (!outdoor) {
+        o << "<rect x='380' y='50' width='200' height='140' rx='8' fill='#bfe3f7' stroke='#8a6d4e' stroke-width='8'/><path d='M480 50 V190 M380 120 H580' stroke='#8a6d4e' stroke-width='6'/>";
+        if (has(s, "sea")) o << "<rect x='384' y='130' width='192' height='56' fill='#3c8fd1'/>";
+    }
+    if (has(s, "city") || has(s, "buildings") || has(s, "station")) {
+        for (int i = 0; i < 6; ++i) {
+            int hgt = 90 + int((h >> i) % 90);
+            o << "<rect x='" << 10 + i * 70 << "' y='" << 250 - hgt << "' width='60' height='" << hgt << "' fill='" << (i % 2 ? "#c9b79c" : "#a99277") << "'/>";
+            for (int w = 0; w < hgt / 30; ++w) o << "<rect x='" << 22 + i * 70 << "' y='" << 262 - hgt + w * 30 << "' width='14' height='14' fill='#fff6d5'/>";
+        }
+    }
+    if (has(s, "castle")) o << "<path d='M470 250 V150 H490 V135 H505 V150 H525 V135 H540 V150 H560 V250 Z' fill='#8f8a86'/>";
+    if (has(s, "train")) o << "<rect x='300' y='190' width='320' height='70' rx='16' fill='#d23c3c'/><rect x='320' y='205' width='40' height='26' fill='#dff3ff'/><rect x='380' y='205' width='40' height='26' fill='#dff3ff'/><rect x='440' y='205' width='40' height='26' fill='#dff3ff'/><rect x='280' y='262' width='360' height='6' fill='#555'/>";
+    if (has(s, "clock")) o << "<circle cx='200' cy='110' r='36' fill='#fff' stroke='#333' stroke-width='6'/><path d='M200 110 V86 M200 110 H220' stroke='#333' stroke-width='5'/>";
+    if (has(s, "lake")) o << "<ellipse cx='420' cy='295' rx='170' ry='38' fill='#4fa3dc'/>";
+    if (has(s, "park") || has(s, "plant") || has(s, "green")) o << "<rect x='96' y='170' width='16' height='90' fill='#7a5230'/><circle cx='104' cy='160' r='52' fill='#3f9a4f'/>";
+    if (has(s, "dog")) o << "<ellipse cx='250' cy='290' rx='34' ry='18' fill='#8a5a34'/><circle cx='285' cy='276' r='14' fill='#8a5a34'/><rect x='228' y='300' width='8' height='18' fill='#8a5a34'/><rect x='262' y='300' width='8' height='18' fill='#8a5a34'/>";
+    if (has(s, "bench")) o << "<rect x='150' y='270' width='90' height='10' fill='#8a5a34'/><rect x='156' y='280' width='8' height='22' fill='#555'/><rect x='226' y='280' width='8' height='22' fill='#555'/>";
+    if (has(s, "desk") || has(s, "table") || has(s, "reception")) o << "<rect x='60' y='230' width='300' height='24' rx='6' fill='#8a5a34'/><rect x='80' y='254' width='20' height='80' fill='#6e4528'/><rect x='320' y='254' width='20' height='80' fill='#6e4528'/>";
+    if (has(s, "candle")) o << "<rect x='150' y='200' width='12' height='30' fill='#fff'/><ellipse cx='156' cy='194' rx='6' ry='10' fill='#ffb52e'/><rect x='250' y='200' width='12' height='30' fill='#fff'/><ellipse cx='256' cy='194' rx='6' ry='10' fill='#ffb52e'/>";
+    if (has(s, "computer") || has(s, "laptop")) o << "<rect x='200' y='170' width='90' height='60' rx='6' fill='#333'/><rect x='207' y='177' width='76' height='46' fill='#7fc6f2'/>";
+    if (has(s, "bell")) o << "<path d='M120 230 Q120 205 140 205 Q160 205 160 230 Z' fill='#e0b13a'/>";
+    if (has(s, "poster")) o << "<rect x='60' y='60' width='90' height='120' fill='#ffd166'/><circle cx='105' cy='100' r='22' fill='#ef476f'/><rect x='180' y='60' width='90' height='120' fill='#06d6a0'/><path d='M190 170 L225 90 L260 170 Z' fill='#118ab2'/>";
+    if (has(s, "rails") || has(s, "clothes")) o << "<path d='M40 110 H300' stroke='#666' stroke-width='6'/>" << [&] { std::ostringstream c; const char* cols[] = {"#e76f51", "#2a9d8f", "#e9c46a", "#264653", "#f4a261"}; for (int i = 0; i < 5; ++i) c << "<path d='M" << 60 + i * 50 << " 110 l-20 30 v90 h40 v-90 z' fill='" << cols[i] << "'/>"; return c.str(); }();
+    if (has(s, "mirror")) o << "<ellipse cx='340' cy='170' rx='30' ry='60' fill='#d8eef8' stroke='#b08a5b' stroke-width='6'/>";
+    if (has(s, "phone")) o << "<rect x='316' y='0' width='8' height='360' fill='#ffffff'/><rect x='120' y='150' width='40' height='70' rx='8' fill='#333'/><rect x='470' y='150' width='40' height='70' rx='8' fill='#333'/><rect x='400' y='230' width='200' height='50' rx='20' fill='#d4668f'/>";
+    if (has(s, "sign")) o << "<rect x='560' y='170' width='8' height='90' fill='#555'/><rect x='520' y='160' width='90' height='28' rx='4' fill='#2f6fbd'/>";
+    o << "</svg>";
+    return o.str();
+}
+
+std::vector<Picture> generatedArt(const Course& course) {
+    std::vector<Picture> out;
+    for (const auto& l : course.lessons) {
+        for (const auto& s : l.speakers)
+            out.push_back({"portrait_l" + std::to_string(l.number) + s.role, portraitSvg(s, l.number), "generated"});
+        out.push_back({"scene_" + std::to_string(l.number), sceneSvg(l), "generated"});
+    }
+    return out;
+}
+
+namespace {
+
+struct Raster {
+    std::string id;
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+};
+
+bool rasterise(const Picture& p, Raster& r, std::string& why) {
+    GError* err = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(p.svg.data()), p.svg.size(), &err);
+    if (!handle) { why = err ? err->message : "unreadable SVG"; if (err) g_error_free(err); return false; }
+    gdouble w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || w <= 0 || h <= 0) {
+        why = "the SVG declares no width and height";
+        g_object_unref(handle);
+        return false;
+    }
+    r.w = int(std::ceil(w));
+    r.h = int(std::ceil(h));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, double(r.w), double(r.h)};
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &err);
+    if (!ok) { why = err ? err->message : "cannot render"; if (err) g_error_free(err); }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    r.rgba.resize(size_t(r.w) * r.h * 4);
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+            const unsigned char* px = data + y * stride + x * 4;  // BGRA, premultiplied
+            unsigned a = px[3];
+            unsigned char* o = &r.rgba[(size_t(y) * r.w + x) * 4];
+            auto un = [&](unsigned c) { return a ? static_cast<unsigned char>(std::min(255u, (c * 255 + a / 2) / a)) : 0; };
+            o[0] = un(px[2]); o[1] = un(px[1]); o[2] = un(px[0]); o[3] = static_cast<unsigned char>(a);
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    r.id = p.id;
+    return ok;
+}
+
+}  // namespace
+
+ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize) {
+    ArtResult res;
+    std::vector<Raster> rasters(pictures.size());
+    std::vector<std::string> why(pictures.size());
+    std::vector<char> ok(pictures.size(), 0);
+    // One picture after another: librsvg and cairo share state that is not safe across threads.
+    for (size_t i = 0; i < pictures.size(); ++i) ok[i] = rasterise(pictures[i], rasters[i], why[i]);
+    std::vector<Raster*> order;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!ok[i]) { res.problems.push_back(pictures[i].origin + ": " + why[i]); continue; }
+        if (rasters[i].w > atlasSize - 4 || rasters[i].h > atlasSize - 4) { res.problems.push_back(pictures[i].origin + ": larger than an atlas"); continue; }
+        order.push_back(&rasters[i]);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Raster* a, const Raster* b) { return a->h > b->h; });
+
+    // Shelf packing with a 2-pixel gutter, so the smaller levels do not bleed between pictures.
+    const int pad = 2;
+    std::vector<std::vector<unsigned char>> pages;
+    int x = pad, y = pad, shelf = 0;
+    auto newPage = [&] { pages.emplace_back(size_t(atlasSize) * atlasSize * 4, 0); x = pad; y = pad; shelf = 0; };
+    newPage();
+    for (Raster* r : order) {
+        if (x + r->w + pad > atlasSize) { x = pad; y += shelf + pad; shelf = 0; }
+        if (y + r->h + pad > atlasSize) newPage();
+        auto& page = pages.back();
+        for (int row = 0; row < r->h; ++row)
+            std::copy_n(&r->rgba[size_t(row) * r->w * 4], size_t(r->w) * 4, &page[(size_t(y + row) * atlasSize + x) * 4]);
+        res.bitmaps[r->id] = {int(pages.size()) - 1, x, y, r->w, r->h};
+        x += r->w + pad;
+        shelf = std::max(shelf, r->h);
+    }
+
+    fs::create_directories(fs::path(bundleFolder) / "art");
+    const int levels = 4;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string rel = "art/atlas" + std::to_string(i) + ".png";
+        std::vector<unsigned char> level = pages[i];
+        int size = atlasSize;
+        for (int l = 0; l < levels; ++l) {
+            // Level l of "art/atlas0.png" is "art/atlas0.l.png".
+            std::string file = (fs::path(bundleFolder) / rel).string();
+            if (l) file = file.substr(0, file.size() - 4) + "." + std::to_string(l) + ".png";
+            if (!stbi_write_png(file.c_str(), size, size, 4, level.data(), size * 4)) res.problems.push_back("cannot write " + file);
+            if (l + 1 == levels) break;
+            // Next level: 2x2 box filter on premultiplied colour, so edges do not darken.
+            int half = size / 2;
+            std::vector<unsigned char> next(size_t(half) * half * 4);
+            for (int yy = 0; yy < half; ++yy)
+                for (int xx = 0; xx < half; ++xx) {
+                    unsigned sum[4] = {0, 0, 0, 0};
+                    for (int k = 0; k < 4; ++k) {
+                        const unsigned char* px = &level[(size_t(2 * yy + k / 2) * size + 2 * xx + k % 2) * 4];
+                        for (int c = 0; c < 3; ++c) sum[c] += px[c] * px[3];
+                        sum[3] += px[3];
+                    }
+                    unsigned char* o = &next[(size_t(yy) * half + xx) * 4];
+                    for (int c = 0; c < 3; ++c) o[c] = static_cast<unsigned char>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+                    o[3] = static_cast<unsigned char>((sum[3] + 2) / 4);
+                }
+            level.swap(next);
+            size = half;
+        }
+        res.atlases.push_back({rel, atlasSize, atlasSize, levels});
+    }
+    return res;
+}
+
+}  // namespace coursec

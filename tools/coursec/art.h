@@ -1,0 +1,49 @@
+// Art: SVG pictures rasterised (librsvg + cairo) and packed into atlases with mipmap levels.
+//
+// Pictures come from two places: the SVG files under content/art (id = path below art with
+// '/' turned into '_', without ".svg") and the pictures coursec draws itself from the course
+// texts (speaker portraits, scene pictures). Every picture is rasterised at the size its SVG
+// declares (times `scale`), packed on shelves into 2048 x 2048 atlases and written as PNG with
+// smaller levels beside it (FILE.1.png, FILE.2.png, ...).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sources.h"
+
+namespace coursec {
+
+struct Picture {
+    std::string id;      // [a-z0-9_]
+    std::string svg;     // the SVG document
+    std::string origin;  // file or "generated", for messages
+};
+
+struct PackedBitmap {
+    int atlas = 0, x = 0, y = 0, w = 0, h = 0;
+};
+
+struct AtlasOut {
+    std::string file;    // relative to the bundle
+    int width = 0, height = 0, levels = 1;
+};
+
+struct ArtResult {
+    std::map<std::string, PackedBitmap> bitmaps;
+    std::vector<AtlasOut> atlases;
+    std::vector<std::string> problems;
+};
+
+std::vector<Picture> readArt(const std::string& artFolder, std::vector<std::string>& problems);
+
+// Pictures drawn from the course: "portrait_<label>" for every speaker, "portrait_neutral",
+// "portrait_nophoto", and "scene_<n>" for every lesson.
+std::vector<Picture> generatedArt(const Course& course);
+std::string portraitSvg(const Speaker& s, int lesson);
+std::string sceneSvg(const Lesson& l);
+
+ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize = 2048);
+
+}  // namespace coursec

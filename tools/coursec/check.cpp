@@ -1,0 +1,554 @@
+#include "check.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+#include "bundle/bundle.h"
+#include "contract.h"
+#include "engine/sound.h"
+
+namespace coursec {
+
+using engine::Library;
+using engine::Placement;
+using engine::Symbol;
+using Kind = engine::Symbol::Kind;
+
+std::string Finding::str() const {
+    return clip + (frame ? " frame " + std::to_string(frame) : "") + ": " + rule + ": " + detail;
+}
+
+namespace {
+
+using Out = std::vector<Finding>;
+
+const char* kindName(Kind k) {
+    switch (k) {
+        case Kind::Clip: return "clip";
+        case Kind::Button: return "button";
+        case Kind::TextField: return "textfield";
+        case Kind::Slider: return "slider";
+    }
+    return "?";
+}
+
+std::vector<const Placement*> named(const Symbol& s, const std::string& instance) {
+    std::vector<const Placement*> out;
+    for (const auto& p : s.placements)
+        if (p.kind == Placement::Kind::Child && p.name == instance) out.push_back(&p);
+    return out;
+}
+
+// The one placement of `instance` that stands on every frame from..to; null if none, or if the
+// name is placed more than once within that range (the child would be a new object).
+const Placement* standing(const Symbol& s, const std::string& instance, int from, int to, std::string& why) {
+    const Placement* found = nullptr;
+    for (const Placement* p : named(s, instance)) {
+        if (p->to < from || p->from > to) continue;
+        if (found) { why = "placed twice between frames " + std::to_string(from) + " and " + std::to_string(to); return nullptr; }
+        found = p;
+    }
+    if (!found) { why = "not placed on frame " + std::to_string(from); return nullptr; }
+    if (found->from > from || found->to < to) {
+        why = "placed on frames " + std::to_string(found->from) + " to " + std::to_string(found->to) + ", not on all of " +
+              std::to_string(from) + " to " + std::to_string(to);
+        return nullptr;
+    }
+    return found;
+}
+
+const Symbol* symbolOf(const Library& lib, const Symbol& parent, const std::string& instance) {
+    auto ps = named(parent, instance);
+    return ps.empty() ? nullptr : lib.symbol(ps.front()->symbol);
+}
+
+// Children that must stand as one object on every frame of a range: parent symbol, instance,
+// from, to (0 = the parent's last frame), expected kind, expected symbol (class) or "".
+struct ChildRule {
+    std::string parent, instance;
+    int from, to;
+    Kind kind;
+    std::string symbol;
+};
+
+void expectChild(const Library& lib, const ChildRule& r, const char* rule, Out& out) {
+    const Symbol* parent = lib.symbol(r.parent);
+    if (!parent) { out.push_back({r.parent, 0, rule, "symbol missing"}); return; }
+    int to = r.to ? r.to : parent->frameCount;
+    if (to > parent->frameCount || r.from > parent->frameCount) {
+        out.push_back({r.parent, 0, rule, "has " + std::to_string(parent->frameCount) + " frames; '" + r.instance + "' is needed up to frame " + std::to_string(to)});
+        return;
+    }
+    std::string why;
+    const Placement* p = standing(*parent, r.instance, r.from, to, why);
+    if (!p) { out.push_back({r.parent, r.from, rule, "'" + r.instance + "' " + why}); return; }
+    const Symbol* s = lib.symbol(p->symbol);
+    if (!s) { out.push_back({r.parent, r.from, rule, "'" + r.instance + "' names no symbol"}); return; }
+    if (s->kind != r.kind) out.push_back({r.parent, r.from, rule, "'" + r.instance + "' is a " + kindName(s->kind) + ", not a " + kindName(r.kind)});
+    if (!r.symbol.empty() && p->symbol != r.symbol)
+        out.push_back({r.parent, r.from, rule, "'" + r.instance + "' is symbol '" + p->symbol + "'; its class needs '" + r.symbol + "'"});
+}
+
+const Symbol* need(const Library& lib, const std::string& name, const char* rule, Out& out) {
+    const Symbol* s = lib.symbol(name);
+    if (!s) out.push_back({name, 0, rule, "symbol missing"});
+    return s;
+}
+
+void expectLabel(const Symbol& s, const std::string& label, int lo, int hi, const char* rule, Out& out) {
+    int f = s.frameOfLabel(label);
+    if (!f) { out.push_back({s.name, 0, rule, "no label '" + label + "'"}); return; }
+    if (f < lo || f > hi)
+        out.push_back({s.name, f, rule, "label '" + label + "' must stand on " + (lo == hi ? "frame " + std::to_string(lo) : "frames " + std::to_string(lo) + " to " + std::to_string(hi))});
+}
+
+// ---- the rules ----
+
+void ruleRoot(const Library& lib, Out& out) {
+    if (lib.rootSymbol != contract::kRoot) out.push_back({lib.rootSymbol, 0, "root", std::string("the root symbol must be ") + contract::kRoot});
+    const Symbol* r = lib.symbol(lib.rootSymbol);
+    if (r && r->frameCount < contract::kRootFrames) out.push_back({r->name, 0, "root", "needs 203 frames"});
+}
+
+void ruleControls(const Library& lib, Out& out) {
+    // Controls and addressed clips of the root: the frame from which each must stand, as one
+    // object, up to frame 203.
+    struct C { const char* name; int from; Kind kind; const char* symbol; };
+    static const C table[] = {
+        {"a1", 1, Kind::Clip, ""}, {"facebook", 1, Kind::Button, ""}, {"about", 1, Kind::Button, ""},
+        {"playb", 1, Kind::Button, ""}, {"stopb", 1, Kind::Button, ""}, {"puseb", 1, Kind::Button, ""},
+        {"nextb", 1, Kind::Button, ""}, {"prevb", 1, Kind::Button, ""}, {"clock", 1, Kind::Clip, ""},
+        {"pervl", 1, Kind::Button, ""}, {"nextl", 1, Kind::Button, ""}, {"exitb", 1, Kind::Clip, ""},
+        {"orangecolor", 1, Kind::Clip, ""}, {"bluecolor", 1, Kind::Clip, ""}, {"witecolor", 1, Kind::Clip, ""},
+        {"color", 1, Kind::Button, ""}, {"movieClip_5", 1, Kind::Clip, ""}, {"movieClip_6", 1, Kind::Clip, ""},
+        {"timerr", 1, Kind::Clip, ""}, {"quizee", 4, Kind::Clip, ""}, {"s1a", 12, Kind::Button, ""},
+        {"vocabulary", 37, Kind::Clip, ""}, {"record", 43, Kind::Clip, ""}, {"website", 203, Kind::Button, ""},
+        {"txtcon", 1, Kind::Clip, "txtcon_3"}, {"persons", 1, Kind::Clip, ""}, {"lessontitel", 1, Kind::Clip, "lessontitel_271"},
+        {"conver1", 1, Kind::Clip, ""}, {"voc", 1, Kind::Clip, "Symbol139_199"}, {"grammar", 1, Kind::Clip, ""},
+        {"aboutt", 1, Kind::Clip, "Symbol154_242"}, {"lessonmovie", 1, Kind::Clip, ""}, {"quizehome", 4, Kind::Clip, "Symbol148copy_245"},
+        {"Recordd", 43, Kind::Clip, "Symbol148_211"}, {"mysound", 2, Kind::Clip, "mysound_229"},
+        {"mysound2", 2, Kind::Clip, "mysound2_230"}, {"mysound3", 2, Kind::Clip, "mysound3_231"},
+    };
+    for (const auto& c : table)
+        expectChild(lib, {lib.rootSymbol, c.name, c.from, contract::kRootFrames, c.kind, c.symbol}, "control stands from its wiring frame to 203", out);
+    expectChild(lib, {"timerr_setting", "delaytime", 1, 0, Kind::Clip, "delaytime_8"}, "delay countdown inside timerr", out);
+}
+
+// The instance of the root that uses a symbol (the lesson menu and the volume control are
+// placed by the content under a name of its own).
+const Placement* bySymbol(const Symbol& root, const std::string& symbol) {
+    for (const auto& p : root.placements)
+        if (p.kind == Placement::Kind::Child && p.symbol == symbol) return &p;
+    return nullptr;
+}
+
+void ruleStartup(const Library& lib, Out& out) {
+    const Symbol* root = lib.symbol(lib.rootSymbol);
+    if (!root) return;
+    const Placement* menu = bySymbol(*root, "Symbol187_43");
+    if (!menu || menu->from != 1) { out.push_back({root->name, 1, "start-up order", "the lesson menu (Symbol187_43) must stand on frame 1"}); return; }
+    if (!bySymbol(*root, "Symbol179_72")) out.push_back({root->name, 1, "start-up order", "no volume control (Symbol179_72)"});
+    auto onFrame1 = [&](const char* name) -> const Placement* {
+        for (const Placement* p : named(*root, name)) if (p->from == 1) return p;
+        return nullptr;
+    };
+    // The lesson menu's frame-1 action addresses these: they must be created before it
+    // (children of one frame are created in depth order).
+    for (const char* name : {"txtcon", "lessontitel", "timerr"}) {
+        const Placement* p = onFrame1(name);
+        if (p && p->depth >= menu->depth)
+            out.push_back({root->name, 1, "start-up order", std::string("'") + name + "' must lie below the lesson menu (depth " + std::to_string(p->depth) + " >= " + std::to_string(menu->depth) + ")"});
+    }
+    // Launch is silent and the portrait starts neutral: line 1's action, run when txtcon is
+    // created, must find neither its track nor the portrait clip yet.
+    const Placement* txt = onFrame1("txtcon");
+    for (const char* name : {"mysound", "persons"}) {
+        const Placement* p = onFrame1(name);
+        if (txt && p && p->depth < txt->depth)
+            out.push_back({root->name, 1, "silent launch", std::string("'") + name + "' is created before 'txtcon', so line 1 would start it at launch"});
+    }
+}
+
+void ruleTree(const Library& lib, Out& out) {
+    static const std::vector<ChildRule> table = [] {
+        std::vector<ChildRule> t = {
+            {"Symbol179_72", "sc", 1, 1, Kind::Slider, ""},
+            {"Symbol154_242", "exitt3", 17, 17, Kind::Clip, ""},
+            {"Symbol154_242", "exitt2", 17, 17, Kind::Clip, ""},
+            {"Symbol148copy_245", "exitt3", 15, 15, Kind::Clip, ""},
+            {"Symbol148copy_245", "exitz", 15, 15, Kind::Clip, ""},
+            {"Symbol148copy_245", "levelqiz", 15, 15, Kind::Clip, "Symbol1copy9_247"},
+            {"Symbol1copy9_247", "ansewer", 1, 21, Kind::Clip, ""},
+            {"Symbol1copy9_247", "nextp", 1, 21, Kind::Button, ""},
+            {"Symbol1copy9_247", "prevp", 2, 21, Kind::Button, ""},
+            {"Symbol148_211", "exitt2", 18, 18, Kind::Clip, ""},
+            {"Symbol148_211", "rec_btn", 18, 18, Kind::Clip, ""},
+            {"Symbol148_211", "play_btn", 18, 18, Kind::Button, ""},
+            {"Symbol148_211", "play_btn1", 18, 18, Kind::Clip, ""},
+            {"Symbol148_211", "rec_lab", 18, 18, Kind::Clip, ""},
+            {"Symbol148_211", "play_lab", 18, 18, Kind::Clip, ""},
+            {"Symbol148_211", "rec_mesg", 18, 18, Kind::Clip, ""},
+            {"Symbol148_211", "play_mesg", 18, 18, Kind::Clip, ""},
+            {"txtcon_3", "a1", 1, 0, Kind::Clip, ""},
+            {"grammar_area", "grammer", 1, 1, Kind::Clip, "Symbol131_97"},
+            {"grammar_area", "Gsoundg", 1, 1, Kind::Clip, ""},
+            {"grammar_area", "grammarbackground", 1, 1, Kind::Clip, ""},
+            {"Symbol131_97", "stageg", 2, 365, Kind::Clip, ""},
+            {"sprite71_179", "exitg", 43, 52, Kind::Clip, ""},
+        };
+        for (int k = 1; k <= 10; ++k) t.push_back({"Symbol187_43", "lesson" + std::to_string(k), 1, 1, Kind::Clip, ""});
+        for (int n : contract::quizItems()) {
+            std::string N = std::to_string(n);
+            t.push_back({"Symbol1copy9_247", "input_txt" + N, n, n, Kind::TextField, ""});
+            t.push_back({"Symbol1copy9_247", "c" + N, n, n, Kind::TextField, ""});
+            t.push_back({"Symbol1copy9_247", "s" + N, n, n, Kind::Clip, ""});
+            t.push_back({"Symbol1copy9_247", "ca" + N, n, n, Kind::Clip, ""});
+            t.push_back({"Symbol1copy9_247", "answer" + N, n, n, Kind::TextField, ""});
+        }
+        for (const auto& seg : contract::vocSegments()) t.push_back({"Symbol139_199", "exitt", seg.open, seg.open, Kind::Clip, ""});
+        for (const auto& tb : contract::tabs()) {
+            t.push_back({"Symbol131_97", tb.instance, 2, 365, Kind::Clip, tb.symbol});
+            t.push_back({tb.symbol, tb.close, 150, 151, Kind::Clip, ""});
+            t.push_back({tb.symbol, tb.holder, tb.holderStop, tb.holderStop, Kind::Clip, tb.holderSymbol});
+            t.push_back({tb.holderSymbol, tb.hover, tb.holderStop, tb.holderStop, Kind::Clip, ""});
+            t.push_back({tb.holderSymbol, tb.button, tb.holderStop, tb.holderStop, Kind::Button, ""});
+        }
+        for (const auto& tp : contract::topics()) {
+            t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
+            t.push_back({tp.stageSymbol, tp.deck, 2, 0, Kind::Clip, tp.deckSymbol});
+            t.push_back({tp.deckSymbol, "startg", 1, 1, Kind::Clip, ""});
+            t.push_back({tp.deckSymbol, "nextgarmar6", 2, 0, Kind::Clip, ""});
+            t.push_back({tp.deckSymbol, "Prevgarmar6", 3, 0, Kind::Clip, ""});
+        }
+        for (const auto& g : contract::grammarTracks()) t.push_back({"Gsoundg_holder", g.instance, 1, 1, Kind::Clip, g.symbol});
+        return t;
+    }();
+    for (const auto& r : table) expectChild(lib, r, "named child", out);
+
+    // Symbols reached through the root by instance name.
+    const Symbol* root = lib.symbol(lib.rootSymbol);
+    if (!root) return;
+    struct Path { const char* instance; const char* symbol; };
+    for (const auto& [inst, sym] : std::vector<Path>{{"grammar", "grammar_area"}, {"timerr", "timerr_setting"}}) {
+        auto ps = named(*root, inst);
+        if (!ps.empty() && ps.front()->symbol != sym)
+            out.push_back({root->name, 0, "named child", std::string("'") + inst + "' is symbol '" + ps.front()->symbol + "'; the checks expect '" + sym + "'"});
+    }
+    if (const Symbol* g = lib.symbol("Symbol131_97")) {
+        bool holder = false;
+        for (const auto& p : g->placements)
+            if (p.kind == Placement::Kind::Child && p.symbol == "sprite71_179" && p.from >= 2 && p.to <= 365) holder = true;
+        if (!holder) out.push_back({"Symbol131_97", 0, "named child", "no grammar exit holder (sprite71_179) within frames 2 to 365"});
+        std::set<std::string> kids;
+        for (const auto& p : g->placements) if (p.kind == Placement::Kind::Child && p.covers(1)) kids.insert(p.name);
+        if (!kids.empty()) out.push_back({"Symbol131_97", 1, "named child", "the closed board (frame 1) must hold no children"});
+    }
+}
+
+void ruleFrames(const Library& lib, Out& out) {
+    struct F { const char* symbol; int least; int exact; };  // exact 0: at least `least`
+    static const F table[] = {
+        {"txtcon_3", contract::kTxtconRest, 0}, {"lessontitel_271", contract::kTitleStartup, 0},
+        {"Symbol154_242", 18, 0}, {"Symbol148_211", 19, 0}, {"Symbol148copy_245", 17, 0},
+        {"Symbol139_199", contract::kVocFrames, contract::kVocFrames}, {"Symbol1copy9_247", 21, 21},
+        {"Symbol131_97", 365, 365}, {"sprite71_179", 52, 52}, {"delaytime_8", 385, 0},
+        {"timerr_setting", 4, 4}, {"grammarbackground_clip", 2, 0},
+    };
+    for (const auto& f : table) {
+        const Symbol* s = need(lib, f.symbol, "frame count", out);
+        if (!s) continue;
+        if (f.exact ? s->frameCount != f.exact : s->frameCount < f.least)
+            out.push_back({f.symbol, 0, "frame count", "has " + std::to_string(s->frameCount) + " frames; needs " + (f.exact ? "" : "at least ") + std::to_string(f.least)});
+    }
+    for (const auto& tb : contract::tabs())
+        if (const Symbol* s = need(lib, tb.symbol, "frame count", out); s && s->frameCount != tb.lastFrame)
+            out.push_back({tb.symbol, 0, "frame count", "the closing run must end on frame " + std::to_string(tb.lastFrame)});
+    for (const auto& tb : contract::tabs())
+        if (const Symbol* s = need(lib, tb.holderSymbol, "frame count", out); s && s->frameCount < tb.holderStop)
+            out.push_back({tb.holderSymbol, 0, "frame count", "needs frame " + std::to_string(tb.holderStop)});
+    for (const auto& tp : contract::topics()) {
+        if (const Symbol* s = need(lib, tp.deckSymbol, "frame count", out); s && s->frameCount != tp.deckFrames)
+            out.push_back({tp.deckSymbol, 0, "frame count", "a deck of " + std::to_string(tp.deckFrames - 1) + " slides needs " + std::to_string(tp.deckFrames) + " frames"});
+        if (const Symbol* s = need(lib, tp.stageSymbol, "frame count", out); s && s->frameCount < tp.resetFrame)
+            out.push_back({tp.stageSymbol, 0, "frame count", "needs its reset frame " + std::to_string(tp.resetFrame)});
+    }
+}
+
+void ruleLabels(const Library& lib, Out& out) {
+    static const std::vector<int> firsts = {28, 61, 83, 116, 139, 170, 191, 215, 252};
+    if (const Symbol* t = need(lib, "txtcon_3", "label", out))
+        for (int k = 2; k <= 10; ++k) expectLabel(*t, "l" + std::to_string(k), firsts[k - 2], firsts[k - 2], "label", out);
+    // conver1: whatever symbol the root places under that name.
+    if (const Symbol* root = lib.symbol(lib.rootSymbol))
+        if (const Symbol* c = symbolOf(lib, *root, "conver1"))
+            for (const char* l : {"L1", "L2", "L3", "L4", "L5", "L6", "l7", "l8", "l9", "l10"}) expectLabel(*c, l, 1, c->frameCount, "label", out);
+    if (const Symbol* v = need(lib, "Symbol139_199", "label", out)) {
+        int n = 0;
+        for (const auto& seg : contract::vocSegments()) { ++n; expectLabel(*v, "textls" + std::to_string(n), seg.first, seg.open - 1, "label", out); }
+    }
+    if (const Symbol* t = need(lib, "timerr_setting", "label", out))
+        for (int k = 1; k <= 4; ++k) expectLabel(*t, "t" + std::to_string(k), k, k, "label", out);
+    if (const Symbol* a = lib.symbol("Symbol1copy9_247"))
+        if (const Symbol* m = symbolOf(lib, *a, "ansewer"))
+            for (const char* l : {"c", "w", "n"}) expectLabel(*m, l, 1, m->frameCount, "label", out);
+    for (const auto& tb : contract::tabs()) {
+        const Symbol* s = lib.symbol(tb.symbol);
+        if (!s) continue;
+        expectLabel(*s, "g1", 141, 141, "label", out);
+        expectLabel(*s, "g2", 150, 150, "label", out);
+        expectLabel(*s, "g3", 152, 152, "label", out);
+        if (const Symbol* h = lib.symbol(tb.holderSymbol))
+            if (const Symbol* hv = symbolOf(lib, *h, tb.hover)) {
+                expectLabel(*hv, tb.over, 1, hv->frameCount, "label", out);
+                expectLabel(*hv, tb.out, 1, hv->frameCount, "label", out);
+            }
+    }
+    for (const auto& tp : contract::topics())
+        if (const Symbol* s = lib.symbol(tp.stageSymbol)) {
+            expectLabel(*s, "g1", 2, 2, "label", out);
+            expectLabel(*s, "g2", 12, 12, "label", out);
+        }
+    // Labels the tracks and the lesson menu name are checked by their own rules.
+}
+
+void ruleDelay(const Library& lib, Out& out) {
+    const Symbol* d = need(lib, "delaytime_8", "delay runs", out);
+    if (!d) return;
+    const auto& ends = contract::delayEnds();
+    for (int k = 0; k < 4; ++k) {
+        std::string label = "t" + std::to_string(k + 1);
+        int f = d->frameOfLabel(label);
+        if (!f) { out.push_back({d->name, 0, "delay runs", "no label '" + label + "'"}); continue; }
+        // The run from the label ends at the first end frame after it; each setting has its own.
+        int end = 0;
+        for (int e : ends) if (e > f) { end = e; break; }
+        bool onEnd = std::find(ends.begin(), ends.end(), f) != ends.end();
+        if (f == 1 || onEnd) out.push_back({d->name, f, "delay runs", "label '" + label + "' stands on frame 1 or an end frame"});
+        else if (end != ends[k]) out.push_back({d->name, f, "delay runs", "the run from '" + label + "' ends on frame " + std::to_string(end) + ", not " + std::to_string(ends[k])});
+    }
+}
+
+void ruleConversationTracks(const Library& lib, Out& out) {
+    for (const auto& tr : contract::tracks()) {
+        const Symbol* s = need(lib, tr.symbol, "cue frames", out);
+        if (!s) continue;
+        const auto& cues = s->frameSet("cue");
+        if (int(cues.size()) != tr.cueCount) {
+            out.push_back({tr.symbol, 0, "cue frames", "has " + std::to_string(cues.size()) + " cue frames; needs " + std::to_string(tr.cueCount)});
+            continue;
+        }
+        for (size_t i = 0; i < tr.firstCues.size(); ++i)
+            if (cues[i] != tr.firstCues[i]) out.push_back({tr.symbol, cues[i], "fixed cue frame", "cue " + std::to_string(i + 1) + " must be frame " + std::to_string(tr.firstCues[i])});
+        for (size_t i = 0; i < tr.lastCues.size(); ++i) {
+            size_t at = cues.size() - tr.lastCues.size() + i;
+            if (cues[at] != tr.lastCues[i]) out.push_back({tr.symbol, cues[at], "fixed cue frame", "cue " + std::to_string(at + 1) + " must be frame " + std::to_string(tr.lastCues[i])});
+        }
+        if (s->frameCount < cues.back()) out.push_back({tr.symbol, 0, "cue frames", "ends before its last cue frame"});
+        for (size_t i = 1; i < cues.size(); ++i) {
+            int gap = cues[i] - cues[i - 1];
+            if (gap < tr.minSpacing || gap > tr.maxSpacing)
+                out.push_back({tr.symbol, cues[i], "cue spacing", std::to_string(gap) + " frames after the previous cue; must be " + std::to_string(tr.minSpacing) + " to " + std::to_string(tr.maxSpacing)});
+        }
+        std::set<size_t> used;
+        for (int line = tr.firstLine; line <= tr.lastLine; ++line) {
+            std::string label = contract::cueLabel(line);
+            int f = s->frameOfLabel(label);
+            if (!f) { out.push_back({tr.symbol, 0, "cue label", "line " + std::to_string(line) + ": no label '" + label + "'"}); continue; }
+            if (f == 1 || std::binary_search(cues.begin(), cues.end(), f)) {
+                out.push_back({tr.symbol, f, "cue label", "'" + label + "' stands on frame 1 or a cue frame"});
+                continue;
+            }
+            // The stretch of the line: from its label to the first cue frame after it.
+            size_t k = size_t(std::upper_bound(cues.begin(), cues.end(), f) - cues.begin());
+            if (k >= cues.size()) { out.push_back({tr.symbol, f, "stretch", "'" + label + "' lies after the last cue frame"}); continue; }
+            if (!used.insert(k).second) out.push_back({tr.symbol, f, "stretch", "'" + label + "' shares the stretch ending on frame " + std::to_string(cues[k]) + " with another line"});
+            bool sound = std::any_of(s->sounds.begin(), s->sounds.end(), [&](const auto& sp) { return sp.frame == f; });
+            if (!sound) out.push_back({tr.symbol, f, "narration", "no narration begins at '" + label + "'"});
+        }
+        if (!std::is_sorted(cues.begin(), cues.end()) || std::adjacent_find(cues.begin(), cues.end()) != cues.end())
+            out.push_back({tr.symbol, 0, "cue frames", "cue frames must increase"});
+    }
+}
+
+void ruleGrammarTracks(const Library& lib, Out& out) {
+    for (const auto& g : contract::grammarTracks()) {
+        const Symbol* s = need(lib, g.symbol, "grammar track", out);
+        if (!s) continue;
+        if (s->frameSet("cue") != g.cues) out.push_back({g.symbol, 0, "grammar track", "the slide cue frames differ from the fixed ones"});
+        if (s->frameSet("end") != std::vector<int>{g.end}) out.push_back({g.symbol, 0, "grammar track", "frameSets.end must be [" + std::to_string(g.end) + "]"});
+        if (s->frameCount < g.end) out.push_back({g.symbol, 0, "grammar track", "ends before its final stop frame"});
+        for (size_t k = 0; k < g.labels.size(); ++k) {
+            int f = s->frameOfLabel(g.labels[k]);
+            int after = g.cues[k], before = k + 1 < g.cues.size() ? g.cues[k + 1] : g.end;
+            if (!f) out.push_back({g.symbol, 0, "segment label", "no label '" + g.labels[k] + "'"});
+            else if (f <= after || f >= before)
+                out.push_back({g.symbol, f, "segment label", "'" + g.labels[k] + "' must lie after cue frame " + std::to_string(after) + " and before " + std::to_string(before)});
+        }
+    }
+}
+
+// Every narration ends before the cue (or final stop) frame that stops its track, so no word
+// is cut off; the audio's own length decides.
+void ruleNarrationFits(const Library& lib, Out& out) {
+    auto checkTrack = [&](const std::string& symbol, std::vector<int> stops) {
+        const Symbol* s = lib.symbol(symbol);
+        if (!s) return;
+        std::sort(stops.begin(), stops.end());
+        for (const auto& sp : s->sounds) {
+            if (!sp.soundRef || !sp.soundRef->source) continue;
+            const double frames = double(sp.soundRef->source->frames()) * lib.frameRate / 44100.0;
+            auto next = std::upper_bound(stops.begin(), stops.end(), sp.frame - 1);
+            if (next == stops.end()) continue;
+            if (sp.frame + frames > *next + 0.5)
+                out.push_back({symbol, sp.frame, "narration fits", "'" + sp.sound + "' lasts " + std::to_string(int(frames)) +
+                                                               " frames and is cut off by the stop on frame " + std::to_string(*next)});
+        }
+    };
+    for (const auto& tr : contract::tracks())
+        if (const Symbol* s = lib.symbol(tr.symbol)) checkTrack(tr.symbol, s->frameSet("cue"));
+    for (const auto& g : contract::grammarTracks()) {
+        std::vector<int> stops = g.cues;
+        stops.push_back(g.end);
+        checkTrack(g.symbol, stops);
+    }
+}
+
+void ruleLessonTable(const Library& lib, Out& out) {
+    const Symbol* t = need(lib, "txtcon_3", "lesson table", out);
+    if (!t) return;
+    // txtcon_3's frameSets carry the line table: "portrait:LABEL" lists the lines shown with
+    // that portrait, "title" the title lines.
+    std::map<int, std::string> portraitOf;
+    for (const auto& [name, frames] : t->frameSets) {
+        if (name.rfind("portrait:", 0) != 0) continue;
+        for (int f : frames) {
+            if (portraitOf.count(f)) out.push_back({t->name, f, "lesson table", "line has two portraits"});
+            portraitOf[f] = name.substr(9);
+        }
+    }
+    const Symbol* root = lib.symbol(lib.rootSymbol);
+    const Symbol* persons = root ? symbolOf(lib, *root, "persons") : nullptr;
+    const auto& titles = t->frameSet("title");
+    std::set<int> titleSet(titles.begin(), titles.end());
+    std::set<int> expectTitles;
+    int lesson = 0;
+    for (const auto& row : contract::lessons()) {
+        ++lesson;
+        expectTitles.insert(row.first);
+        if (lesson < 10) expectTitles.insert(row.last);
+        std::set<std::string> speakers;
+        int nophoto = 0;
+        for (int line = row.first; line <= row.last; ++line) {
+            auto it = portraitOf.find(line);
+            if (it == portraitOf.end()) { out.push_back({t->name, line, "lesson table", "line has no portrait label"}); continue; }
+            const std::string& p = it->second;
+            if (p == "nophoto") { ++nophoto; continue; }
+            std::string prefix = "l" + std::to_string(lesson);
+            if (p.rfind(prefix, 0) != 0 || p.size() == prefix.size() || std::isdigit(static_cast<unsigned char>(p[prefix.size()])))
+                out.push_back({t->name, line, "lesson table", "portrait '" + p + "' does not carry lesson " + std::to_string(lesson)});
+            speakers.insert(p);
+            if (persons && !persons->frameOfLabel(p)) out.push_back({persons->name, 0, "lesson table", "no portrait label '" + p + "' (line " + std::to_string(line) + ")"});
+        }
+        if (int(speakers.size()) != row.portraits)
+            out.push_back({t->name, row.first, "lesson table", "lesson " + std::to_string(lesson) + " shows " + std::to_string(speakers.size()) + " speaker portraits; needs " + std::to_string(row.portraits)});
+        if (nophoto != row.nophoto)
+            out.push_back({t->name, row.first, "lesson table", "lesson " + std::to_string(lesson) + " has " + std::to_string(nophoto) + " \"nophoto\" lines; needs " + std::to_string(row.nophoto)});
+    }
+    if (persons && !persons->frameOfLabel("nophoto")) out.push_back({persons->name, 0, "lesson table", "no label 'nophoto'"});
+    for (const auto& [line, p] : portraitOf)
+        if (line > contract::kLines) out.push_back({t->name, line, "lesson table", "a portrait on a frame after line 296"});
+    if (titleSet != expectTitles) out.push_back({t->name, 0, "lesson table", "the title lines must be the first and last line of lessons 1 to 9 and the first of lesson 10 (19 lines)"});
+}
+
+std::vector<std::string> answersOf(const Library& lib, Out& out) {
+    std::vector<std::string> answers;
+    const Symbol* q = need(lib, "Symbol1copy9_247", "quiz answers", out);
+    if (!q) return answers;
+    for (int n : contract::quizItems()) {
+        const Symbol* a = symbolOf(lib, *q, "answer" + std::to_string(n));
+        answers.push_back(a ? a->textField.text : std::string());
+    }
+    return answers;
+}
+
+void ruleQuiz(const Library& lib, Out& out) {
+    auto answers = answersOf(lib, out);
+    if (answers.size() != 20) return;
+    for (const auto& p : quizAnswerProblems(answers)) out.push_back({"Symbol1copy9_247", 0, "quiz answers", p});
+}
+
+}  // namespace
+
+std::vector<std::string> quizAnswerProblems(const std::vector<std::string>& answers) {
+    std::vector<std::string> p;
+    const auto items = contract::quizItems();
+    int byWords[5] = {0, 0, 0, 0, 0}, capitals = 0, apostrophes = 0;
+    for (size_t i = 0; i < answers.size() && i < items.size(); ++i) {
+        const std::string& a = answers[i];
+        const std::string item = "item " + std::to_string(items[i]);
+        if (a.empty()) { p.push_back(item + ": no answer"); continue; }
+        if (a.front() == ' ' || a.back() == ' ') p.push_back(item + ": space at an end");
+        if (a.find("  ") != std::string::npos) p.push_back(item + ": words must be separated by single spaces");
+        if (std::string(".,;:!?").find(a.back()) != std::string::npos) p.push_back(item + ": closing punctuation");
+        if (a.find("\xE2\x80\x99") != std::string::npos) p.push_back(item + ": a typographic apostrophe; use the plain one");
+        int words = 1 + int(std::count(a.begin(), a.end(), ' '));
+        if (words < 1 || words > 4) p.push_back(item + ": " + std::to_string(words) + " words; one to four expected");
+        else ++byWords[words];
+        for (size_t k = 0; k < a.size(); ++k)
+            if (std::isupper(static_cast<unsigned char>(a[k]))) {
+                if (k == 0) ++capitals;
+                else p.push_back(item + ": a capital letter inside the answer");
+            }
+        if (a.find('\'') != std::string::npos) ++apostrophes;
+    }
+    const int want[5] = {0, 3, 6, 6, 5};
+    for (int w = 1; w <= 4; ++w)
+        if (byWords[w] != want[w]) p.push_back(std::to_string(byWords[w]) + " answers of " + std::to_string(w) + " word(s); needs " + std::to_string(want[w]));
+    if (capitals != 1) p.push_back(std::to_string(capitals) + " answers begin with a capital letter; needs exactly one");
+    if (apostrophes != 1) p.push_back(std::to_string(apostrophes) + " answers contain an apostrophe; needs exactly one");
+    if (answers.size() >= 7 && answers[5] != answers[6]) p.push_back("items 6 and 7 must expect the same phrase");
+    return p;
+}
+
+const std::vector<CheckRule>& checkRules() {
+    static const std::vector<CheckRule> rules = {
+        {"root", ruleRoot},
+        {"controls", ruleControls},
+        {"start-up order", ruleStartup},
+        {"named children", ruleTree},
+        {"frame counts", ruleFrames},
+        {"labels", ruleLabels},
+        {"delay runs", ruleDelay},
+        {"conversation tracks", ruleConversationTracks},
+        {"grammar tracks", ruleGrammarTracks},
+        {"narration fits", ruleNarrationFits},
+        {"lesson table", ruleLessonTable},
+        {"quiz answers", ruleQuiz},
+    };
+    return rules;
+}
+
+std::vector<Finding> checkLibrary(const Library& lib) {
+    std::vector<Finding> out;
+    for (const auto& r : checkRules()) r.run(lib, out);
+    return out;
+}
+
+int checkBundle(const std::string& folder) {
+    auto loaded = bundle::load(folder);
+    if (!loaded.library) {
+        std::cerr << "coursec --check: " << loaded.error << "\n";
+        return 2;
+    }
+    auto findings = checkLibrary(*loaded.library);
+    for (const auto& f : findings) std::cerr << f.str() << "\n";
+    if (!findings.empty()) {
+        std::cerr << "coursec --check: " << findings.size() << " rule(s) broken in " << folder << "\n";
+        return 1;
+    }
+    std::cout << "coursec --check: " << folder << ": all " << checkRules().size() << " rule groups hold\n";
+    return 0;
+}
+
+}  // namespace coursec

@@ -1,0 +1,36 @@
+// `coursec --check`: proves on a loaded course every layout rule the logic relies on.
+//
+// The rules form a table; each names what it proves and reports every breach as
+// "CLIP frame N: RULE: detail". The check never stops at the first breach.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/symbol.h"
+
+namespace coursec {
+
+struct Finding {
+    std::string clip;
+    int frame = 0;          // 0: the clip as a whole
+    std::string rule;
+    std::string detail;
+    std::string str() const;
+};
+
+struct CheckRule {
+    const char* name;
+    void (*run)(const engine::Library&, std::vector<Finding>&);
+};
+
+const std::vector<CheckRule>& checkRules();
+std::vector<Finding> checkLibrary(const engine::Library& lib);
+
+// Loads the bundle and checks it; prints the findings; returns the exit code.
+int checkBundle(const std::string& folder);
+
+// The quiz answers' rules alone, for a list of twenty answers (items 1..10, 12..21 in order).
+std::vector<std::string> quizAnswerProblems(const std::vector<std::string>& answers);
+
+}  // namespace coursec

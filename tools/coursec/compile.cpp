@@ -1,0 +1,250 @@
+#include "compile.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "art.h"
+#include "contract.h"
+#include "cuelayout.h"
+#include "layout.h"
+#include "narration.h"
+#include "sources.h"
+
+namespace fs = std::filesystem;
+
+namespace coursec {
+
+namespace {
+
+constexpr int kFrameRate = 24;
+constexpr int kTail = 8;       // frames of silence wanted after a line before its cue frame
+constexpr int kMinTail = 2;    // the least silence kept when a line must be sped up
+
+std::string recordingFor(const std::string& sources, const std::string& id) {
+    for (const char* ext : {".wav", ".ogg"}) {
+        fs::path p = fs::path(sources) / "voices" / "recordings" / (id + ext);
+        if (fs::exists(p)) return p.string();
+    }
+    return {};
+}
+
+Voice defaultVoice(const Speaker* s) {
+    Voice v;
+    if (!s) { v.engine = "festival"; return v; }
+    v.engine = "espeak";
+    v.voice = s->gender == "female" ? "en-us+f3" : "en-us+m3";
+    v.pitch = s->age == "child" ? 75 : s->age == "older" ? 35 : 50;
+    v.speed = s->age == "older" ? 145 : 160;
+    return v;
+}
+
+int framesOf(double seconds) { return int(std::ceil(seconds * kFrameRate)); }
+
+}  // namespace
+
+int compileCourse(const CompileOptions& o) {
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    auto say = [&](const std::string& s) { if (!o.quiet) std::cout << "coursec: " << s << "\n"; };
+    std::vector<std::string> problems;
+
+    Course course = readCourse(o.sources);
+    for (auto& p : course.problems) problems.push_back(p);
+    auto voices = readVoices((fs::path(o.sources) / "voices" / "voices.txt").string(), problems);
+    const Voice narrator = voices.count("narrator") ? voices["narrator"] : defaultVoice(nullptr);
+
+    // ---- narration jobs: every conversation line, every grammar segment ----
+    std::vector<SpeechJob> jobs;
+    auto lines = course.allLines();
+    if (int(lines.size()) != contract::kLines)
+        problems.push_back("the lessons hold " + std::to_string(lines.size()) + " lines; the course needs " + std::to_string(contract::kLines));
+    for (const Line* l : lines) {
+        if (l->number > contract::kLines) break;
+        char id[16];
+        std::snprintf(id, sizeof id, "line%03d", l->number);
+        SpeechJob j;
+        j.id = id;
+        j.text = l->text;
+        if (l->role == "nophoto") j.voice = narrator;
+        else if (voices.count(l->portrait)) j.voice = voices[l->portrait];
+        else j.voice = defaultVoice(course.speaker(l->lesson, l->role));
+        j.recording = recordingFor(o.sources, j.id);
+        jobs.push_back(j);
+    }
+    const size_t lineJobs = jobs.size();
+    std::map<std::string, std::vector<size_t>> grammarJobs;  // track -> job index per segment
+    for (const auto& gt : contract::grammarTracks()) {
+        auto it = course.grammar.find(gt.instance);
+        if (it == course.grammar.end()) continue;
+        const size_t segments = gt.cues.size() + 1;
+        if (it->second.slides.size() != segments)
+            problems.push_back("grammar track " + std::string(gt.instance) + " has " + std::to_string(it->second.slides.size()) +
+                               " slides; its deck needs " + std::to_string(segments));
+        for (size_t k = 0; k < it->second.slides.size() && k < segments; ++k) {
+            if (it->second.slides[k].say.empty()) { grammarJobs[gt.instance].push_back(SIZE_MAX); continue; }
+            SpeechJob j;
+            j.id = "g_" + std::string(gt.instance) + "_" + std::to_string(k + 1);
+            j.text = it->second.slides[k].say;
+            j.voice = voices.count("grammar") ? voices["grammar"] : narrator;
+            j.recording = recordingFor(o.sources, j.id);
+            grammarJobs[gt.instance].push_back(jobs.size());
+            jobs.push_back(j);
+        }
+    }
+    const auto t1 = clock::now();
+    synthesise(jobs, o.cache);
+    size_t cached = 0;
+    for (const auto& j : jobs) {
+        if (!j.error.empty()) problems.push_back("narration " + j.id + ": " + j.error);
+        cached += j.fromCache;
+    }
+    const auto t2 = clock::now();
+    say("narration: " + std::to_string(jobs.size()) + " texts, " + std::to_string(cached) + " from the cache, " +
+        std::to_string(std::chrono::duration<double>(t2 - t1).count()) + " s");
+
+    // ---- cue layout of the three conversation tracks ----
+    LayoutInputs li;
+    li.course = &course;
+    std::vector<EncodeJob> enc;
+    std::vector<std::pair<std::string, std::string>> soundFiles;  // id, file
+    double spoken = 0, trackSeconds = 0;
+    int spedUp = 0;
+    std::string spedUpList;
+    const fs::path tmpOut = fs::path(o.out).string() + ".tmp";
+    fs::remove_all(tmpOut);
+    fs::create_directories(tmpOut / "voice");
+    auto addEncode = [&](const SpeechJob& j, int room) {
+        double audio = j.seconds * kFrameRate;
+        double tempo = fitTempo(audio, room, kMinTail);
+        if (tempo > 1.0005) {
+            ++spedUp;
+            char t[64];
+            std::snprintf(t, sizeof t, " %s x%.2f", j.id.c_str(), tempo);
+            spedUpList += t;
+        }
+        enc.push_back({j.wav, j.hash, tempo, (tmpOut / "voice" / (j.id + ".ogg")).string()});
+        soundFiles.push_back({j.id, "voice/" + j.id + ".ogg"});
+        spoken += j.seconds / tempo;
+    };
+    for (const auto& tr : contract::tracks()) {
+        TrackPlan plan;
+        plan.stretches = tr.cueCount;
+        plan.minSpacing = tr.minSpacing;
+        plan.maxSpacing = tr.maxSpacing;
+        for (size_t i = 0; i < tr.firstCues.size(); ++i) plan.fixed[int(i) + 1] = tr.firstCues[i];
+        for (size_t i = 0; i < tr.lastCues.size(); ++i) plan.fixed[tr.cueCount - int(tr.lastCues.size()) + 1 + int(i)] = tr.lastCues[i];
+        std::vector<int> need(tr.cueCount, 0);
+        for (int line = tr.firstLine; line <= tr.lastLine; ++line) {
+            size_t ji = size_t(line - 1);
+            if (ji < lineJobs && jobs[ji].error.empty()) need[line - tr.firstLine] = framesOf(jobs[ji].seconds) + kTail;
+        }
+        TrackLayout lay = layoutTrack(plan, need);
+        if (!lay.error.empty()) { problems.push_back(std::string(tr.instance) + ": " + lay.error); continue; }
+        TrackSymbol ts;
+        ts.symbol = tr.symbol;
+        ts.frames = lay.cues.back();
+        ts.frameSets["cue"] = lay.cues;
+        trackSeconds += double(ts.frames) / kFrameRate;
+        for (int line = tr.firstLine; line <= tr.lastLine; ++line) {
+            const int k = line - tr.firstLine;
+            ts.labels[contract::cueLabel(line)] = lay.starts[k];
+            size_t ji = size_t(line - 1);
+            if (ji >= lineJobs || !jobs[ji].error.empty()) continue;
+            addEncode(jobs[ji], lay.cues[k] - lay.starts[k]);
+            ts.sounds.push_back({jobs[ji].id, lay.starts[k]});
+        }
+        li.tracks.push_back(ts);
+    }
+
+    // ---- the grammar tracks: every cue frame fixed, segments after the previous cue ----
+    for (const auto& gt : contract::grammarTracks()) {
+        TrackSymbol ts;
+        ts.symbol = gt.symbol;
+        ts.frames = gt.end;
+        ts.frameSets["cue"] = gt.cues;
+        ts.frameSets["end"] = {gt.end};
+        for (size_t k = 0; k < gt.labels.size() && k < gt.cues.size(); ++k) ts.labels[gt.labels[k]] = gt.cues[k] + 1;
+        auto it = grammarJobs.find(gt.instance);
+        if (it != grammarJobs.end()) {
+            for (size_t k = 0; k < it->second.size(); ++k) {
+                if (it->second[k] == SIZE_MAX) continue;
+                const SpeechJob& j = jobs[it->second[k]];
+                if (!j.error.empty()) continue;
+                int start = k == 0 ? 2 : gt.cues[k - 1] + 1;
+                int end = k < gt.cues.size() ? gt.cues[k] : gt.end;
+                addEncode(j, end - start);
+                ts.sounds.push_back({j.id, start});
+            }
+        }
+        li.tracks.push_back(ts);
+    }
+    const auto t3 = clock::now();
+    encode(enc, o.cache);
+    for (const auto& e : enc)
+        if (!e.error.empty()) problems.push_back("encoding " + e.out + ": " + e.error);
+    const auto t4 = clock::now();
+    say("encoding: " + std::to_string(enc.size()) + " sounds (" + std::to_string(spedUp) + " sped up to fit:" + spedUpList + "), " +
+        std::to_string(std::chrono::duration<double>(t4 - t3).count()) + " s");
+
+    // ---- art ----
+    std::vector<Picture> pictures = readArt((fs::path(o.sources) / "art").string(), problems);
+    for (auto& p : generatedArt(course)) pictures.push_back(std::move(p));
+    ArtResult art = buildAtlases(pictures, tmpOut.string());
+    for (auto& p : art.problems) problems.push_back(p);
+    const auto t5 = clock::now();
+    say("art: " + std::to_string(art.bitmaps.size()) + " pictures in " + std::to_string(art.atlases.size()) + " atlases, " +
+        std::to_string(std::chrono::duration<double>(t5 - t4).count()) + " s");
+
+    // ---- fonts ----
+    fs::create_directories(tmpOut / "fonts");
+    std::error_code ec;
+    for (auto [id, file] : std::vector<std::pair<std::string, std::string>>{{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}}) {
+        fs::copy_file(fs::path(o.fontDir) / file, tmpOut / "fonts" / (id + ".ttf"), fs::copy_options::overwrite_existing, ec);
+        if (ec) problems.push_back("font " + file + ": " + ec.message());
+    }
+
+    // ---- layout and manifest ----
+    std::ifstream styleIn(fs::path(o.sources) / "layout" / "style.json");
+    if (styleIn) {
+        try { li.style = ojson::parse(styleIn, nullptr, true, true); }
+        catch (const std::exception& e) { problems.push_back("layout/style.json: " + std::string(e.what())); }
+    }
+    ojson symbols = ojson::object();
+    buildLayout((fs::path(o.sources) / "layout").string(), li, symbols, problems);
+
+    ojson m;
+    m["format"] = 1;
+    m["frameRate"] = kFrameRate;
+    m["width"] = 1280;
+    m["height"] = 720;
+    m["root"] = contract::kRoot;
+    m["atlases"] = ojson::array();
+    for (const auto& a : art.atlases) m["atlases"].push_back({{"file", a.file}, {"width", a.width}, {"height", a.height}, {"levels", a.levels}});
+    m["bitmaps"] = ojson::object();
+    for (const auto& [id, b] : art.bitmaps) m["bitmaps"][id] = {{"atlas", b.atlas}, {"x", b.x}, {"y", b.y}, {"w", b.w}, {"h", b.h}};
+    m["fonts"] = {{"body", {{"file", "fonts/body.ttf"}}}, {"bold", {{"file", "fonts/bold.ttf"}}}};
+    m["sounds"] = ojson::object();
+    for (const auto& [id, f] : soundFiles) m["sounds"][id] = {{"file", f}};
+    m["symbols"] = symbols;
+    { std::ofstream(tmpOut / "manifest.json") << m.dump(1) << "\n"; }
+
+    for (const auto& p : problems) std::cerr << "coursec: " << p << "\n";
+    if (!problems.empty()) {
+        std::cerr << "coursec: " << problems.size() << " problem(s); the bundle is left in " << tmpOut.string() << "\n";
+        return 1;
+    }
+    fs::remove_all(o.out);
+    fs::rename(tmpOut, o.out);
+    const auto t6 = clock::now();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "narration %.1f s spoken over %.1f s of tracks; %zu symbols; %.1f s in all",
+                  spoken, trackSeconds, symbols.size(), std::chrono::duration<double>(t6 - t0).count());
+    say(buf);
+    return 0;
+}
+
+}  // namespace coursec

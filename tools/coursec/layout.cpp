@@ -1,0 +1,607 @@
+#include "layout.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "contract.h"
+
+namespace fs = std::filesystem;
+
+namespace coursec {
+
+namespace {
+
+// ---- small builders for the bundle's placement syntax ----
+
+ojson shape(const char* type, double x, double y, double w, double h, const std::string& fill, double radius = 0,
+            const std::string& stroke = "", double strokeWidth = 0) {
+    ojson s = {{"type", type}, {"x", x}, {"y", y}, {"w", w}, {"h", h}, {"fill", fill}};
+    if (radius > 0) s["radius"] = radius;
+    if (!stroke.empty()) { s["stroke"] = stroke; s["strokeWidth"] = strokeWidth; }
+    return {{"shape", s}};
+}
+
+ojson text(const std::string& t, double x, double y, double w, double h, double size, const std::string& color,
+           const char* font = "body", const char* align = "left", double lineHeight = 1.25) {
+    return {{"text", {{"text", t}, {"x", x}, {"y", y}, {"w", w}, {"h", h}, {"font", font}, {"size", size},
+                      {"color", color}, {"align", align}, {"lineHeight", lineHeight}}}};
+}
+
+ojson bitmap(const std::string& id, double x, double y, double w, double h) {
+    return {{"bitmap", {{"id", id}, {"x", x}, {"y", y}, {"w", w}, {"h", h}}}};
+}
+
+ojson place(int depth, int from, int to, ojson drawing) {
+    ojson p = {{"depth", depth}, {"from", from}, {"to", to}};
+    for (auto& [k, v] : drawing.items()) p[k] = v;
+    return p;
+}
+
+ojson child(int depth, int from, int to, const std::string& name, const std::string& symbol, double x = 0, double y = 0) {
+    ojson p = {{"depth", depth}, {"from", from}, {"to", to}, {"child", name}, {"symbol", symbol}};
+    if (x != 0 || y != 0) p["pose"] = {{"x", x}, {"y", y}};
+    return p;
+}
+
+// Animates alpha (and optionally a vertical slide) between two frames of a placement's span.
+void fade(ojson& p, int f0, int f1, double a0, double a1, double dy = 0) {
+    ojson base = p.contains("pose") ? p["pose"] : ojson::object();
+    double y = base.value("y", 0.0);
+    ojson k0 = base, k1 = base;
+    k0["alpha"] = a0;
+    k1["alpha"] = a1;
+    if (dy != 0) { k0["y"] = y + dy; k1["y"] = y; }
+    if (!p.contains("keys")) p["keys"] = ojson::array();
+    p["keys"].push_back({{"frame", f0}, {"pose", k0}});
+    p["keys"].push_back({{"frame", f1}, {"pose", k1}});
+}
+
+ojson clip(int frames) {
+    // Every key a generator fills is created here: adding a key to an ordered_json object later
+    // would move its members and leave references to "placements" dangling.
+    return {{"kind", "clip"}, {"frames", frames}, {"labels", ojson::object()}, {"frameSets", ojson::object()}, {"placements", ojson::array()}};
+}
+
+// A calm, slow glow loop: the look of every hover toggle (they loop from their creation).
+ojson glowLoop(double w, double h, const std::string& base, const std::string& glow, double radius, const ojson& face,
+               int frames = 96) {
+    ojson s = clip(frames);
+    s["placements"].push_back(place(1, 1, frames, shape("roundrect", 0, 0, w, h, base, radius)));
+    ojson g = place(2, 1, frames, shape("roundrect", -3, -3, w + 6, h + 6, glow, radius + 3));
+    g["hit"] = false;
+    g["pose"] = {{"alpha", 0.0}};
+    g["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}},
+                              {{"frame", frames / 2}, {"pose", {{"alpha", 0.28}}}},
+                              {{"frame", frames}, {"pose", {{"alpha", 0.0}}}}});
+    s["placements"].push_back(g);
+    int d = 3;
+    for (const auto& f : face) {
+        ojson p = f;
+        p["depth"] = d++;
+        p["from"] = 1;
+        p["to"] = frames;
+        s["placements"].push_back(p);
+    }
+    return s;
+}
+
+struct Style {
+    const ojson& j;
+    double num(const char* ptr, double def) const {
+        auto p = ojson::json_pointer(ptr);
+        return j.contains(p) && j[p].is_number() ? j[p].get<double>() : def;
+    }
+    std::string str(const char* ptr, const std::string& def) const {
+        auto p = ojson::json_pointer(ptr);
+        return j.contains(p) && j[p].is_string() ? j[p].get<std::string>() : def;
+    }
+};
+
+std::string speakerName(const Course& c, const Line& l) {
+    if (l.role == "nophoto") return "";
+    const Speaker* s = c.speaker(l.lesson, l.role);
+    return s ? s->name : l.role;
+}
+
+// ---- generated symbols ----
+
+void genTxtcon(const Course& c, const Style& st, ojson& out) {
+    const int frames = 330;
+    ojson s = clip(frames);
+    const double x = st.num("/txtcon/x", 0), y = st.num("/txtcon/y", 0), w = st.num("/txtcon/w", 880);
+    const double size = st.num("/txtcon/size", 32);
+    const std::string colour = st.str("/txtcon/color", "#ffe082");
+    const std::string nameColour = st.str("/txtcon/nameColor", "#ffffff");
+    auto& P = s["placements"];
+    P.push_back(child(0, 1, frames, "a1", "txtcon_mark", x - 8, y - 6));
+    auto lines = c.allLines();
+    int n = 0;
+    for (const Line* l : lines) {
+        ++n;
+        if (n > contract::kLines) break;
+        const std::string name = speakerName(c, *l);
+        double sz = l->text.size() > 120 ? size * 0.8 : l->text.size() > 80 ? size * 0.9 : size;
+        double ty = name.empty() ? y + 14 : y + 34;
+        if (!name.empty()) {
+            P.push_back(place(1, n, n, text(name, x + 2, y + 2, w, 30, 22, "#000000", "bold")));
+            P.push_back(place(2, n, n, text(name, x, y, w, 30, 22, nameColour, "bold")));
+        }
+        // A black shadow under the text keeps every tint readable: black stays black under all three.
+        P.push_back(place(3, n, n, text(l->text, x + 2, ty + 2, w, 120, sz, "#000000", "bold", "left", 1.2)));
+        P.push_back(place(4, n, n, text(l->text, x, ty, w, 120, sz, colour, "bold", "left", 1.2)));
+    }
+    // The line table travels with the clip: "portrait:LABEL" lists the lines shown with that
+    // portrait; "title" lists the title lines (first and last of lessons 1 to 9, first of 10).
+    std::map<std::string, std::vector<int>> byPortrait;
+    std::vector<int> titles;
+    for (const auto& l : c.lessons) {
+        if (l.lines.empty()) continue;
+        titles.push_back(l.lines.front().number);
+        if (l.number >= 2) s["labels"]["l" + std::to_string(l.number)] = l.lines.front().number;
+        if (l.number < 10 && l.lines.back().number != l.lines.front().number) titles.push_back(l.lines.back().number);
+        for (const auto& line : l.lines)
+            if (line.number <= contract::kLines) byPortrait["portrait:" + line.portrait].push_back(line.number);
+    }
+    std::sort(titles.begin(), titles.end());
+    for (const auto& [k, v] : byPortrait) s["frameSets"][k] = v;
+    s["frameSets"]["title"] = titles;
+    // The welcome shown before any lesson is chosen, on the start-up frame.
+    const std::string welcome = st.str("/txtcon/welcome", "Welcome! Choose a lesson on the right, or press Play to start with lesson 1.");
+    P.push_back(place(3, contract::kTxtconRest, contract::kTxtconRest, text(welcome, x + 2, y + 16, w, 120, size, "#000000", "bold", "left", 1.2)));
+    P.push_back(place(4, contract::kTxtconRest, contract::kTxtconRest, text(welcome, x, y + 14, w, 120, size, colour, "bold", "left", 1.2)));
+    out["txtcon_3"] = s;
+    ojson mark = clip(1);
+    mark["placements"].push_back(place(1, 1, 1, shape("roundrect", 0, 0, 6, 112, st.str("/txtcon/markColor", "#38bdf8"), 3)));
+    out["txtcon_mark"] = mark;
+}
+
+void genPersons(const Course& c, ojson& out) {
+    std::vector<std::pair<std::string, std::string>> portraits;  // label, name
+    for (const auto& l : c.lessons)
+        for (const auto& sp : l.speakers) portraits.push_back({"l" + std::to_string(l.number) + sp.role, sp.name});
+    const int frames = 2 + int(portraits.size());
+    ojson s = clip(frames);
+    auto& P = s["placements"];
+    P.push_back(place(0, 1, frames, shape("roundrect", 0, 0, 256, 256, "#1e293b", 24)));
+    // Frame 1: a neutral picture before any line is spoken.
+    P.push_back(place(1, 1, 1, shape("ellipse", 88, 52, 80, 90, "#475569")));
+    P.push_back(place(1, 1, 1, shape("roundrect", 52, 150, 152, 80, "#475569", 40)));
+    P.push_back(place(2, 1, 1, text("Listen and read", 0, 226, 256, 30, 18, "#cbd5e1", "body", "centre")));
+    // Frame 2: lines without a speaker.
+    s["labels"]["nophoto"] = 2;
+    P.push_back(place(1, 2, 2, shape("roundrect", 64, 56, 128, 120, "#0ea5e9", 18)));
+    P.push_back(place(2, 2, 2, shape("rect", 126, 66, 4, 100, "#e0f2fe")));
+    P.push_back(place(2, 2, 2, text("Narrator", 0, 200, 256, 34, 24, "#ffffff", "bold", "centre")));
+    int f = 3;
+    for (const auto& [label, name] : portraits) {
+        s["labels"][label] = f;
+        P.push_back(place(1, f, f, bitmap("portrait_" + label, 28, 8, 200, 200)));
+        P.push_back(place(2, f, f, text(name, 0, 212, 256, 34, 22, "#ffffff", "bold", "centre")));
+        ++f;
+    }
+    out["persons_portraits"] = s;
+}
+
+void genTitles(const Course& c, ojson& out) {
+    ojson s = clip(15);
+    auto& P = s["placements"];
+    P.push_back(place(0, 1, 15, shape("rect", 0, 0, 640, 56, "#0f172acc")));
+    for (const auto& l : c.lessons) {
+        if (l.number < 1 || l.number > 10) continue;
+        P.push_back(place(1, l.number, l.number, text("Lesson " + std::to_string(l.number), 20, 14, 130, 30, 20, "#38bdf8", "bold")));
+        P.push_back(place(1, l.number, l.number, text(l.title, 140, 10, 480, 36, 28, "#ffffff", "bold")));
+    }
+    P.push_back(place(1, 11, 15, text("Everyday English 3: ten conversations", 20, 12, 600, 34, 26, "#ffffff", "bold")));
+    out["lessontitel_271"] = s;
+}
+
+void genScenes(const Course& c, ojson& out) {
+    // A slow slideshow of the ten scenes until a lesson is chosen; each label stands after its
+    // picture has faded in, so stopping on a label shows that picture whole.
+    const int each = 120, fadeIn = 12;
+    const int count = std::max<int>(1, int(c.lessons.size()));
+    ojson s = clip(each * count);
+    auto& P = s["placements"];
+    static const char* labels[] = {"L1", "L2", "L3", "L4", "L5", "L6", "l7", "l8", "l9", "l10"};
+    for (int k = 0; k < count; ++k) {
+        int from = k * each + 1, to = (k + 1) * each;
+        ojson p = place(k + 1, from, std::min(to + fadeIn, each * count), bitmap("scene_" + std::to_string(c.lessons[k].number), 0, 0, 640, 360));
+        if (k > 0) fade(p, from, from + fadeIn, 0, 1);
+        P.push_back(p);
+        if (k < 10) s["labels"][labels[k]] = from + fadeIn;
+    }
+    out["conver1_scenes"] = s;
+}
+
+void genLessonMenu(const Course& c, ojson& out) {
+    ojson menu = clip(1);
+    auto& P = menu["placements"];
+    P.push_back(place(0, 1, 1, text("Lessons", 0, 0, 288, 28, 20, "#94a3b8", "bold")));
+    for (const auto& l : c.lessons) {
+        if (l.number < 1 || l.number > 10) continue;
+        std::string sym = "lessonbtn_" + std::to_string(l.number);
+        ojson face = ojson::array({text(std::to_string(l.number), 8, 6, 30, 22, 17, "#38bdf8", "bold", "centre"),
+                                   text(l.title, 44, 6, 240, 22, 17, "#f1f5f9", "body")});
+        out[sym] = glowLoop(288, 31, "#1e293b", "#38bdf8", 8, face, 96 + l.number * 4);
+        P.push_back(child(1, 1, 1, "lesson" + std::to_string(l.number), sym, 0, 30 + (l.number - 1) * 35.0));
+    }
+    out["Symbol187_43"] = menu;
+}
+
+void genVocabulary(const Course& c, ojson& out) {
+    ojson s = clip(contract::kVocFrames);
+    auto& P = s["placements"];
+    int n = 0;
+    for (const auto& seg : contract::vocSegments()) {
+        ++n;
+        s["labels"]["textls" + std::to_string(n)] = seg.first;
+        const int a = seg.first + 1, b = seg.last - 1;
+        auto addFaded = [&](int depth, ojson drawing) {
+            ojson p = place(depth, a, b, std::move(drawing));
+            p["keys"] = ojson::array({{{"frame", a}, {"pose", {{"alpha", 0.0}, {"y", 24}}}},
+                                      {{"frame", seg.open}, {"pose", {{"alpha", 1.0}, {"y", 0}}}},
+                                      {{"frame", seg.open + 1}, {"pose", {{"alpha", 1.0}, {"y", 0}}}},
+                                      {{"frame", b}, {"pose", {{"alpha", 0.0}, {"y", 24}}}}});
+            P.push_back(p);
+        };
+        ojson dim = place(0, a, b, shape("rect", 0, 0, 1280, 720, "#020617d9"));
+        dim["keys"] = ojson::array({{{"frame", a}, {"pose", {{"alpha", 0.0}}}}, {{"frame", seg.open}, {"pose", {{"alpha", 1.0}}}},
+                                    {{"frame", seg.open + 1}, {"pose", {{"alpha", 1.0}}}}, {{"frame", b}, {"pose", {{"alpha", 0.0}}}}});
+        P.push_back(dim);
+        addFaded(1, shape("roundrect", 140, 50, 1000, 620, "#f8fafc", 24));
+        std::string title = "Words of lesson " + std::to_string(n);
+        for (const auto& l : c.lessons) if (l.number == n) title += ": " + l.title;
+        addFaded(2, text(title, 180, 78, 860, 40, 30, "#0f172a", "bold"));
+        auto it = c.vocabulary.find(n);
+        if (it == c.vocabulary.end() || it->second.empty()) {
+            addFaded(2, text("The word list of this lesson comes soon.", 180, 150, 900, 40, 24, "#334155"));
+        } else {
+            const auto& words = it->second;
+            const int perColumn = (int(words.size()) + 1) / 2;
+            const double rowH = std::min(76.0, 500.0 / std::max(1, perColumn));
+            for (size_t i = 0; i < words.size() && i < 16; ++i) {
+                const double x = i < size_t(perColumn) ? 180 : 660;
+                const double y = 136 + double(i % perColumn) * rowH;
+                const auto& w = words[i];
+                addFaded(3, text(w.word + (w.pos.empty() ? "" : "  (" + w.pos + ")"), x, y, 450, 26, 22, "#0369a1", "bold"));
+                addFaded(3, text(w.meaning, x, y + 27, 460, 22, 15, "#1e293b"));
+                if (rowH >= 70) addFaded(3, text(w.example, x, y + 47, 460, 22, 14, "#475569"));
+            }
+        }
+        P.push_back(child(5, seg.open, seg.last - 1, "exitt", "exit_button", 1084, 62));
+    }
+    s["placements"].push_back(place(0, contract::kVocFrames, contract::kVocFrames, shape("rect", 0, 0, 1, 1, "#00000000")));
+    out["Symbol139_199"] = s;
+}
+
+void genQuiz(const Course& c, ojson& out) {
+    ojson s = clip(21);
+    auto& P = s["placements"];
+    P.push_back(child(1, 1, 21, "ansewer", "quiz_mark", 850, 234));
+    P.push_back(child(1, 1, 21, "nextp", "quiz_next", 880, 440));
+    P.push_back(child(1, 2, 21, "prevp", "quiz_prev", 40, 440));
+    for (int f = 1; f <= 21; ++f) {
+        std::string page = "Page " + std::to_string(f) + " of 21";
+        P.push_back(place(0, f, f, text(page, 40, 0, 300, 24, 18, "#64748b")));
+    }
+    int shown = 0;
+    for (int n : contract::quizItems()) {
+        ++shown;
+        auto it = c.quiz.find(n);
+        std::string prompt = it != c.quiz.end() ? it->second.prompt : "Item " + std::to_string(n) + ": ____";
+        std::string answer = it != c.quiz.end() ? it->second.answer : "";
+        const std::string N = std::to_string(n);
+        P.push_back(place(0, n, n, text("Question " + std::to_string(shown) + " of 20", 40, 40, 600, 30, 22, "#0369a1", "bold")));
+        P.push_back(place(0, n, n, text(prompt, 40, 84, 920, 110, 30, "#0f172a", "bold", "left", 1.25)));
+        P.push_back(place(0, n, n, text("Your answer", 40, 206, 400, 24, 18, "#475569")));
+        P.push_back(child(2, n, n, "input_txt" + N, "quiz_input", 40, 234));
+        P.push_back(child(2, n, n, "s" + N, "quiz_check", 520, 234));
+        P.push_back(child(2, n, n, "ca" + N, "quiz_show", 660, 234));
+        P.push_back(place(0, n, n, text("Expected answer", 40, 310, 400, 24, 18, "#475569")));
+        P.push_back(child(2, n, n, "c" + N, "quiz_shown", 40, 338));
+        // The expected answer travels with the page as an invisible read-only field.
+        std::string sym = "quiz_answer_" + N;
+        out[sym] = {{"kind", "textfield"}, {"x", 0}, {"y", 0}, {"w", 10}, {"h", 10}, {"font", "body"}, {"size", 10},
+                    {"color", "#00000000"}, {"text", answer}, {"editable", false}};
+        ojson hidden = child(2, n, n, "answer" + N, sym, 0, 0);
+        hidden["pose"]["alpha"] = 0;
+        P.push_back(hidden);
+    }
+    std::string p11 = c.page11.empty() ? "Halfway there! Take a breath, then go on to the next page." : c.page11;
+    P.push_back(place(0, 11, 11, text(p11, 40, 120, 920, 200, 32, "#0f172a", "bold", "left", 1.3)));
+    out["Symbol1copy9_247"] = s;
+}
+
+void genHelp(const Course& c, ojson& out) {
+    std::vector<std::string> pages = c.help;
+    if (pages.empty()) pages = {"Choose a lesson on the right. Each line is read aloud; the next line follows after the pause you set with the clock."};
+    ojson s = clip(int(pages.size()));
+    auto& P = s["placements"];
+    for (size_t i = 0; i < pages.size(); ++i) {
+        int f = int(i) + 1;
+        P.push_back(place(1, f, f, text("Help " + std::to_string(f) + "/" + std::to_string(pages.size()), 14, 8, 200, 20, 14, "#38bdf8", "bold")));
+        double size = pages[i].size() > 280 ? 11.5 : pages[i].size() > 200 ? 12.5 : 14;
+        P.push_back(place(1, f, f, text(pages[i], 14, 30, 266, 130, size, "#e2e8f0", "body", "left", 1.2)));
+    }
+    out["lessonmovie_help"] = s;
+}
+
+void genGrammar(const Course& c, ojson& out) {
+    const auto& topics = contract::topics();
+    // Slide decks.
+    for (size_t t = 0; t < topics.size(); ++t) {
+        const auto& tp = topics[t];
+        const GrammarTrack* g = nullptr;
+        if (auto it = c.grammar.find(tp.track); it != c.grammar.end()) g = &it->second;
+        const int frames = tp.deckFrames;
+        ojson d = clip(frames);
+        auto& P = d["placements"];
+        std::string topicName = g && !g->topic.empty() ? g->topic : "Grammar topic " + std::to_string(t + 1);
+        P.push_back(place(0, 1, 1, text(topicName, 40, 120, 1040, 60, 44, "#0f172a", "bold", "centre")));
+        P.push_back(place(0, 1, 1, text("Press Start to hear the explanation. The slides turn with the voice.", 40, 200, 1040, 40, 22, "#475569", "body", "centre")));
+        P.push_back(child(1, 1, 1, "startg", "grammar_start", 470, 280));
+        for (int f = 2; f <= frames; ++f) {
+            const int k = f - 1;
+            std::string heading = "Slide " + std::to_string(k);
+            std::string body;
+            if (g && size_t(k) <= g->slides.size()) {
+                heading = g->slides[k - 1].heading;
+                for (const auto& line : g->slides[k - 1].text) body += line + "\n";
+            }
+            P.push_back(place(0, f, f, text(topicName + " \xC2\xB7 " + std::to_string(k) + "/" + std::to_string(frames - 1), 40, 10, 1000, 24, 18, "#0369a1", "bold")));
+            P.push_back(place(0, f, f, text(heading, 40, 44, 1040, 48, 36, "#0f172a", "bold")));
+            P.push_back(place(0, f, f, text(body, 40, 110, 1040, 300, 26, "#1e293b", "body", "left", 1.35)));
+        }
+        if (frames >= 2) P.push_back(child(1, 2, frames, "nextgarmar6", "grammar_next", 980, 420));
+        if (frames >= 3) P.push_back(child(1, 3, frames, "Prevgarmar6", "grammar_prev", 40, 420));
+        out[tp.deckSymbol] = d;
+
+        // The stage: closed rest on 1, opening from "g1" (2), open on 11, closing from "g2" (12).
+        ojson s = clip(20);
+        s["labels"] = {{"g1", 2}, {"g2", 12}};
+        ojson card = place(0, 2, 20, shape("roundrect", 0, 0, 1120, 490, "#f8fafc", 20));
+        card["keys"] = ojson::array({{{"frame", 2}, {"pose", {{"alpha", 0.0}, {"y", 30}}}}, {{"frame", 11}, {"pose", {{"alpha", 1.0}, {"y", 0}}}},
+                                     {{"frame", 12}, {"pose", {{"alpha", 1.0}, {"y", 0}}}}, {{"frame", 20}, {"pose", {{"alpha", 0.0}, {"y", 30}}}}});
+        s["placements"].push_back(card);
+        ojson deck = child(1, 2, 20, tp.deck, tp.deckSymbol, 0, 0);
+        deck["keys"] = card["keys"];
+        s["placements"].push_back(deck);
+        out[tp.stageSymbol] = s;
+    }
+
+    // Tabs: tab N drives topic 7 - N; shown left to right in topic order.
+    const auto& tabs = contract::tabs();
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const auto& tb = tabs[i];
+        const int N = int(i) + 1, topic = 7 - N;
+        const GrammarTrack* g = nullptr;
+        if (auto it = c.grammar.find(topics[topic - 1].track); it != c.grammar.end()) g = &it->second;
+        std::string name = g && !g->topic.empty() ? g->topic : "Topic " + std::to_string(topic);
+        ojson s = clip(tb.lastFrame);
+        s["labels"] = {{"g1", 141}, {"g2", 150}, {"g3", 152}};
+        auto& P = s["placements"];
+        // Intro: the tabs come in one after another, fully there when they can be used.
+        ojson card = place(0, 1, tb.lastFrame, shape("roundrect", 0, 0, 176, 60, "#1e293b", 12));
+        const int in0 = 2 + (topic - 1) * 16, in1 = in0 + 30;
+        card["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}}, {{"frame", in0}, {"pose", {{"alpha", 0.0}}}},
+                                     {{"frame", in1}, {"pose", {{"alpha", 0.6}}}}, {{"frame", 140}, {"pose", {{"alpha", 1.0}}}}});
+        P.push_back(card);
+        ojson label = place(2, 1, tb.lastFrame, text(name, 52, 7, 118, 48, name.size() > 28 ? 12.5 : 14, "#f1f5f9", "bold", "left", 1.12));
+        label["keys"] = card["keys"];
+        P.push_back(label);
+        // Open look: a bar that grows while the tab opens and shrinks while it closes.
+        ojson bar = place(1, 142, tb.lastFrame, shape("roundrect", 0, 54, 176, 6, "#38bdf8", 3));
+        bar["keys"] = ojson::array({{{"frame", 142}, {"pose", {{"sx", 0.05}}}}, {{"frame", 150}, {"pose", {{"sx", 1.0}}}},
+                                    {{"frame", 152}, {"pose", {{"sx", 1.0}}}}, {{"frame", tb.lastFrame}, {"pose", {{"sx", 0.05}}}}});
+        P.push_back(bar);
+        P.push_back(child(3, 146, 151, tb.close, "tab_close", 150, -8));
+        P.push_back(child(3, 1, tb.lastFrame, tb.holder, tb.holderSymbol, 6, 10));
+        out[tb.symbol] = s;
+
+        // Hover holder: an appearance run that stops on its last frame, holding the hover
+        // clip and the push button.
+        ojson h = clip(tb.holderStop);
+        std::string hoverSym = std::string("tab_glow_") + tb.over;
+        h["placements"].push_back(child(1, 1, tb.holderStop, tb.hover, hoverSym, 0, 0));
+        ojson btn = child(2, 1, tb.holderStop, tb.button, "tab_badge", 0, 0);
+        btn["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}}, {{"frame", tb.holderStop}, {"pose", {{"alpha", 1.0}}}}});
+        h["placements"].push_back(btn);
+        ojson num = place(3, 1, tb.holderStop, text(std::to_string(topic), 0, 8, 40, 26, 20, "#0f172a", "bold", "centre"));
+        num["hit"] = false;
+        num["keys"] = btn["keys"];
+        h["placements"].push_back(num);
+        out[tb.holderSymbol] = h;
+
+        if (!out.contains(hoverSym)) {
+            // Hover clip: a calm loop; the over run brightens, the out run fades.
+            ojson hv = clip(48);
+            hv["labels"] = {{tb.over, 2}, {tb.out, 26}};
+            ojson glow = place(1, 1, 48, shape("ellipse", -6, -6, 52, 52, "#38bdf8"));
+            glow["hit"] = false;
+            glow["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.1}}}}, {{"frame", 14}, {"pose", {{"alpha", 0.45}}}},
+                                         {{"frame", 26}, {"pose", {{"alpha", 0.4}}}}, {{"frame", 48}, {"pose", {{"alpha", 0.1}}}}});
+            hv["placements"].push_back(glow);
+            out[hoverSym] = hv;
+        }
+    }
+    out["tab_badge"] = {{"kind", "button"},
+                        {"up", ojson::array({shape("ellipse", 0, 0, 40, 40, "#7dd3fc")})},
+                        {"over", ojson::array({shape("ellipse", 0, 0, 40, 40, "#bae6fd")})},
+                        {"down", ojson::array({shape("ellipse", 0, 0, 40, 40, "#38bdf8")})}};
+    ojson close = clip(1);
+    close["placements"].push_back(place(1, 1, 1, shape("ellipse", 0, 0, 30, 30, "#f43f5e")));
+    close["placements"].push_back(place(2, 1, 1, text("\xC3\x97", 0, 1, 30, 28, 22, "#ffffff", "bold", "centre")));
+    out["tab_close"] = close;
+}
+
+// "make": a control drawn from a few settings (a rounded face, an icon, a label):
+//   {"w", "h", "fill", "over", "down", "radius", "icon", "iconSize", "label", "labelSize",
+//    "labelColor", "glow"}. A button gets up/over/down looks; a clip one frame, or a calm
+//   glow loop when "glow" is given.
+ojson face(const ojson& m, const std::string& fill) {
+    const double w = m.value("w", 56.0), h = m.value("h", 56.0);
+    ojson looks = ojson::array();
+    looks.push_back(shape("roundrect", 0, 0, w, h, fill, m.value("radius", 14.0)));
+    const std::string label = m.value("label", std::string());
+    const double is = m.value("iconSize", label.empty() ? std::min(w, h) * 0.6 : h * 0.55);
+    if (m.contains("icon")) {
+        double ix = label.empty() ? (w - is) / 2 : 12;
+        looks.push_back(bitmap(m["icon"].get<std::string>(), ix, (h - is) / 2, is, is));
+    }
+    if (!label.empty()) {
+        const double ls = m.value("labelSize", 18.0);
+        const double lx = m.contains("icon") ? 12 + is + 8 : 0;
+        looks.push_back(text(label, lx, (h - ls * 1.25) / 2, w - lx - (m.contains("icon") ? 6 : 0), ls * 1.3, ls,
+                             m.value("labelColor", std::string("#f8fafc")), "bold", m.contains("icon") ? "left" : "centre"));
+    }
+    return looks;
+}
+
+void expandMake(ojson& sym) {
+    if (!sym.contains("make")) return;
+    ojson m = sym["make"];
+    sym.erase("make");
+    const std::string fill = m.value("fill", std::string("#1e293b"));
+    if (sym.value("kind", std::string("clip")) == "button") {
+        sym["up"] = face(m, fill);
+        sym["over"] = face(m, m.value("over", fill));
+        sym["down"] = face(m, m.value("down", fill));
+        return;
+    }
+    const double w = m.value("w", 56.0), h = m.value("h", 56.0);
+    if (m.contains("glow")) {
+        ojson looks = face(m, fill);
+        looks.erase(looks.begin());
+        ojson built = glowLoop(w, h, fill, m["glow"].get<std::string>(), m.value("radius", 14.0), looks, m.value("frames", 96));
+        for (auto& [k, v] : built.items()) if (!sym.contains(k) || k == "placements") sym[k] = v;
+        return;
+    }
+    sym["kind"] = "clip";
+    if (!sym.contains("frames")) sym["frames"] = 1;
+    ojson placements = ojson::array();
+    int d = 1;
+    for (auto& look : face(m, fill)) {
+        ojson p = look;
+        p["depth"] = d++;
+        placements.push_back(p);
+    }
+    if (sym.contains("placements")) for (auto& p : sym["placements"]) placements.push_back(p);
+    sym["placements"] = placements;
+}
+
+// "enter": {"frame": F, "frames": N, "dy": D} on a placement: it fades in (and slides up by D)
+// from frame F to F + N; before F it stands invisible. Expanded into keys.
+void expandEnter(ojson& sym) {
+    if (!sym.contains("placements")) return;
+    for (auto& p : sym["placements"]) {
+        if (p.contains("panel")) {
+            // "panel": [a, b, c, d]: fades in from a to b, stays, fades out from c to d.
+            ojson r = p["panel"];
+            p.erase("panel");
+            ojson base = p.contains("pose") ? p["pose"] : ojson::object();
+            const double y = base.value("y", 0.0), dy = 24;
+            ojson hidden = base, shown = base;
+            hidden["alpha"] = 0.0;
+            hidden["y"] = y + dy;
+            shown["alpha"] = base.value("alpha", 1.0);
+            p["keys"] = ojson::array({{{"frame", r[0]}, {"pose", hidden}}, {{"frame", r[1]}, {"pose", shown}},
+                                      {{"frame", r[2]}, {"pose", shown}}, {{"frame", r[3]}, {"pose", hidden}}});
+            continue;
+        }
+        if (!p.contains("enter")) continue;
+        ojson e = p["enter"];
+        p.erase("enter");
+        const int from = p.value("from", 1);
+        const int f = std::max(from, e.value("frame", from));
+        const int n = std::max(1, e.value("frames", 12));
+        const double dy = e.value("dy", 16.0);
+        ojson base = p.contains("pose") ? p["pose"] : ojson::object();
+        const double y = base.value("y", 0.0);
+        ojson hiddenPose = base, shownPose = base;
+        hiddenPose["alpha"] = 0.0;
+        hiddenPose["y"] = y + dy;
+        shownPose["alpha"] = base.value("alpha", 1.0);
+        p["keys"] = ojson::array();
+        p["keys"].push_back({{"frame", from}, {"pose", hiddenPose}});
+        if (f > from) p["keys"].push_back({{"frame", f}, {"pose", hiddenPose}});
+        p["keys"].push_back({{"frame", f + n}, {"pose", shownPose}});
+    }
+}
+
+}  // namespace
+
+void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, std::vector<std::string>& problems, const std::string& where) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        size_t at;
+        bool changed = false;
+        while ((at = s.find("{{")) != std::string::npos) {
+            size_t end = s.find("}}", at);
+            if (end == std::string::npos) break;
+            std::string key = s.substr(at + 2, end - at - 2);
+            auto it = texts.find(key);
+            if (it == texts.end()) { problems.push_back(where + ": no course text '" + key + "'"); s.replace(at, end - at + 2, ""); }
+            else s.replace(at, end - at + 2, it->second);
+            changed = true;
+        }
+        if (changed) j = s;
+    } else if (j.is_array() || j.is_object()) {
+        for (auto& v : j) substituteTexts(v, texts, problems, where);
+    }
+}
+
+void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, std::vector<std::string>& problems) {
+    const Course& c = *in.course;
+    Style st{in.style};
+    genTxtcon(c, st, symbols);
+    genPersons(c, symbols);
+    genTitles(c, symbols);
+    genScenes(c, symbols);
+    genLessonMenu(c, symbols);
+    genVocabulary(c, symbols);
+    genQuiz(c, symbols);
+    genHelp(c, symbols);
+    genGrammar(c, symbols);
+    for (const auto& t : in.tracks) {
+        ojson s = clip(t.frames);
+        for (const auto& [l, f] : t.labels) s["labels"][l] = f;
+        s["frameSets"] = ojson::object();
+        for (const auto& [k, v] : t.frameSets) s["frameSets"][k] = v;
+        s["sounds"] = ojson::array();
+        for (const auto& [id, f] : t.sounds) s["sounds"].push_back({{"sound", id}, {"frame", f}});
+        symbols[t.symbol] = s;
+    }
+
+    std::map<std::string, std::string> texts;
+    texts["about"] = c.about.empty() ? "Everyday English 3 is a self-study course of ten conversations with grammar, words, a quiz and a voice recorder." : c.about;
+    texts["page11"] = c.page11;
+    for (size_t i = 0; i < c.help.size(); ++i) texts["help." + std::to_string(i + 1)] = c.help[i];
+    for (const auto& l : c.lessons) texts["title." + std::to_string(l.number)] = l.title;
+
+    std::vector<fs::path> files;
+    if (fs::is_directory(layoutFolder))
+        for (const auto& e : fs::directory_iterator(layoutFolder))
+            if (e.path().extension() == ".json" && e.path().filename() != "style.json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::ifstream is(f);
+        ojson j;
+        try {
+            j = ojson::parse(is, nullptr, true, true);
+        } catch (const std::exception& e) {
+            problems.push_back(f.string() + ": " + e.what());
+            continue;
+        }
+        if (!j.contains("symbols") || !j["symbols"].is_object()) { problems.push_back(f.string() + ": no \"symbols\" object"); continue; }
+        for (auto& [name, sym] : j["symbols"].items()) {
+            if (name.rfind("comment", 0) == 0 || !sym.is_object()) continue;
+            substituteTexts(sym, texts, problems, f.string() + ": symbol '" + name + "'");
+            expandMake(sym);
+            expandEnter(sym);
+            symbols[name] = sym;
+        }
+    }
+}
+
+}  // namespace coursec

@@ -1,0 +1,43 @@
+// The layout of every clip: hand-made symbols from content/layout/*.json merged with the
+// symbols coursec generates from the course texts and the narration layout.
+//
+// Hand-made layout files hold {"symbols": {NAME: SYMBOL}} in the bundle's own symbol syntax,
+// with one addition: a text string may name a course text as "{{about}}", "{{help.N}}",
+// "{{page11}}", "{{title.N}}". Generated symbols take their look from content/layout/style.json.
+// A hand-made symbol of the same name replaces a generated one.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sources.h"
+
+namespace coursec {
+
+using ojson = nlohmann::ordered_json;
+
+struct TrackSymbol {
+    std::string symbol;
+    int frames = 1;
+    std::map<std::string, int> labels;
+    std::map<std::string, std::vector<int>> frameSets;
+    std::vector<std::pair<std::string, int>> sounds;   // sound id, frame
+};
+
+struct LayoutInputs {
+    const Course* course = nullptr;
+    std::vector<TrackSymbol> tracks;                   // conversation and grammar tracks
+    ojson style = ojson::object();
+};
+
+// Fills `symbols` (name -> symbol JSON). Problems are appended.
+void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, std::vector<std::string>& problems);
+
+// Replaces {{key}} in every string of `j` by texts[key]; unknown keys are reported.
+void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, std::vector<std::string>& problems, const std::string& where);
+
+}  // namespace coursec

@@ -1,0 +1,38 @@
+// coursec: compiles the course sources into a bundle, or checks a compiled bundle.
+//
+//   coursec --sources content --out build/course [--cache build/narration-cache]
+//   coursec --check [BUNDLE]      (default: the bundle this build compiles)
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "check.h"
+#include "compile.h"
+
+#ifndef COURSEC_DEFAULT_BUNDLE
+#define COURSEC_DEFAULT_BUNDLE "build/course"
+#endif
+
+int main(int argc, char** argv) {
+    CLI::App app{"coursec: course sources to bundle, and the bundle's layout check"};
+    coursec::CompileOptions o;
+    std::string checkBundle;
+    bool check = false, quiet = false;
+    app.add_option("--sources", o.sources, "the course sources (content folder)");
+    app.add_option("--out", o.out, "the bundle folder to write");
+    app.add_option("--cache", o.cache, "the narration cache folder (default: OUT/../narration-cache)");
+    app.add_option("--fonts", o.fontDir, "folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf");
+    auto* c = app.add_flag("--check", check, "check a compiled bundle instead of compiling");
+    app.add_option("bundle", checkBundle, "the bundle to check")->needs(c);
+    app.add_flag("-q,--quiet", quiet, "print only problems");
+    CLI11_PARSE(app, argc, argv);
+
+    if (check) return coursec::checkBundle(checkBundle.empty() ? COURSEC_DEFAULT_BUNDLE : checkBundle);
+    if (o.sources.empty() || o.out.empty()) {
+        std::cerr << "coursec: --sources and --out are needed (or --check)\n";
+        return 2;
+    }
+    if (o.cache.empty()) o.cache = o.out + "/../narration-cache";
+    o.quiet = quiet;
+    return coursec::compileCourse(o);
+}

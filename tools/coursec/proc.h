@@ -1,0 +1,22 @@
+// Runs external programs (text-to-speech, sox, oggenc) with a fixed argument vector.
+//
+// No shell is involved: the program and every argument are passed to posix_spawnp as they
+// are, so course text (which reaches these programs only through files) can never change
+// what a command does. Standard input can be fed from a file; output is discarded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace coursec {
+
+struct RunResult {
+    bool ok = false;          // started and exited with status 0
+    std::string error;        // what went wrong, for the report
+};
+
+RunResult run(const std::vector<std::string>& argv, const std::string& stdinFile = {});
+
+bool programExists(const std::string& name);
+
+}  // namespace coursec

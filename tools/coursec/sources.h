@@ -1,0 +1,78 @@
+// The course's plain-text sources, read into memory.
+//
+// Formats (one record a line, '#' starts a comment line, blank lines are ignored):
+//   lessons/lessonNN.txt  title: / scene: / speaker ROLE: Name | female|male | child|young|adult|older | look
+//                         line ROLE: text   or   line nophoto: text
+//   vocabulary/*.txt      lesson: N (optional, else the file's number) / word: w | pos | meaning | example
+//   grammar/topicN.txt    topic: / track: l1|l2|l3|l4p1|l4p2|l4p3|l5|l6 / slide: heading / text: / say:
+//   quiz/items.txt        item N: prompt with ____ | answer   /   page11: text
+//   about.txt, help.txt   free text; help.txt pages are separated by lines of "---"
+// Problems are collected as "FILE:LINE: what" and never stop the reading of other files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace coursec {
+
+struct Speaker {
+    std::string role, name, gender, age, look;
+};
+
+struct Line {
+    int number = 0;          // 1..296 over the whole course
+    int lesson = 0;
+    std::string role;        // speaker role, or "nophoto"
+    std::string text;
+    std::string portrait;    // "l" + lesson + role, or "nophoto"
+};
+
+struct Lesson {
+    int number = 0;
+    std::string title, scene;
+    std::vector<Speaker> speakers;
+    std::vector<Line> lines;
+};
+
+struct Word {
+    std::string word, pos, meaning, example;
+};
+
+struct GrammarSlide {
+    std::string heading;
+    std::vector<std::string> text;
+    std::string say;         // the slide's narration segment
+};
+
+struct GrammarTrack {
+    std::string track;       // l1 .. l6
+    std::string topic;
+    std::vector<GrammarSlide> slides;
+};
+
+struct QuizItem {
+    int number = 0;
+    std::string prompt, answer;
+};
+
+struct Course {
+    std::vector<Lesson> lessons;                       // in lesson order
+    std::map<int, std::vector<Word>> vocabulary;       // lesson -> words
+    std::map<std::string, GrammarTrack> grammar;       // track -> slides
+    std::map<int, QuizItem> quiz;                      // item number -> item
+    std::string page11;
+    std::string about;
+    std::vector<std::string> help;                     // pages
+    std::vector<std::string> problems;
+
+    std::vector<const Line*> allLines() const;
+    const Speaker* speaker(int lesson, const std::string& role) const;
+};
+
+Course readCourse(const std::string& folder);
+
+std::string trim(const std::string& s);
+std::vector<std::string> splitBar(const std::string& s);   // split on '|', trimmed
+
+}  // namespace coursec
