@@ -23,12 +23,13 @@ const std::string kEmpty;
 }
 
 Clip::Clip(Engine& engine, const Symbol& symbol, Clip* parent, const Placement* placement)
-    : engine_(&engine), symbol_(&symbol), parent_(parent), placement_(placement) {
+    : engine_(&engine), symbol_(&symbol), parent_(parent), placement_(placement),
+      handle_(std::make_shared<Clip*>(this)) {
     if (symbol.kind == Symbol::Kind::TextField) textField_ = std::make_unique<TextField>(symbol.textField);
     if (symbol.kind == Symbol::Kind::Slider) slider_ = std::make_unique<Slider>(symbol.slider);
 }
 
-Clip::~Clip() = default;
+Clip::~Clip() { *handle_ = nullptr; }
 
 const std::string& Clip::name() const { return placement_ ? placement_->name : kEmpty; }
 
@@ -171,6 +172,6 @@ bool Clip::isControl() const {
     return hasPointerHandlers() || symbol_->kind != Symbol::Kind::Clip || handCursor_;
 }
 
-const std::string& ClipRef::currentLabel() const { return clip_ ? clip_->currentLabel() : kEmpty; }
+const std::string& ClipRef::currentLabel() const { return get() ? get()->currentLabel() : kEmpty; }
 
 }  // namespace engine

@@ -106,6 +106,8 @@ public:
     bool isControl() const;
 
     ClipLogic* logic() const { return logic_.get(); }
+    // A shared slot that names this clip while it lives and nothing once it is discarded.
+    const std::shared_ptr<Clip*>& handle() const { return handle_; }
 
     // Engine controls (null unless the symbol is of that kind).
     TextField* textField() const { return textField_.get(); }
@@ -143,46 +145,48 @@ private:
     std::unique_ptr<ClipLogic> logic_;
     std::unique_ptr<TextField> textField_;
     std::unique_ptr<Slider> slider_;
+    std::shared_ptr<Clip*> handle_;
 };
 
 // A possibly missing clip. Every operation on a missing clip does nothing and every query
-// gives a neutral answer, so a chain of steps on a path that names no clip does nothing.
+// gives a neutral answer, so a chain of steps on a path that names no clip does nothing. A
+// ClipRef kept in a handler stays safe when its clip is discarded: it then names no clip.
 class ClipRef {
 public:
-    ClipRef(Clip* clip = nullptr) : clip_(clip && clip->alive() ? clip : nullptr) {}
-    explicit operator bool() const { return clip_ != nullptr; }
-    Clip* get() const { return clip_; }
+    ClipRef(Clip* clip = nullptr) : handle_(clip && clip->alive() ? clip->handle() : nullptr) {}
+    explicit operator bool() const { return get() != nullptr; }
+    Clip* get() const { return handle_ ? *handle_ : nullptr; }
 
-    ClipRef child(std::string_view name) const { return clip_ ? clip_->child(name) : nullptr; }
+    ClipRef child(std::string_view name) const { return get() ? get()->child(name) : nullptr; }
     ClipRef operator[](std::string_view name) const { return child(name); }
 
-    void play() const { if (clip_) clip_->play(); }
-    void stop() const { if (clip_) clip_->stop(); }
-    void gotoAndPlay(int f) const { if (clip_) clip_->gotoAndPlay(f); }
-    void gotoAndStop(int f) const { if (clip_) clip_->gotoAndStop(f); }
-    void gotoAndPlay(const std::string& l) const { if (clip_) clip_->gotoAndPlay(l); }
-    void gotoAndStop(const std::string& l) const { if (clip_) clip_->gotoAndStop(l); }
-    void nextFrame() const { if (clip_) clip_->nextFrame(); }
-    void prevFrame() const { if (clip_) clip_->prevFrame(); }
-    void show() const { if (clip_) clip_->setVisible(true); }
-    void hide() const { if (clip_) clip_->setVisible(false); }
-    void setTint(const ColorTransform& t) const { if (clip_) clip_->setTint(t); }
-    void setHandCursor(bool on) const { if (clip_) clip_->setHandCursor(on); }
-    void setPointerEnabled(bool on) const { if (clip_) clip_->setPointerEnabled(on); }
+    void play() const { if (Clip* c = get()) c->play(); }
+    void stop() const { if (Clip* c = get()) c->stop(); }
+    void gotoAndPlay(int f) const { if (Clip* c = get()) c->gotoAndPlay(f); }
+    void gotoAndStop(int f) const { if (Clip* c = get()) c->gotoAndStop(f); }
+    void gotoAndPlay(const std::string& l) const { if (Clip* c = get()) c->gotoAndPlay(l); }
+    void gotoAndStop(const std::string& l) const { if (Clip* c = get()) c->gotoAndStop(l); }
+    void nextFrame() const { if (Clip* c = get()) c->nextFrame(); }
+    void prevFrame() const { if (Clip* c = get()) c->prevFrame(); }
+    void show() const { if (Clip* c = get()) c->setVisible(true); }
+    void hide() const { if (Clip* c = get()) c->setVisible(false); }
+    void setTint(const ColorTransform& t) const { if (Clip* c = get()) c->setTint(t); }
+    void setHandCursor(bool on) const { if (Clip* c = get()) c->setHandCursor(on); }
+    void setPointerEnabled(bool on) const { if (Clip* c = get()) c->setPointerEnabled(on); }
     void on(PointerKind kind, const void* owner, std::string name,
             std::function<void(const PointerEvent&)> fn) const {
-        if (clip_) clip_->on(kind, owner, std::move(name), std::move(fn));
+        if (Clip* c = get()) c->on(kind, owner, std::move(name), std::move(fn));
     }
 
-    int currentFrame() const { return clip_ ? clip_->currentFrame() : 0; }
-    bool playing() const { return clip_ && clip_->playing(); }
-    bool visible() const { return clip_ && clip_->visible(); }
+    int currentFrame() const { return get() ? get()->currentFrame() : 0; }
+    bool playing() const { return get() && get()->playing(); }
+    bool visible() const { return get() && get()->visible(); }
     const std::string& currentLabel() const;
-    TextField* textField() const { return clip_ ? clip_->textField() : nullptr; }
-    Slider* slider() const { return clip_ ? clip_->slider() : nullptr; }
+    TextField* textField() const { return get() ? get()->textField() : nullptr; }
+    Slider* slider() const { return get() ? get()->slider() : nullptr; }
 
 private:
-    Clip* clip_;
+    std::shared_ptr<Clip*> handle_;
 };
 
 }  // namespace engine

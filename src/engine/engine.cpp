@@ -34,6 +34,7 @@ void Engine::discard(std::unique_ptr<Clip> clip) {
         Clip* c = stack.back();
         stack.pop_back();
         c->alive_ = false;
+        *c->handle_ = nullptr;
         forget(c);
         if (c->logic_) dropHandlersOf(c->logic_.get());
         for (auto& child : c->children_) stack.push_back(child.get());

@@ -1,11 +1,10 @@
 #include "vocabulary/register_vocabulary.h"
 
 #include "engine/logic.h"
+#include "vocabulary/symbol139_199.h"
 
 namespace vocabulary {
 
-void registerClasses(engine::LogicRegistry& registry) {
-    (void)registry;
-}
+void registerClasses(engine::LogicRegistry& registry) { registry.add<Symbol139_199>("Symbol139_199"); }
 
 }  // namespace vocabulary

@@ -466,3 +466,24 @@ TEST(Timeline, PathNamingNoClipDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ClipRef kept past its clip's discard names no clip: operations on it do nothing.
+TEST(Timeline, KeptClipRefOfADiscardedClipNamesNothing) {
+    fixture::Fixture f;
+    f.symbol("root", 2);
+    f.symbol("K", 3);
+    f.child("root", "k", "K", 1, 1);
+    f.action("root", 1, [](engine::Clip& r) { r.stop(); });
+    f.start();
+    engine::ClipRef kept = f.at("k");
+    ASSERT_TRUE(kept);
+    f.at("/")->gotoAndStop(2);  // k's span ends; the event's end frees it
+    EXPECT_FALSE(kept);
+    kept.gotoAndPlay(2);
+    EXPECT_EQ(kept.currentFrame(), 0);
+    EXPECT_EQ(kept.currentLabel(), "");
+}
+
+}  // namespace

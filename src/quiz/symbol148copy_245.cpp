@@ -1,0 +1,21 @@
+#include "quiz/symbol148copy_245.h"
+
+namespace quiz {
+
+Symbol148copy_245::Symbol148copy_245(engine::Clip& clip) : Logic(clip) {
+    action(kRestFrame, &Symbol148copy_245::rest);
+    action(kOpenFrame, &Symbol148copy_245::open);
+}
+
+void Symbol148copy_245::rest() { self().stop(); }
+
+void Symbol148copy_245::open() {
+    engine::ClipRef exit = child(kExit);
+    exit.setHandCursor(true);
+    onPointer(exit, engine::PointerKind::Enter, "hoverIn", [exit] { exit.play(); });
+    onPointer(exit, engine::PointerKind::Out, "hoverOut", [exit] { exit.play(); });
+    onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kClosingFrame); });
+    self().stop();
+}
+
+}  // namespace quiz

@@ -1,0 +1,32 @@
+// `quizehome`: the quiz panel. Frame 1 has no action, so a new panel passes it and rests on
+// frame 2; the quiz button sends it to frame 2 and plays it, which (standing on 2 already)
+// plays the opening frames 3 to 14 into the open frame 15. Frame 15 wires the exit control
+// `exitt3` at every opening (repeated wiring adds nothing) and stops. The exit click sends the
+// panel to frame 17 and plays the closing frames to the last one, from where it wraps to
+// frame 1 and plays on into its rest frame 2. Frame 16 is never entered.
+//
+// A quiz button press while the panel is opening, open or closing sends it to frame 2 from
+// another frame: frame 2's stop runs, and the panel is at rest at once.
+#pragma once
+
+#include <string_view>
+
+#include "engine/logic.h"
+
+namespace quiz {
+
+class Symbol148copy_245 : public engine::Logic<Symbol148copy_245> {
+public:
+    static constexpr int kRestFrame = 2;
+    static constexpr int kOpenFrame = 15;
+    static constexpr int kClosingFrame = 17;
+    static constexpr std::string_view kExit = "exitt3";
+
+    explicit Symbol148copy_245(engine::Clip& clip);
+
+private:
+    void rest();
+    void open();
+};
+
+}  // namespace quiz

@@ -1,0 +1,99 @@
+#include "quiz/symbol1copy9_247.h"
+
+namespace quiz {
+
+// Pages 1 and 2 are item pages that also wire a page button.
+Symbol1copy9_247::Symbol1copy9_247(engine::Clip& clip) : Logic(clip) {
+    for (const Item& item : kItems) {
+        Action page = item.number == 1   ? &Symbol1copy9_247::firstPage
+                      : item.number == 2 ? &Symbol1copy9_247::secondPage
+                                         : &Symbol1copy9_247::itemPage;
+        action(item.number, page);
+    }
+    action(kPageWithoutItem, &Symbol1copy9_247::pageWithoutItem);
+}
+
+// ---- frame actions ------------------------------------------------------------------------
+
+void Symbol1copy9_247::firstPage() {
+    wireNextPage();
+    self().stop();
+    setUpItem();
+}
+
+void Symbol1copy9_247::secondPage() {
+    self().stop();
+    wirePreviousPage();
+    setUpItem();
+}
+
+void Symbol1copy9_247::itemPage() {
+    self().stop();
+    setUpItem();
+}
+
+// Reached only by a step, which leaves the clip stopped: it needs no stop of its own.
+void Symbol1copy9_247::pageWithoutItem() { setMark(kNeutral); }
+
+// ---- wiring -------------------------------------------------------------------------------
+
+void Symbol1copy9_247::wireNextPage() {
+    onPointer(child(kNextPage), engine::PointerKind::Click, "nextPage", [this] { self().nextFrame(); });
+}
+
+void Symbol1copy9_247::wirePreviousPage() {
+    onPointer(child(kPreviousPage), engine::PointerKind::Click, "previousPage", [this] { self().prevFrame(); });
+}
+
+// The engine runs an action only while the clip stands on the action's frame, so the frame
+// is the item.
+void Symbol1copy9_247::setUpItem() {
+    setMark(kNeutral);
+    const Item* item = itemNumbered(clip().currentFrame());
+    if (!item) return;
+    if (engine::TextField* field = child(item->answer).textField()) answerOf(*item) = field->text();
+    onPointer(child(item->check), engine::PointerKind::Click, "checkItem", [this, item] { check(*item); });
+    onPointer(child(item->show), engine::PointerKind::Click, "showAnswer", [this, item] { showAnswer(*item); });
+}
+
+// ---- the item's controls ------------------------------------------------------------------
+
+void Symbol1copy9_247::check(const Item& item) {
+    const engine::TextField* entry = child(item.entry).textField();
+    const std::string typed = entry ? entry->text() : std::string();
+    const std::optional<std::string>& expected = answerOf(item);
+    setMark(expected && *expected == typed ? kRight : kWrong);
+}
+
+void Symbol1copy9_247::showAnswer(const Item& item) {
+    if (engine::TextField* shown = child(item.shown).textField()) shown->setText(answerOf(item).value_or(""));
+    setMark(kNeutral);
+}
+
+void Symbol1copy9_247::setMark(std::string_view label) { at(kMarkPath).gotoAndStop(std::string(label)); }
+
+// ---- the items ----------------------------------------------------------------------------
+
+const Symbol1copy9_247::Item* Symbol1copy9_247::itemNumbered(int number) {
+    for (const Item& item : kItems)
+        if (item.number == number) return &item;
+    return nullptr;
+}
+
+std::optional<std::string>& Symbol1copy9_247::answerOf(const Item& item) {
+    return answers_[size_t(&item - kItems.data())];
+}
+
+std::optional<std::string> Symbol1copy9_247::answer(int number) const {
+    const Item* item = itemNumbered(number);
+    return item ? answers_[size_t(item - kItems.data())] : std::nullopt;
+}
+
+std::vector<engine::Field> Symbol1copy9_247::fields() const {
+    std::vector<engine::Field> out;
+    for (size_t i = 0; i < kItems.size(); ++i)
+        if (answers_[i]) out.push_back({std::string(kItems[i].answer), *answers_[i]});
+    return out;
+}
+
+}  // namespace quiz

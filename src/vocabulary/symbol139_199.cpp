@@ -1,0 +1,37 @@
+#include "vocabulary/symbol139_199.h"
+
+#include <string>
+
+namespace vocabulary {
+
+Symbol139_199::Symbol139_199(engine::Clip& clip) : Logic(clip) {
+    for (const Page& page : kPages) {
+        if (page.firstFrameStops) action(page.firstFrame, &Symbol139_199::rest);
+        action(page.openFrame, &Symbol139_199::openPage);
+        action(page.returnFrame, &Symbol139_199::returnToLabel);
+    }
+    action(kAfterLastPage, &Symbol139_199::rest);
+}
+
+void Symbol139_199::rest() { self().stop(); }
+
+// The same wiring on every open frame: `exitt` is created anew with each opening, and where it
+// lasts, a repeated registration adds nothing. Either way one exit click is one play of `voc`.
+void Symbol139_199::openPage() {
+    self().stop();
+    engine::ClipRef exit = child(kExit);
+    exit.setHandCursor(true);
+    onPointer(exit, engine::PointerKind::Enter, "hoverIn", [exit] { exit.play(); });
+    onPointer(exit, engine::PointerKind::Out, "hoverOut", [exit] { exit.play(); });
+    onPointer(exit, engine::PointerKind::Click, "closePage", [this] { self().play(); });
+}
+
+// The engine runs an action only while the clip stands on the action's frame, so the frame
+// tells which segment is closing.
+void Symbol139_199::returnToLabel() {
+    const int frame = clip().currentFrame();
+    for (const Page& page : kPages)
+        if (page.returnFrame == frame) self().gotoAndStop(std::string(page.label));
+}
+
+}  // namespace vocabulary

@@ -1,0 +1,170 @@
+// The fixture main screen (tests/course_fixture) with its `voc` laid out the way the course
+// lays out the vocabulary pages: symbol `Symbol139_199` with 279 frames, the label "textlsN"
+// on the first frame of segment N, and the exit control `exitt` placed on each page from its
+// open frame to the end of its closing run, so every opening creates a fresh `exitt`.
+//
+// The exit control is a 60 x 40 clip button whose right third is a push button of its own
+// ("part"): moving the pointer between the two crosses from `exitt` to an interactive child,
+// which fires pointer-out on `exitt` but no pointer-leave.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "course/register.h"
+#include "course_fixture.h"
+#include "engine/engine.h"
+#include "shell/rests_on_first_frame.h"
+
+namespace vocabulary_test {
+
+// The course's segments, written out from its layout.
+struct Segment {
+    int lesson;
+    std::string label;
+    int labelFrame;
+    int openFrame;
+    int returnFrame;
+};
+inline const Segment kSegments[10] = {
+    {1, "textls1", 1, 15, 27},       {2, "textls2", 28, 42, 54},     {3, "textls3", 55, 70, 82},
+    {4, "textls4", 83, 98, 110},     {5, "textls5", 111, 126, 138},  {6, "textls6", 139, 154, 167},
+    {7, "textls7", 168, 182, 195},   {8, "textls8", 196, 210, 223},  {9, "textls9", 224, 238, 251},
+    {10, "textls10", 252, 266, 278},
+};
+inline constexpr int kVocFrames = 279;
+inline constexpr engine::Point kExitAt{1100, 600};
+inline constexpr engine::Point kExitBody{kExitAt.x + 10, kExitAt.y + 20};
+inline constexpr engine::Point kExitPart{kExitAt.x + 50, kExitAt.y + 20};
+
+inline engine::Placement shapePlacement(engine::Rect box) {
+    engine::Placement p;
+    p.kind = engine::Placement::Kind::Shape;
+    p.shape.box = box;
+    p.shape.fill = {200, 200, 200, 255};
+    p.to = 1 << 30;
+    p.keys = {{1, {}}};
+    return p;
+}
+
+inline engine::Placement childPlacement(std::string name, std::string symbol, int depth, int from, int to,
+                                        engine::Point at = {}) {
+    engine::Placement p;
+    p.kind = engine::Placement::Kind::Child;
+    p.name = std::move(name);
+    p.symbol = std::move(symbol);
+    p.depth = depth;
+    p.from = from;
+    p.to = to;
+    engine::Pose pose;
+    pose.x = at.x;
+    pose.y = at.y;
+    p.keys = {{from, pose}};
+    return p;
+}
+
+inline engine::Library vocabularyLibrary() {
+    engine::Library lib = fixture::buildLibrary();
+
+    engine::Symbol part;
+    part.name = "exit_part";
+    part.kind = engine::Symbol::Kind::Button;
+    part.button.up = {shapePlacement({0, 0, 20, 40})};
+    lib.symbols[part.name] = part;
+
+    engine::Symbol exit;
+    exit.name = "exit_fixture";
+    exit.frameCount = 4;  // a little hover loop: it plays from its creation, like the course's
+    exit.placements.push_back(shapePlacement({0, 0, 40, 40}));
+    exit.placements.push_back(childPlacement("part", "exit_part", 2, 1, 4, {40, 0}));
+    lib.symbols[exit.name] = exit;
+
+    engine::Symbol voc;
+    voc.name = "Symbol139_199";
+    voc.frameCount = kVocFrames;
+    int depth = 1;
+    for (const Segment& s : kSegments) {
+        voc.labels[s.label] = s.labelFrame;
+        voc.placements.push_back(shapePlacement({140, 50, 900, 500}));  // the page
+        voc.placements.back().from = s.labelFrame + 1;
+        voc.placements.back().to = s.returnFrame - 1;
+        voc.placements.back().hit = false;
+        voc.placements.push_back(childPlacement("exitt", exit.name, ++depth, s.openFrame, s.returnFrame - 1, kExitAt));
+    }
+    lib.symbols[voc.name] = voc;
+
+    for (engine::Placement& p : lib.symbols.at(course::kRootSymbol).placements)
+        if (p.name == "voc") p.symbol = voc.name;
+    if (std::string problem = lib.link(); !problem.empty()) throw std::runtime_error(problem);
+    return lib;
+}
+
+// The running main screen.
+class Screen {
+public:
+    Screen() : library_(vocabularyLibrary()), engine_(library_, registry_, services_) {
+        course::registerAll(registry_);
+        for (const char* symbol : {"timerr_fixture", "persons_fixture", "lessonmovie_fixture"})
+            registry_.add<shell::RestsOnFirstFrame>(symbol);
+        engine_.start();
+        while (engine_.root()->playing()) engine_.tick();  // the opening, up to root frame 203
+    }
+
+    engine::Engine& engine() { return engine_; }
+    engine::Clip& clip(const std::string& path) {
+        engine::Clip* c = engine_.find(path);
+        if (!c) throw std::runtime_error("the fixture has no clip " + path);
+        return *c;
+    }
+    engine::Clip& voc() { return clip("voc"); }
+    bool exists(const std::string& path) { return engine_.find(path) != nullptr; }
+
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) engine_.tick();
+    }
+    // Ticks until `voc` stands still; returns the ticks taken (-1 past `limit`).
+    int ticksUntilVocStops(int limit = 400) {
+        for (int n = 0; n <= limit; ++n) {
+            if (!voc().playing()) return n;
+            engine_.tick();
+        }
+        return -1;
+    }
+    // A press and release at the centre of what the clip draws, which must reach that clip.
+    void click(const std::string& path) {
+        const engine::Point at = engine_.bounds(clip(path)).centre();
+        bool reached = false;
+        for (engine::Clip* hit = engine_.hitTest(at); hit; hit = hit->parent()) reached = reached || hit == &clip(path);
+        EXPECT_TRUE(reached) << path << " is covered at its centre";
+        clickAt(at);
+    }
+    void clickAt(engine::Point at) {
+        engine_.pointerMove(at);
+        engine_.pointerDown();
+        engine_.pointerUp();
+    }
+    void pointerTo(engine::Point at) { engine_.pointerMove(at); }
+    void pointerAway() { engine_.pointerMove({5, 700}); }
+
+    void chooseLesson(int lesson) { click("lessonmenu/lesson" + std::to_string(lesson)); }
+    void openVocabulary() { click("vocabulary"); }
+    // Opens the current page and waits until it stands open.
+    void openPage() {
+        openVocabulary();
+        ASSERT_GE(ticksUntilVocStops(), 0) << "the page never stood still";
+    }
+    void closePage() {
+        click("voc/exitt");
+        ASSERT_GE(ticksUntilVocStops(), 0) << "the page never closed";
+    }
+
+private:
+    engine::Library library_;
+    engine::LogicRegistry registry_;
+    engine::NullServices services_;
+    engine::Engine engine_;
+};
+
+}  // namespace vocabulary_test
