@@ -9,7 +9,7 @@ script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 cat > "$script" <<SCRIPT
 tick 210
-click lessonmenu/lesson1
+click l1/lesson1
 tick 240
 state /txtcon
 sound
