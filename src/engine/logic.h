@@ -72,6 +72,14 @@ protected:
         target.on(kind, this, std::move(name), [fn](const PointerEvent&) { fn(); });
     }
 
+    // A hover toggle: the hand cursor shows over it, and the pointer coming in and going out
+    // (by `goingOut`: pointer-leave or pointer-out) each tell it to play its own animation.
+    void wireHoverToggle(ClipRef toggle, PointerKind goingOut) {
+        toggle.setHandCursor(true);
+        onPointer(toggle, PointerKind::Enter, "hoverIn", [toggle] { toggle.play(); });
+        onPointer(toggle, goingOut, "hoverOut", [toggle] { toggle.play(); });
+    }
+
 private:
     std::unordered_map<int, Action> actions_;
 };

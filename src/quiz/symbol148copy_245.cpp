@@ -11,9 +11,7 @@ void Symbol148copy_245::rest() { self().stop(); }
 
 void Symbol148copy_245::open() {
     engine::ClipRef exit = child(kExit);
-    exit.setHandCursor(true);
-    onPointer(exit, engine::PointerKind::Enter, "hoverIn", [exit] { exit.play(); });
-    onPointer(exit, engine::PointerKind::Out, "hoverOut", [exit] { exit.play(); });
+    wireHoverToggle(exit, engine::PointerKind::Out);
     onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kClosingFrame); });
     self().stop();
 }

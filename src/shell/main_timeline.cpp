@@ -80,9 +80,7 @@ void MainTimeline::wireSection(const Section& section) {
 // `a1` is also a hover toggle: its content animates while the pointer comes in and goes out.
 void MainTimeline::wireGrammarButton() {
     engine::ClipRef a1 = child("a1");
-    a1.setHandCursor(true);
-    onPointer(a1, engine::PointerKind::Enter, "hoverIn", [a1] { a1.play(); });
-    onPointer(a1, engine::PointerKind::Leave, "hoverOut", [a1] { a1.play(); });
+    wireHoverToggle(a1, engine::PointerKind::Leave);
     wireSection(kSections[0]);
 }
 

@@ -11,9 +11,7 @@ void Symbol154_242::rest() { self().stop(); }
 
 void Symbol154_242::open() {
     engine::ClipRef exit = child("exitt3");
-    exit.setHandCursor(true);
-    onPointer(exit, engine::PointerKind::Enter, "hoverIn", [exit] { exit.play(); });
-    onPointer(exit, engine::PointerKind::Out, "hoverOut", [exit] { exit.play(); });
+    wireHoverToggle(exit, engine::PointerKind::Out);
     onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kOpenFrame); });
     self().stop();
 }

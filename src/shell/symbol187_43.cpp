@@ -18,9 +18,7 @@ void Symbol187_43::startUp() {
 
 void Symbol187_43::wireLessonButton(const LessonChoice& choice) {
     engine::ClipRef button = child("lesson" + std::to_string(choice.lesson));
-    button.setHandCursor(true);
-    onPointer(button, engine::PointerKind::Enter, "hoverIn", [button] { button.play(); });
-    onPointer(button, engine::PointerKind::Leave, "hoverOut", [button] { button.play(); });
+    wireHoverToggle(button, engine::PointerKind::Leave);
     onPointer(button, engine::PointerKind::Click, "chooseLesson", [this, &choice] { choose(choice); });
 }
 

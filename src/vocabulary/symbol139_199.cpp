@@ -20,9 +20,7 @@ void Symbol139_199::rest() { self().stop(); }
 void Symbol139_199::openPage() {
     self().stop();
     engine::ClipRef exit = child(kExit);
-    exit.setHandCursor(true);
-    onPointer(exit, engine::PointerKind::Enter, "hoverIn", [exit] { exit.play(); });
-    onPointer(exit, engine::PointerKind::Out, "hoverOut", [exit] { exit.play(); });
+    wireHoverToggle(exit, engine::PointerKind::Out);
     onPointer(exit, engine::PointerKind::Click, "closePage", [this] { self().play(); });
 }
 
