@@ -29,7 +29,6 @@ void registerAll(engine::LogicRegistry& registry) {
     registry.add<conversation::mysound3_231>("mysound3_231");
     registry.add<conversation::delaytime_8>("delaytime_8");
     for (const char* symbol : shell::kRestingSymbols) registry.add<shell::RestsOnFirstFrame>(symbol);
-    for (const char* symbol : shell::kLoopingMessageSymbols) registry.add<shell::LoopsAfterFirstFrame>(symbol);
     grammar::registerClasses(registry);
     vocabulary::registerClasses(registry);
     quiz::registerClasses(registry);

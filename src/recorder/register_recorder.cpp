@@ -1,11 +1,15 @@
 #include "recorder/register_recorder.h"
 
 #include "engine/logic.h"
+#include "recorder/symbol148_211.h"
+#include "recorder/toggle_looks.h"
 
 namespace recorder {
 
 void registerClasses(engine::LogicRegistry& registry) {
-    (void)registry;
+    registry.add<Symbol148_211>("Symbol148_211");
+    for (const char* symbol : kToggleLabelSymbols) registry.add<RestsFromCreation>(symbol);
+    for (const char* symbol : kToggleMessageSymbols) registry.add<RunningMessage>(symbol);
 }
 
 }  // namespace recorder

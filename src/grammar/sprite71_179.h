@@ -1,0 +1,28 @@
+// The grammar exit holder: a child of the board that holds the exit button `exitg`. It is
+// created afresh at each opening of the section and plays from its frame 1, so its frame 43
+// runs once per opening: it makes `exitg` a hover toggle with a hand cursor (pointer-enter and
+// pointer-out play it), wires the grammar exit on its click, and holds `grammarbackground` on
+// frame 2 while the section is open. Frame 52 ends its appearance run.
+//
+// The grammar exit silences the grammar tracks, plays `grammarbackground` from frame 2 and
+// closes the board on frame 1. That discards the board's children, this holder among them;
+// the board's move is therefore the last step. The exit moves no tab, stage or deck itself.
+#pragma once
+
+#include "engine/logic.h"
+
+namespace grammar {
+
+class sprite71_179 : public engine::Logic<sprite71_179> {
+public:
+    static constexpr int kWireFrame = 43;
+    static constexpr int kLastFrame = 52;
+    explicit sprite71_179(engine::Clip& clip);
+
+private:
+    void wireExit();
+    void rest();
+    void exitSection();
+};
+
+}  // namespace grammar

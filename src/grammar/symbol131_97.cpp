@@ -1,0 +1,25 @@
+#include "grammar/symbol131_97.h"
+
+#include "grammar/grammar_tables.h"
+
+namespace grammar {
+
+Symbol131_97::Symbol131_97(engine::Clip& clip) : Logic(clip) {
+    action(1, &Symbol131_97::rest);
+    action(2, &Symbol131_97::wireTabs);
+    action(kOpenFrame, &Symbol131_97::rest);
+}
+
+void Symbol131_97::rest() { self().stop(); }
+
+void Symbol131_97::wireTabs() {
+    for (int number = 1; number <= kTabCount; ++number)
+        onPointer(child(tab(number).instance), engine::PointerKind::Click, "boardTabClick",
+                  [this, number] { playTabsFrom(number); });
+}
+
+void Symbol131_97::playTabsFrom(int number) {
+    for (int k = number; k <= kTabCount; ++k) child(tab(k).instance).play();
+}
+
+}  // namespace grammar

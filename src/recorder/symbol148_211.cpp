@@ -1,0 +1,222 @@
+#include "recorder/symbol148_211.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace recorder {
+
+namespace {
+
+// Handler names: with the owner they identify a registration, so wiring run again adds nothing.
+constexpr const char* kMicHandler = "micSampleDataHandler";
+constexpr const char* kPlaybackHandler = "playbackSampleHandler";
+constexpr const char* kCompleteHandler = "onSC";
+
+// Microphone settings in the platform's units.
+constexpr double kSilenceLevel = 0;       // of 0..100: no input level counts as silence
+constexpr int kNoSilenceTimeout = -1;
+constexpr double kGain = 50;              // of 0..100: the middle of the scale
+constexpr int kRate44kHz = 44;            // the rate code for 44.1 kHz, the output's own rate
+
+// Frames of the label and message clips.
+constexpr int kIdleFrame = 1;
+constexpr int kActiveFrame = 2;
+
+}  // namespace
+
+Symbol148_211::Symbol148_211(engine::Clip& clip) : Logic(clip) {
+    action(kRestFrame, &Symbol148_211::rest);
+    action(kOpenFrame, &Symbol148_211::setUp);
+}
+
+// The toggles stay wired through the closing run, so one clicked there is ended here.
+void Symbol148_211::rest() {
+    self().stop();
+    endWhatRuns();
+}
+
+// ---- the set-up ----------------------------------------------------------------------------
+
+void Symbol148_211::setUp() {
+    wireExit();
+    self().stop();
+    endWhatRuns();  // still under way if the panel was sent back to its opening run while open
+    soundBytes.clear();
+    soundO.clear();
+    sound = engine().createGeneratedSound();
+    mic = &engine().microphone();
+    recMode = false;
+    playMode = false;
+    child("rec_lab").setPointerEnabled(false);
+    child("play_lab").setPointerEnabled(false);
+    wireToggles();
+    hidePlayUI();
+    init();
+}
+
+void Symbol148_211::wireExit() {
+    engine::ClipRef exit = child("exitt2");
+    wireHoverToggle(exit, engine::PointerKind::Out);
+    onPointer(exit, engine::PointerKind::Click, "close", [this] {
+        endWhatRuns();
+        self().gotoAndPlay(kClosingFrame);
+    });
+}
+
+void Symbol148_211::wireToggles() {
+    onPointer(child("rec_btn"), engine::PointerKind::Click, "onRecord", [this] { onRecord(); });
+    onPointer(child("play_btn"), engine::PointerKind::Click, "onPlay", [this] { onPlay(); });
+}
+
+void Symbol148_211::init() {
+    mic->setSilenceLevel(kSilenceLevel, kNoSilenceTimeout);
+    mic->setGain(kGain);
+    mic->setRate(kRate44kHz);
+}
+
+// ---- the toggles ---------------------------------------------------------------------------
+
+void Symbol148_211::onRecord() {
+    if (recMode)
+        endRecording();
+    else
+        beginRecording();
+}
+
+void Symbol148_211::onPlay() {
+    if (playMode)
+        endPlayback();
+    else
+        beginPlayback();
+}
+
+void Symbol148_211::beginRecording() {
+    recMode = true;
+    child("rec_lab").gotoAndStop(kActiveFrame);
+    child("rec_mesg").gotoAndPlay(kActiveFrame);
+    startRecord();
+}
+
+void Symbol148_211::endRecording() {
+    recMode = false;
+    child("rec_lab").gotoAndStop(kIdleFrame);
+    child("rec_mesg").gotoAndStop(kIdleFrame);
+    stopRecord();
+    showPlayUI();
+}
+
+// No recording can be started or stopped while a playback runs: the record toggle hides.
+void Symbol148_211::beginPlayback() {
+    playMode = true;
+    child("play_lab").gotoAndStop(kActiveFrame);
+    child("play_mesg").gotoAndPlay(kActiveFrame);
+    child("rec_btn").hide();
+    child("rec_lab").hide();
+    playSound();
+}
+
+// Stopped by the learner: the read position stays, so the next play resumes there.
+void Symbol148_211::endPlayback() {
+    playMode = false;
+    child("play_lab").gotoAndStop(kIdleFrame);
+    child("play_mesg").gotoAndStop(kIdleFrame);
+    child("rec_btn").show();
+    child("rec_lab").show();
+    stopSound();
+}
+
+void Symbol148_211::showPlayUI() {
+    child("play_btn").show();
+    child("play_lab").show();
+}
+
+void Symbol148_211::hidePlayUI() {
+    child("play_btn").hide();
+    child("play_lab").hide();
+}
+
+// Ends a playback and a recording under way, as the learner's own clicks on the toggles would.
+void Symbol148_211::endWhatRuns() {
+    if (playMode) endPlayback();
+    if (recMode) endRecording();
+}
+
+// ---- capture -------------------------------------------------------------------------------
+
+void Symbol148_211::startRecord() {
+    mic->sampleDataHandlers().add(this, kMicHandler,
+                                  [this](const float* samples, int count) { micSampleDataHandler(samples, count); });
+}
+
+// The playback buffer ends up holding exactly the last finished recording, ready to play from
+// its start, and the capture buffer is empty between recordings.
+void Symbol148_211::stopRecord() {
+    mic->sampleDataHandlers().remove(this, kMicHandler);
+    soundBytes.rewind();
+    soundO.clear();
+    soundO.writeBytes(soundBytes);
+    soundO.rewind();
+    soundBytes.clear();
+}
+
+// Every delivered sample goes into the buffer, in the order delivered; there is no length limit.
+void Symbol148_211::micSampleDataHandler(const float* samples, int count) {
+    if (count > 0) soundBytes.writeFloats(samples, size_t(count));
+}
+
+// ---- playback ------------------------------------------------------------------------------
+
+void Symbol148_211::playSound() {
+    sound->sampleDataHandlers().add(this, kPlaybackHandler,
+                                    [this](engine::SampleRequest& request) { playbackSampleHandler(request); });
+    ch = sound->play();
+    if (ch) ch->completeHandlers().add(this, kCompleteHandler, [this] { onSC(); });
+}
+
+// Stopping the channel brings no completion notice; the read position stays where it is.
+void Symbol148_211::stopSound() {
+    if (sound) sound->sampleDataHandlers().remove(this, kPlaybackHandler);
+    if (!ch) return;
+    ch->stop();
+    ch->completeHandlers().remove(this, kCompleteHandler);
+}
+
+// Each mono sample becomes one stereo frame. An answer shorter than the output needs to go on
+// (at the latest an empty one, once the buffer is exhausted) ends the sound, which then plays
+// out and brings the completion notice.
+void Symbol148_211::playbackSampleHandler(engine::SampleRequest& request) {
+    const int limit = std::min(kFramesPerAnswer, request.maxFrames);
+    for (int i = 0; i < limit && soundO.bytesAvailable() >= ByteBuffer::kFloatBytes; ++i) {
+        const float sample = soundO.readFloat();
+        request.data.push_back(sample);
+        request.data.push_back(sample);
+    }
+}
+
+// The playback ran to its end: the next play starts from the beginning.
+void Symbol148_211::onSC() {
+    stopSound();
+    soundO.rewind();
+    playMode = false;
+    child("play_lab").gotoAndStop(kIdleFrame);
+    child("play_mesg").gotoAndStop(kIdleFrame);
+    child("rec_btn").show();
+    child("rec_lab").show();
+}
+
+// ---- inspection ----------------------------------------------------------------------------
+
+std::vector<engine::Field> Symbol148_211::fields() const {
+    return {
+        {"recMode", recMode},
+        {"playMode", playMode},
+        {"soundBytes", engine::ByteCount{soundBytes.length()}},
+        {"soundO", engine::ByteCount{soundO.length()}},
+        {"soundO.position", double(soundO.position())},
+        {"ch.playing", ch && ch->playing()},
+        {"mic.listening", mic && mic->sampleDataHandlers().contains(this, kMicHandler)},
+    };
+}
+
+}  // namespace recorder

@@ -1,0 +1,87 @@
+// The voice recorder panel `Recordd`: records the microphone into memory and plays it back.
+//
+// A panel: frame 1 is the rest frame, frames 2 to 17 the opening run, frame 18 the open frame
+// whose set-up wires the controls and creates the recorder's state afresh, frames 19 to the
+// last the closing run, which wraps to frame 1. Every opening therefore starts without a
+// recording.
+//
+// Two toggles: the record toggle `rec_btn` (label `rec_lab`, message `rec_mesg`) and the play
+// toggle `play_btn` (label `play_lab`, message `play_mesg`). The play toggle is offered once
+// a recording has been stopped; the record toggle is hidden while a playback runs.
+//
+// Samples are mono 32-bit floats at 44.1 kHz, 4 bytes each, in `soundBytes` while a
+// recording is under way and in `soundO` once it is stopped. Playback hands out up to 8192
+// samples per request, each as one stereo frame (the same value left and right), so a
+// recording plays at the speed and pitch at which it was spoken. A playback the learner stops
+// resumes at the first sample not yet handed out; one that ran to its end starts over.
+//
+// The microphone and the sound output serve only the open panel: the exit click ends a
+// recording or playback under way, as the learner's own click on its toggle would; so does
+// the rest frame (a toggle clicked during the closing run) and a set-up that finds one still
+// running (the panel sent back to its opening run while open). Without that, the microphone
+// would go on while the panel is closed and fill the next opening's buffer, and an old
+// playback would read the fresh buffer and reset the fresh controls with its notice.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/logic.h"
+#include "engine/sound.h"
+#include "recorder/byte_buffer.h"
+
+namespace recorder {
+
+class Symbol148_211 : public engine::Logic<Symbol148_211> {
+public:
+    static constexpr int kRestFrame = 1;
+    static constexpr int kOpenFrame = 18;
+    static constexpr int kClosingFrame = 19;
+    // The most stereo frames one sample request is answered with.
+    static constexpr int kFramesPerAnswer = 8192;
+
+    explicit Symbol148_211(engine::Clip& clip);
+    std::vector<engine::Field> fields() const override;
+
+private:
+    // Frame actions.
+    void rest();
+    void setUp();
+
+    // Set-up steps.
+    void wireExit();
+    void wireToggles();
+    void init();
+
+    // The toggles.
+    void onRecord();
+    void onPlay();
+    void beginRecording();
+    void endRecording();
+    void beginPlayback();
+    void endPlayback();
+    void showPlayUI();
+    void hidePlayUI();
+    void endWhatRuns();
+
+    // Capture.
+    void startRecord();
+    void stopRecord();
+    void micSampleDataHandler(const float* samples, int count);
+
+    // Playback.
+    void playSound();
+    void stopSound();
+    void playbackSampleHandler(engine::SampleRequest& request);
+    void onSC();
+
+    bool recMode = false;
+    bool playMode = false;
+    ByteBuffer soundBytes;
+    ByteBuffer soundO;
+    std::shared_ptr<engine::GeneratedSound> sound;
+    std::shared_ptr<engine::SoundChannel> ch;
+    engine::Microphone* mic = nullptr;
+};
+
+}  // namespace recorder

@@ -1,0 +1,104 @@
+// The grammar section of the compiled course, driven as a learner would: clicks at the centre
+// of what a control draws, through the main screen's grammar button.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "bundle/bundle.h"
+#include "course/register.h"
+#include "engine/engine.h"
+#include "grammar_fixture.h"
+
+namespace {
+
+using grammar_test::deckPath;
+using grammar_test::trackPath;
+
+class CompiledCourse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto loaded = bundle::load(GRAMMAR_COURSE_BUNDLE);
+        ASSERT_TRUE(loaded.library) << loaded.error;
+        library_ = std::move(loaded.library);
+        course::registerAll(registry_);
+        engine_ = std::make_unique<engine::Engine>(*library_, registry_, services_);
+        engine_->start();
+    }
+
+    engine::Clip& clip(const std::string& path) {
+        engine::Clip* c = engine_->find(path);
+        if (!c) throw std::runtime_error("no clip at " + path);
+        return *c;
+    }
+    void tick(int n) {
+        for (int i = 0; i < n; ++i) engine_->tick();
+    }
+    // Clicks at the centre of the clip's drawing; fails unless that point reaches the clip.
+    void click(const std::string& path) {
+        engine::Clip& c = clip(path);
+        const engine::Point at = engine_->bounds(c).centre();
+        bool reached = false;
+        for (engine::Clip* hit = engine_->hitTest(at); hit; hit = hit->parent()) reached = reached || hit == &c;
+        EXPECT_TRUE(reached) << path << " is covered at its centre";
+        engine_->pointerMove(at);
+        engine_->pointerDown();
+        engine_->pointerUp();
+    }
+
+    std::unique_ptr<engine::Library> library_;
+    engine::LogicRegistry registry_;
+    engine::NullServices services_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+// The content's slide cues, final stop frames and segment labels are those the decks rely on.
+TEST_F(CompiledCourse, GrammarTracksCarryTheirCuesAndSegmentLabels) {
+    for (const auto& t : grammar_test::trackFacts()) {
+        SCOPED_TRACE(t.instance);
+        const engine::Symbol& s = clip(trackPath(t.instance)).symbol();
+        EXPECT_EQ(s.frameSet("cue"), t.cues);
+        EXPECT_EQ(s.frameSet("end"), std::vector<int>{t.end});
+        for (size_t k = 0; k < t.labels.size(); ++k) {
+            const int at = s.frameOfLabel(t.labels[k]);
+            EXPECT_GT(at, t.cues[k]) << t.labels[k];
+            EXPECT_LT(at, k + 1 < t.cues.size() ? t.cues[k + 1] : t.end) << t.labels[k];
+        }
+    }
+}
+
+// Open the section, open topic 1 with tab 6, start it, let a cue turn the slide, step, exit.
+TEST_F(CompiledCourse, TopicOneNarratesTurnsAndExits) {
+    tick(210);
+    click("a1");
+    tick(150);
+    click("grammar/grammer/movieClip_6");
+    tick(20);
+    ASSERT_EQ(clip("grammar/grammer/movieClip_6").currentLabel(), "g2");
+    ASSERT_EQ(clip(grammar_test::stagePath(1)).currentFrame(), 11);
+
+    click(deckPath(1) + "/startg");
+    EXPECT_EQ(clip(deckPath(1)).currentFrame(), 2);
+    EXPECT_EQ(clip(trackPath("l1")).currentFrame(), 2);
+    tick(5);
+    const auto& streams = engine_->soundingStreams();
+    EXPECT_TRUE(std::any_of(streams.begin(), streams.end(),
+                            [](const auto& s) { return s.first == "/grammar/Gsoundg/l1"; }));
+
+    clip(trackPath("l1")).gotoAndPlay(2892 - 3);
+    tick(3);
+    EXPECT_EQ(clip(deckPath(1)).currentFrame(), 3);
+    EXPECT_EQ(clip(trackPath("l1")).currentLabel(), "l2");
+
+    click(deckPath(1) + "/nextgarmar6");
+    EXPECT_EQ(clip(deckPath(1)).currentFrame(), 4);
+    EXPECT_EQ(clip(trackPath("l1")).currentLabel(), "l3");
+
+    tick(60);  // the exit holder has wired `exitg` long since
+    click("grammar/grammer/exitholder/exitg");
+    EXPECT_EQ(clip(trackPath("l1")).currentFrame(), 1);
+    EXPECT_FALSE(clip(trackPath("l1")).playing());
+    EXPECT_EQ(clip("grammar/grammer").currentFrame(), 1);
+    EXPECT_TRUE(clip("grammar/grammer").children().empty());
+}
+
+}  // namespace
