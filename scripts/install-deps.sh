@@ -11,7 +11,7 @@ packages=(
   librsvg2-dev libvorbis-dev vorbis-tools sox
   festival festvox-us-slt-hts espeak-ng
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth bc
 )
 
 missing=()
