@@ -138,6 +138,8 @@ const std::vector<BrokenCase> kBrokenCases = {
     {"unknown_kind", [](json& m, auto&) { m["symbols"]["field"]["kind"] = "dial"; }, {"symbol 'field'", "dial"}},
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class BrokenBundle : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenBundle, IsRefusedWithAMessageNamingThePlace) {

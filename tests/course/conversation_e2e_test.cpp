@@ -54,6 +54,8 @@ struct LessonCase {
     std::string picture;
 };
 
+void PrintTo(const LessonCase& l, std::ostream* os) { *os << "lesson " << l.lesson; }
+
 class LessonChoice : public testing::TestWithParam<LessonCase> {};
 
 TEST_P(LessonChoice, MovesTextTitlePictureAndWordsAndStartsTheFirstLine) {
@@ -110,6 +112,8 @@ struct DelayCase {
     int endFrame;
     double seconds;  // about how long the pause lasts
 };
+
+void PrintTo(const DelayCase& d, std::ostream* os) { *os << "setting " << d.setting; }
 
 class DelayRun : public testing::TestWithParam<DelayCase> {};
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct DelayRun {
     int labelFrame;
     int endFrame;
 };
+inline void PrintTo(const DelayRun& d, std::ostream* os) { *os << d.setting; }
 const std::vector<DelayRun>& delayRuns();
 // The portrait label the fixture's script gives a line.
 std::string portraitOf(int line);

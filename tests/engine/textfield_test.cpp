@@ -21,6 +21,8 @@ struct EditCase {
     std::string selection = "";
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class EditTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditTest, Edits) {

@@ -38,6 +38,8 @@ struct MoveCase {
     Log entered;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class MoveTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveTest, EntersFramesAndSetsPlayState) {
@@ -80,6 +82,8 @@ struct TickCase {
     int endFrame;
     Log entered;
 };
+
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
 
 class TickTest : public ::testing::TestWithParam<TickCase> {};
 
