@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include "audio.h"
 #include "bundle.h"
+#include "fonts.h"
 
 namespace bundle {
 
@@ -17,6 +19,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// No clip needs more: a day of frames at 24 a second is 2073600.
+constexpr int kMaxFrames = 4'000'000;
 
 struct LoadError {
     std::string message;
@@ -167,13 +172,20 @@ private:
             atlas.height = integer(where_, a, "height", 0, field);
             atlas.levels = integer(where_, a, "levels", 1, field);
             if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field + "levels", "must lie between 1 and 16");
-            bundleFile(atlas.file, field + "file");
-            for (int level = 1; level < atlas.levels; ++level) {
-                std::string mip = atlas.file.substr(0, atlas.file.size() - 4) + "." + std::to_string(level) + ".png";
-                bundleFile(mip, field + "levels");
-            }
+            if (!atlas.file.ends_with(".png")) where_.fail(field + "file", "'" + atlas.file + "' must be a .png image");
+            checkImageSize(bundleFile(atlas.file, field + "file"), atlas.width, atlas.height, field);
+            for (int level = 1; level < atlas.levels; ++level) bundleFile(atlas.levelFile(level), field + "levels");
             lib_.atlases.push_back(atlas);
         }
+    }
+
+    // Bitmaps are cut from an atlas by its stated size: it must be the image's own.
+    void checkImageSize(const std::string& path, int width, int height, const std::string& field) {
+        int w = 0, h = 0, n = 0;
+        if (!stbi_info(path.c_str(), &w, &h, &n)) where_.fail(field + "file", "is not a readable PNG image");
+        if (w != width || h != height)
+            where_.fail(field + "width", "says " + std::to_string(width) + " x " + std::to_string(height) +
+                                             ", but the image is " + std::to_string(w) + " x " + std::to_string(h));
     }
 
     void readBitmaps(const json& map) {
@@ -199,7 +211,8 @@ private:
             std::string field = "fonts." + id + ".";
             object(where_, f, field);
             engine::FontAsset font{id, requiredText(where_, f, "file", field)};
-            bundleFile(font.file, field + "file");
+            std::string why;
+            if (!validateFontFile(bundleFile(font.file, field + "file"), why)) where_.fail(field + "file", why);
             lib_.fonts[id] = font;
         }
     }
@@ -237,21 +250,22 @@ private:
     void readClip(engine::Symbol& s, const json& def) {
         s.kind = engine::Symbol::Kind::Clip;
         s.frameCount = integer(where_, def, "frames", 1, "");
-        if (s.frameCount < 1) where_.fail("frames", "must be at least 1");
+        if (s.frameCount < 1 || s.frameCount > kMaxFrames)
+            where_.fail("frames", "must lie between 1 and " + std::to_string(kMaxFrames));
         if (auto* labels = member(def, "labels")) {
             std::map<int, std::string> byFrame;
             for (auto& [label, frame] : object(where_, *labels, "labels").items()) {
                 std::string field = "labels." + label;
                 if (label.empty()) where_.fail("labels", "a label must not be empty");
                 if (!frame.is_number_integer()) where_.fail(field, "must be a frame number");
-                int f = frame.get<int>();
+                long long f = frame.get<long long>();
                 if (f < 1 || f > s.frameCount)
                     where_.fail(field, "frame " + std::to_string(f) + " lies outside frames 1 to " +
                                            std::to_string(s.frameCount));
                 if (byFrame.count(f))
                     where_.fail(field, "frame " + std::to_string(f) + " already carries label '" + byFrame[f] + "'");
-                byFrame[f] = label;
-                s.labels[label] = f;
+                byFrame[int(f)] = label;
+                s.labels[label] = int(f);
             }
         }
         if (auto* sets = member(def, "frameSets")) {
@@ -259,9 +273,9 @@ private:
                 std::string field = "frameSets." + setName;
                 std::vector<int>& list = s.frameSets[setName];
                 for (const json& f : array(where_, frames, field)) {
-                    if (!f.is_number_integer() || f.get<int>() < 1 || f.get<int>() > s.frameCount)
+                    if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > s.frameCount)
                         where_.fail(field, "holds " + f.dump() + ", which is no frame of this clip");
-                    list.push_back(f.get<int>());
+                    list.push_back(int(f.get<long long>()));
                 }
             }
         }
@@ -436,9 +450,14 @@ bool resolveInside(const std::string& folder, const std::string& name, std::stri
     path = (fs::path(folder) / p).string();
     // A link inside the bundle must not lead outside it either.
     std::error_code ec;
-    fs::path real = fs::weakly_canonical(path, ec), base = fs::weakly_canonical(folder, ec);
+    fs::path real = fs::weakly_canonical(path, ec);
+    fs::path base = ec ? fs::path() : fs::weakly_canonical(folder, ec);
+    if (ec) {
+        why = "file name '" + name + "' cannot be resolved: " + ec.message();
+        return false;
+    }
     auto rel = real.lexically_relative(base);
-    if (ec || rel.empty() || *rel.begin() == "..") {
+    if (rel.empty() || *rel.begin() == "..") {
         why = "file name '" + name + "' leads outside the bundle's folder";
         return false;
     }
@@ -463,6 +482,9 @@ LoadResult load(const std::string& folder) {
         return result;
     } catch (const LoadError& e) {
         result.error = e.message;
+        return result;
+    } catch (const std::exception& e) {
+        result.error = manifest + ": cannot be loaded: " + e.what();
         return result;
     }
     if (std::string problem = lib->link(); !problem.empty()) {

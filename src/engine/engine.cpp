@@ -190,19 +190,21 @@ void Engine::reportMissingLabel(const Clip& clip, const std::string& label) {
 
 bool Engine::keyDown(KeyEvent event) {
     dispatch([&] {
-        if (TextField* field = focus_ ? focus_->textField() : nullptr) {
-            switch (event.key) {
-                case Key::Backspace: field->backspace(); break;
-                case Key::Delete: field->deleteForward(); break;
-                case Key::Left: field->move(TextField::Move::Left, event.shift); break;
-                case Key::Right: field->move(TextField::Move::Right, event.shift); break;
-                case Key::Home: field->move(TextField::Move::Home, event.shift); break;
-                case Key::End: field->move(TextField::Move::End, event.shift); break;
-                default: break;
-            }
-            markVisualChange();
-        }
+        // The handlers see the key first; a cancelled key does no editing either.
         keyHandlers_.call(event);
+        if (event.defaultPrevented) return;
+        TextField* field = focus_ ? focus_->textField() : nullptr;
+        if (!field) return;
+        switch (event.key) {
+            case Key::Backspace: field->backspace(); break;
+            case Key::Delete: field->deleteForward(); break;
+            case Key::Left: field->move(TextField::Move::Left, event.shift); break;
+            case Key::Right: field->move(TextField::Move::Right, event.shift); break;
+            case Key::Home: field->move(TextField::Move::Home, event.shift); break;
+            case Key::End: field->move(TextField::Move::End, event.shift); break;
+            default: return;
+        }
+        markVisualChange();
     });
     return event.defaultPrevented;
 }

@@ -145,16 +145,17 @@ struct HitFinder : LayerVisitor {
         if (!m.invertible()) return false;
         return local.contains(m.inverse().apply(point));
     }
+    // A clip whose own pointer input is off is passed through; its children still count.
     void drawing(const Placement& p, const Matrix& local, const ColorTransform&) override {
-        if (!p.hit) return;
+        if (!p.hit || !current->pointerEnabled()) return;
         Matrix m = world * local;
         if (m.invertible() && drawingContains(p, m.inverse().apply(point))) found = current;
     }
     void field(const Clip& clip) override {
-        if (under(clip.textField()->def().box, world)) found = current;
+        if (clip.pointerEnabled() && under(clip.textField()->def().box, world)) found = current;
     }
     void child(Clip& c) override {
-        if (!c.visible() || !c.pointerEnabled()) return;
+        if (!c.visible()) return;
         Matrix saved = world;
         Clip* savedCurrent = current;
         world = world * c.localMatrix();
@@ -165,7 +166,7 @@ struct HitFinder : LayerVisitor {
     }
     void visit(Clip& c) {
         visitLayers(c, *this, true);
-        if (c.slider()) {
+        if (c.slider() && c.pointerEnabled()) {
             const SliderDef& d = c.symbol().slider;
             Rect thumb = d.thumbHit;
             thumb.x += c.slider()->thumbX();
@@ -205,7 +206,7 @@ DisplayList Engine::displayList() const {
 }
 
 Clip* Engine::hitTest(Point p) const {
-    if (!root_ || !root_->visible() || !root_->pointerEnabled()) return nullptr;
+    if (!root_ || !root_->visible()) return nullptr;
     HitFinder finder(p);
     finder.current = root_.get();
     finder.visit(*root_);

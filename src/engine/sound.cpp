@@ -41,11 +41,18 @@ void Mixer::start(std::shared_ptr<GeneratedSound> sound, std::shared_ptr<SoundCh
     GeneratedPlayback p;
     p.sound = std::move(sound);
     p.channel = std::move(channel);
-    generated_.push_back(std::move(p));
+    (mixing_ ? startedWhileMixing_ : generated_).push_back(std::move(p));
 }
 
 void Mixer::stop(SoundChannel* channel) {
-    std::erase_if(generated_, [&](const GeneratedPlayback& p) { return p.channel.get() == channel; });
+    auto isIt = [&](const GeneratedPlayback& p) { return p.channel.get() == channel; };
+    std::erase_if(startedWhileMixing_, isIt);
+    if (!mixing_) {
+        std::erase_if(generated_, isIt);
+        return;
+    }
+    for (auto& p : generated_)
+        if (isIt(p)) p.stopped = true;
 }
 
 void Mixer::dropOwner(const void* owner) {
@@ -55,11 +62,13 @@ void Mixer::dropOwner(const void* owner) {
     }
 }
 
-bool Mixer::generatedPlaying() const { return !generated_.empty(); }
+bool Mixer::generatedPlaying() const { return !generated_.empty() || !startedWhileMixing_.empty(); }
 
 void Mixer::stopAllGenerated() {
     for (auto& p : generated_) p.channel->playing_ = false;
+    for (auto& p : startedWhileMixing_) p.channel->playing_ = false;
     generated_.clear();
+    startedWhileMixing_.clear();
 }
 
 void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out) {
@@ -80,7 +89,13 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
     }
     streams_ = std::move(next);
 
-    for (auto& p : generated_) mixGenerated(p, frames, out);
+    mixing_ = true;
+    for (size_t i = 0; i < generated_.size(); ++i)
+        if (!generated_[i].stopped) mixGenerated(generated_[i], frames, out);
+    mixing_ = false;
+    std::erase_if(generated_, [](const GeneratedPlayback& p) { return p.stopped; });
+    for (auto& p : startedWhileMixing_) generated_.push_back(std::move(p));
+    startedWhileMixing_.clear();
     for (auto it = generated_.begin(); it != generated_.end();) {
         bool done = it->ended && it->queueStart >= it->queue.size();
         if (!done) { ++it; continue; }

@@ -140,12 +140,17 @@ private:
         size_t queueStart = 0;
         int64_t requested = 0;
         bool ended = false;
+        bool stopped = false;  // stopped while the mixer was busy with the list
     };
     void mixGenerated(GeneratedPlayback& p, int frames, float* out);
 
     SoundTransform transform_;
     std::vector<StreamState> streams_;
     std::vector<GeneratedPlayback> generated_;
+    // A sample handler may start or stop playbacks while the mixer walks the list: starts wait
+    // here and stops only mark the playback until the walk is over.
+    std::vector<GeneratedPlayback> startedWhileMixing_;
+    bool mixing_ = false;
     std::vector<std::function<void()>> notices_;
     std::vector<float> scratch_;
 };

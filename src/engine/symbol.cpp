@@ -38,6 +38,12 @@ const std::vector<int>& Symbol::frameSet(const std::string& setName) const {
     return it == frameSets.end() ? kNoFrames : it->second;
 }
 
+std::string AtlasAsset::levelFile(int level) const {
+    if (level <= 0) return file;
+    std::string stem = file.ends_with(".png") ? file.substr(0, file.size() - 4) : file;
+    return stem + "." + std::to_string(level) + ".png";
+}
+
 const Symbol* Library::symbol(const std::string& name) const {
     auto it = symbols.find(name);
     return it == symbols.end() ? nullptr : &it->second;
@@ -71,12 +77,39 @@ static std::string linkClip(Library& lib, Symbol& s) {
     return {};
 }
 
+// A symbol that places itself, directly or through its children, would create clips without
+// end. Depth-first search over child placements; returns the chain of a cycle, or empty.
+static std::string findCycle(const Symbol& s, std::map<const Symbol*, int>& state, std::vector<std::string>& chain) {
+    int& mark = state[&s];
+    if (mark == 2) return {};
+    chain.push_back(s.name);
+    if (mark == 1) {
+        std::string text;
+        for (size_t i = 0; i < chain.size(); ++i) text += (i ? " > " : "") + chain[i];
+        return text;
+    }
+    mark = 1;
+    for (const Placement& p : s.placements) {
+        if (p.kind != Placement::Kind::Child || !p.symbolRef) continue;
+        if (auto cycle = findCycle(*p.symbolRef, state, chain); !cycle.empty()) return cycle;
+    }
+    mark = 2;
+    chain.pop_back();
+    return {};
+}
+
 std::string Library::link() {
     for (auto& [name, s] : symbols) {
         if (s.name.empty()) s.name = name;
         if (auto problem = linkClip(*this, s); !problem.empty()) return problem;
     }
     if (!symbol(rootSymbol)) return "the root symbol '" + rootSymbol + "' is not defined";
+    std::map<const Symbol*, int> state;
+    for (const auto& [name, s] : symbols) {
+        std::vector<std::string> chain;
+        if (auto cycle = findCycle(s, state, chain); !cycle.empty())
+            return "symbol '" + name + "': it places itself through " + cycle;
+    }
     return {};
 }
 

@@ -136,9 +136,11 @@ struct BitmapAsset {
 };
 
 struct AtlasAsset {
-    std::string file;                           // path inside the bundle
+    std::string file;                           // path inside the bundle, a .png
     int width = 0, height = 0;
     int levels = 1;                             // mipmap levels stored (file, file.1, ...)
+    // The file of a mipmap level: NAME.png's level 2 is NAME.2.png.
+    std::string levelFile(int level) const;
 };
 
 struct FontAsset {

@@ -198,18 +198,12 @@ bool Renderer::Impl::loadAtlas(const engine::AtlasAsset& a, std::string& error) 
     atlases.push_back(tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::string base = library->folder + "/" + a.file;
     int levels = 0;
     bool pot = false;
     std::vector<unsigned char> last;
     int lastW = 0, lastH = 0;
     for (int level = 0; level < std::max(1, a.levels); ++level) {
-        std::string path = base;
-        if (level > 0) {
-            // FILE.png's levels are FILE.1.png, FILE.2.png, ...
-            std::string stem = base.size() > 4 && base.ends_with(".png") ? base.substr(0, base.size() - 4) : base;
-            path = stem + "." + std::to_string(level) + ".png";
-        }
+        const std::string path = library->folder + "/" + a.levelFile(level);
         int w = 0, h = 0, n = 0;
         unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
         if (!pixels) {

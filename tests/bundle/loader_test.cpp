@@ -136,6 +136,30 @@ const std::vector<BrokenCase> kBrokenCases = {
     {"button_without_look", [](json& m, auto&) { m["symbols"]["button"].erase("up"); }, {"symbol 'button'", "field 'up'"}},
     {"slider_range", [](json& m, auto&) { m["symbols"]["slider"]["value"] = 2; }, {"symbol 'slider'", "field 'value'"}},
     {"unknown_kind", [](json& m, auto&) { m["symbols"]["field"]["kind"] = "dial"; }, {"symbol 'field'", "dial"}},
+    {"places_itself", [](json& m, auto&) { m["symbols"]["track"]["placements"] = json::parse(R"([{"child": "again", "symbol": "main"}])"); },
+     {"places itself", "main > track > main"}},
+    {"too_many_frames", [](json& m, auto&) { m["symbols"]["track"]["frames"] = 2000000000; }, {"symbol 'track'", "field 'frames'"}},
+    {"label_beyond_int", [](json& m, auto&) { m["symbols"]["track"]["labels"]["far"] = 4294967298LL; },
+     {"symbol 'track'", "field 'labels.far'"}},
+    {"damaged_font",
+     [](json& m, const BundleDir& d) {
+         d.write("bad.ttf", std::string("\x00\x01\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00", 12));
+         m["fonts"] = {{"body", {{"file", "bad.ttf"}}}};
+     },
+     {"field 'fonts.body.file'", "damaged"}},
+    {"atlas_not_png", [](json& m, const BundleDir& d) {
+         d.write("art.bmp", "BM");
+         m["atlases"] = json::parse(R"([{"file": "art.bmp", "width": 1, "height": 1}])");
+     },
+     {"field 'atlases[0].file'", ".png"}},
+    {"atlas_size", [](json& m, const BundleDir& d) {
+         // A valid 1 x 1 PNG stated as 2 x 2.
+         const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 'I', 'H', 'D', 'R',
+                                      0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1f, 0x15, 0xc4, 0x89};
+         d.write("art.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
+         m["atlases"] = json::parse(R"([{"file": "art.png", "width": 2, "height": 2}])");
+     },
+     {"field 'atlases[0].width'", "1 x 1"}},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }

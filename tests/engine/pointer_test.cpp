@@ -154,6 +154,8 @@ TEST(Pointer, HiddenOrPointerOffControlLetsTheClickReachWhatLiesBeneath) {
         {"hidden", [](Clip& c) { c.setVisible(false); }, {"beneath"}},
         {"pointer off", [](Clip& c) { c.setPointerEnabled(false); }, {"beneath"}},
         {"parent hidden", [](Clip& c) { c.parent()->setVisible(false); }, {"beneath"}},
+        // Only the holder's own input is off: the control it holds still takes the click.
+        {"parent pointer off", [](Clip& c) { c.parent()->setPointerEnabled(false); }, {"top"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -242,6 +242,35 @@ TEST(Generated, StoppedChannelEndsAtOnceWithoutNotice) {
     EXPECT_TRUE(silent(channel(*f.engine)));
 }
 
+// A sample handler may start another playback or stop its own while the mixer is asking it:
+// the new playback sounds from the next block on, the stopped one at once falls silent.
+TEST(Generated, HandlerMayStartAndStopPlaybacksWhileAsked) {
+    Fixture f;
+    f.symbol("root");
+    f.start();
+    auto first = f.engine->createGeneratedSound();
+    auto second = f.engine->createGeneratedSound();
+    std::shared_ptr<engine::SoundChannel> firstChannel, secondChannel;
+    int asked = 0;
+    first->sampleDataHandlers().add(&f, "first", [&](engine::SampleRequest& r) {
+        r.data.assign(size_t(r.maxFrames) * 2, 0.25f);
+        if (++asked == 2) {
+            secondChannel = second->play();
+            firstChannel->stop();
+        }
+    });
+    second->sampleDataHandlers().add(&f, "second", [&](engine::SampleRequest& r) {
+        r.data.assign(size_t(r.maxFrames) * 2, 0.5f);
+    });
+    firstChannel = first->play();
+    for (int i = 0; i < 12; ++i) f.ticks(1);  // the first block of 8192 frames is used up by now
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(firstChannel->playing());
+    ASSERT_TRUE(secondChannel);
+    f.ticks(1);
+    EXPECT_EQ(f.engine->tickAudio().front(), 0.5f);
+}
+
 TEST(Microphone, DeliveriesReachTheHandlerInOrderUntilItIsRemoved) {
     Fixture f;
     f.symbol("root");

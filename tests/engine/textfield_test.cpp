@@ -106,3 +106,30 @@ TEST(TextField, FocusedByAPressAndEditedByKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key whose default a handler cancels does no editing in the focused field.
+TEST(TextFieldKeys, CancelledKeyLeavesTheFieldAlone) {
+    fixture::Fixture f;
+    f.symbol("root");
+    engine::Symbol& field = f.symbol("F");
+    field.kind = engine::Symbol::Kind::TextField;
+    field.textField.box = {0, 0, 100, 30};
+    field.textField.editable = true;
+    f.child("root", "field", "F");
+    f.start();
+    engine::Clip* clip = f.at("field");
+    f.engine->focus(clip);
+    f.engine->textInput("abc");
+    f.engine->keyHandlers().add(&f, "guard", [](engine::KeyEvent& e) {
+        if (e.key == engine::Key::Backspace) e.preventDefault();
+    });
+    EXPECT_TRUE(f.engine->keyDown({engine::Key::Backspace}));
+    EXPECT_EQ(clip->textField()->text(), "abc");
+    EXPECT_FALSE(f.engine->keyDown({engine::Key::Left}));
+    f.engine->textInput("!");
+    EXPECT_EQ(clip->textField()->text(), "ab!c");
+}
+
+}  // namespace

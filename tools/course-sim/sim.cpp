@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <regex>
 #include <sstream>
 
 #include "bundle/audio.h"
@@ -120,7 +119,7 @@ Simulator::Simulator(const engine::Library& library, const engine::LogicRegistry
 const std::map<std::string, Simulator::Command>& Simulator::commands() {
     static const std::map<std::string, Command> table = {
         {"tick", {&Simulator::cmdTick, 0, 1, "tick [N]"}},
-        {"tickuntil", {&Simulator::cmdTickUntil, 4, 4, "tickuntil PATH FIELD VALUE MAX"}},
+        {"tickuntil", {&Simulator::cmdTickUntil, 4, 4, "tickuntil PATH FIELD VALUE MAX", Shape::ValueMax}},
         {"click", {&Simulator::cmdClick, 1, 1, "click PATH"}},
         {"hover", {&Simulator::cmdHover, 1, 1, "hover PATH"}},
         {"unhover", {&Simulator::cmdUnhover, 0, 0, "unhover"}},
@@ -129,14 +128,14 @@ const std::map<std::string, Simulator::Command>& Simulator::commands() {
         {"up", {&Simulator::cmdUp, 0, 0, "up"}},
         {"key", {&Simulator::cmdKey, 1, 1, "key NAME"}},
         {"focus", {&Simulator::cmdFocus, 1, 1, "focus PATH"}},
-        {"type", {&Simulator::cmdType, 0, -1, "type TEXT"}},
+        {"type", {&Simulator::cmdType, 0, 1, "type TEXT", Shape::Rest}},
         {"drag", {&Simulator::cmdDrag, 2, 2, "drag PATH VALUE"}},
         {"activate", {&Simulator::cmdActivate, 0, 0, "activate"}},
         {"deactivate", {&Simulator::cmdDeactivate, 0, 0, "deactivate"}},
         {"permission", {&Simulator::cmdPermission, 1, 1, "permission granted|denied"}},
         {"mic", {&Simulator::cmdMic, 1, 1, "mic FILE.wav|silence|none"}},
         {"state", {&Simulator::cmdState, 1, 1, "state PATH"}},
-        {"expect", {&Simulator::cmdExpect, 3, 3, "expect PATH FIELD VALUE"}},
+        {"expect", {&Simulator::cmdExpect, 3, 3, "expect PATH FIELD VALUE", Shape::Value}},
         {"fields", {&Simulator::cmdFields, 1, 1, "fields PATH"}},
         {"tree", {&Simulator::cmdTree, 0, 1, "tree [PATH]"}},
         {"sound", {&Simulator::cmdSound, 0, 0, "sound"}},
@@ -148,6 +147,71 @@ const std::map<std::string, Simulator::Command>& Simulator::commands() {
     return table;
 }
 
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : text.substr(a, b - a + 1);
+}
+
+// A path written "a > b > c" with spaces is one argument: the words around each '>' join.
+std::vector<std::string> joinPaths(const std::vector<std::string>& in) {
+    std::vector<std::string> out;
+    for (const std::string& w : in) {
+        bool joins = !out.empty() && (w.front() == '>' || out.back().back() == '>');
+        if (joins) out.back() += w;
+        else out.push_back(w);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Arguments by the command's shape: words (a comment may follow them), the rest of the line
+// exactly as written (`type`), or a PATH and a FIELD followed by a VALUE that is the rest of
+// the line, or all but its last word, which is MAX (`expect`, `tickuntil`). A value may hold
+// spaces, '#' and '>'; `\uXXXX` escapes stand for any character.
+Simulator::Args Simulator::arguments(const Command& cmd, const std::string& rest) {
+    if (cmd.shape == Shape::Rest) return {rest};
+    if (cmd.shape == Shape::Words) {
+        Args args = joinPaths(words(rest.substr(0, rest.find('#'))));
+        if (int(args.size()) < cmd.minArgs || int(args.size()) > cmd.maxArgs) fail(std::string("usage: ") + cmd.usage);
+        return args;
+    }
+    // PATH FIELD VALUE [MAX]: the path may be written with spaces around '>'.
+    std::string text = rest;
+    Args head;
+    while (head.size() < 2) {
+        text = trimmed(text);
+        if (text.empty()) fail(std::string("usage: ") + cmd.usage);
+        size_t end = text.find_first_of(" \t");
+        std::string word = text.substr(0, end);
+        text = end == std::string::npos ? "" : text.substr(end);
+        bool joins = !head.empty() && head.size() == 1 && (word.front() == '>' || head.back().back() == '>');
+        if (joins) head.back() += word;
+        else head.push_back(word);
+    }
+    std::string value = trimmed(text);
+    Args args = head;
+    if (cmd.shape == Shape::ValueMax) {
+        size_t cut = value.find_last_of(" \t");
+        if (cut == std::string::npos) fail(std::string("usage: ") + cmd.usage);
+        args.push_back(unescape(trimmed(value.substr(0, cut))));
+        args.push_back(value.substr(cut + 1));
+    } else {
+        args.push_back(unescape(value));
+    }
+    if (args[2].empty()) fail(std::string("usage: ") + cmd.usage);
+    return args;
+}
+
 bool Simulator::runLine(const std::string& rawLine, int lineNumber) {
     std::string line = rawLine;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -155,22 +219,13 @@ bool Simulator::runLine(const std::string& rawLine, int lineNumber) {
     if (start == std::string::npos || line[start] == '#') return true;
     size_t nameEnd = line.find_first_of(" \t", start);
     std::string name = line.substr(start, nameEnd == std::string::npos ? std::string::npos : nameEnd - start);
-    // The rest of the line after one separator, exactly as written (for `type`).
+    // The rest of the line after one separator, exactly as written.
     std::string rest = nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1);
     try {
         auto it = commands().find(name);
         if (it == commands().end()) fail("unknown command '" + name + "'");
         const Command& cmd = it->second;
-        Args args;
-        if (cmd.maxArgs >= 0) {
-            // Outside `type`, a comment may follow the arguments, and "a > b" paths are one word.
-            std::string argText = rest.substr(0, rest.find('#'));
-            argText = std::regex_replace(argText, std::regex("\\s*>\\s*"), "/");
-            std::istringstream words(argText);
-            for (std::string w; words >> w;) args.push_back(w);
-            if (int(args.size()) < cmd.minArgs || int(args.size()) > cmd.maxArgs) fail(std::string("usage: ") + cmd.usage);
-        }
-        (this->*cmd.handler)(args, rest);
+        (this->*cmd.handler)(arguments(cmd, rest), rest);
         return true;
     } catch (const CommandError& e) {
         print(json{{"error", "line " + std::to_string(lineNumber) + ": " + e.message}});

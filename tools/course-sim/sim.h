@@ -40,12 +40,15 @@ public:
 private:
     using Args = std::vector<std::string>;
     using Handler = void (Simulator::*)(const Args& args, const std::string& rest);
+    enum class Shape { Words, Rest, Value, ValueMax };
     struct Command {
         Handler handler;
         int minArgs;
-        int maxArgs;  // -1: the rest of the line is one argument
+        int maxArgs;
         const char* usage;
+        Shape shape = Shape::Words;
     };
+    static Args arguments(const Command& cmd, const std::string& rest);
     static const std::map<std::string, Command>& commands();
 
     engine::Clip& clipAt(const std::string& path);

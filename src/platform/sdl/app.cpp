@@ -42,6 +42,8 @@ bool SdlApp::open(std::string& error) {
     // while and is not needed to show frame 1.
     engine_->start();
     drawIfChanged();
+    shownList_ = drawnList_;
+    snapshotRevision_ = drawnRevision_;
     std::string why;
     if (options_.sound && !sound_.open(why))
         std::cerr << "no sound output device (" << why << "): the course runs silent, paced by the clock\n";
@@ -76,7 +78,22 @@ void SdlApp::pass(bool wait) {
 
 void SdlApp::tickOnce() {
     engine_->tick();
-    sound_.queue(engine_->tickAudio());
+    const std::vector<float>& audio = engine_->tickAudio();
+    if (sound_.isOpen()) {
+        // The tick's frame goes on screen when its sound starts to be heard, not when it is
+        // made: the device plays what is queued a few blocks later.
+        if (engine_->visualRevision() != snapshotRevision_) {
+            snapshotRevision_ = engine_->visualRevision();
+            waitingFrames_.push_back({queuedTotal_, engine_->displayList()});
+        }
+        sound_.queue(audio);
+        queuedTotal_ += int64_t(audio.size() / 2);
+    }
+}
+
+int64_t SdlApp::heardFrames() const {
+    // Queued frames not yet taken by the device, plus the block the device is playing.
+    return queuedTotal_ - sound_.queuedFrames() - SoundOut::kDeviceBlock;
 }
 
 void SdlApp::runDueTicks() {
@@ -97,8 +114,9 @@ void SdlApp::runDueTicks() {
 
 int SdlApp::msUntilDue() const {
     if (sound_.isOpen()) {
-        int above = sound_.queuedFrames() - options_.leadFrames;
-        return std::clamp(above * 1000 / 44100, 1, 20);
+        int64_t until = sound_.queuedFrames() - options_.leadFrames;
+        if (!waitingFrames_.empty()) until = std::min(until, waitingFrames_.front().heardAt - heardFrames());
+        return int(std::clamp<int64_t>(until * 1000 / 44100, 1, 20));
     }
     const Uint64 now = SDL_GetPerformanceCounter();
     if (nextTick_ <= now) return 0;
@@ -127,9 +145,22 @@ void SdlApp::serveMicrophone() {
 // ---- drawing --------------------------------------------------------------------------------
 
 bool SdlApp::drawIfChanged() {
-    if (!dirty_ && engine_->visualRevision() == drawnRevision_) return false;
-    drawnRevision_ = engine_->visualRevision();
-    engine::DisplayList list = engine_->displayList();
+    engine::DisplayList list;
+    if (sound_.isOpen()) {
+        // Show the newest frame whose sound is being heard by now.
+        bool due = false;
+        while (!waitingFrames_.empty() && waitingFrames_.front().heardAt <= heardFrames()) {
+            shownList_ = std::move(waitingFrames_.front().list);
+            waitingFrames_.pop_front();
+            due = true;
+        }
+        if (!due && !dirty_) return false;
+        list = shownList_;
+    } else {
+        if (!dirty_ && engine_->visualRevision() == drawnRevision_) return false;
+        drawnRevision_ = engine_->visualRevision();
+        list = engine_->displayList();
+    }
     if (!dirty_ && list == drawnList_) return false;
     window_.makeCurrent();
     renderer_.draw(list);

@@ -6,11 +6,14 @@
 //
 // What makes a tick due: with a sound device, the queued sound falling below the lead (the
 // device's sample clock is the master clock, so narration and playhead cannot drift apart);
-// without one, a wall clock at the course's frame rate. Between passes the loop sleeps in
+// without one, a wall clock at the course's frame rate. With a sound device each tick's frame
+// waits until the device starts playing that tick's sound, so what is seen and what is heard
+// stay within a frame of each other, not a lead apart. Between passes the loop sleeps in
 // SDL_WaitEventTimeout until the next tick is due or an event arrives, so a still screen costs
 // a few wake-ups a frame and no drawing.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +68,7 @@ private:
     void setActive(bool active);
     void runDueTicks();
     void tickOnce();
+    int64_t heardFrames() const;
     int msUntilDue() const;
     void serveMicrophone();
     void syncCursorAndTextInput();
@@ -87,6 +91,16 @@ private:
 
     uint64_t drawnRevision_ = 0;
     engine::DisplayList drawnList_;
+    // With sound: frames made but not yet due on screen, each with the output frame at which
+    // its sound starts, and the frame shown last.
+    struct WaitingFrame {
+        int64_t heardAt;
+        engine::DisplayList list;
+    };
+    std::deque<WaitingFrame> waitingFrames_;
+    engine::DisplayList shownList_;
+    uint64_t snapshotRevision_ = 0;
+    int64_t queuedTotal_ = 0;
     bool dirty_ = true;
     int64_t presented_ = 0;
     bool active_ = true;

@@ -15,7 +15,7 @@ SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why) {
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
     want.channels = Uint8(channels);
-    want.samples = 1024;
+    want.samples = SoundOut::kDeviceBlock;
     want.callback = nullptr;  // queued: SDL_QueueAudio / SDL_DequeueAudio
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants.

@@ -19,6 +19,7 @@ namespace platform {
 
 class SoundOut {
 public:
+    static constexpr int kDeviceBlock = 1024;  // frames the device takes from the queue at a time
     ~SoundOut();
     // Opens the default output device paused; false (with SDL's reason) when there is none.
     bool open(std::string& why);

@@ -107,6 +107,16 @@ TEST_F(SimTest, ErrorsNameTheLineAndTheRunGoesOn) {
     EXPECT_EQ(lines[5]["frame"], 4);
 }
 
+// Values are the rest of the line: spaces, '#' and '>' belong to them; \u escapes work.
+TEST_F(SimTest, ExpectedValuesMayHoldSpacesHashesAndEscapes) {
+    int errors = 0;
+    run("focus answer\ntype a  b # c > d\nexpect answer text a  b # c > d\n"
+        "expect / > answer text a\\u0020 b # c > d\nexpect answer text \"a  b # c > d\"\n",
+        &errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(one("expect answer text a b")["error"], "line 1: expected answer text \"a b\", got \"a  b # c > d\"");
+}
+
 TEST_F(SimTest, TickUntilReadsJsonOrText) {
     int errors = 0;
     run("tickuntil track frame 30 100\nexpect track frame 30\ntickuntil track label start 100\n", &errors);
