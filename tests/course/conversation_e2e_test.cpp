@@ -285,13 +285,22 @@ TEST(CourseMainScreen, SectionButtonsHaltTheNarrationAndAboutDoesNot) {
     EXPECT_TRUE(c.sounds("/mysound"));
 }
 
+// The website link shows from root frame 150 but is wired on 203; the delay arrows can be
+// shown with the clock early but are wired on 83. Clicks that reach them before do nothing.
 TEST(CourseMainScreen, ControlsDoNothingBeforeTheirWiringFrame) {
     Course c;
-    c.tickUntilFrame("/", 160, 200);  // the website link shows from here, wired on 203
-    ASSERT_TRUE(c.exists("website"));
-    c.click("website");
+    c.tickUntilFrame("/", 70, 100);
+    EXPECT_TRUE(c.click("clock"));
+    ASSERT_TRUE(c.clip("movieClip_5").visible());
+    const int setting = c.frame("timerr");
+    EXPECT_TRUE(c.click("movieClip_5"));
+    EXPECT_EQ(c.frame("timerr"), setting);
+    c.tickUntilFrame("/", 170, 120);
+    EXPECT_TRUE(c.click("website"));
     EXPECT_TRUE(c.services().openedUrls.empty());
     c.open();
+    EXPECT_TRUE(c.click("movieClip_5"));
+    EXPECT_EQ(c.frame("timerr"), setting + 1);
     EXPECT_TRUE(c.click("website"));
     EXPECT_EQ(c.services().openedUrls.size(), 1u);
 }

@@ -40,11 +40,11 @@ std::vector<const Placement*> named(const Symbol& s, const std::string& instance
     return out;
 }
 
-// The one placement of `instance` that stands on every frame from..to; null if none, or if the
-// name is placed more than once within that range (the child would be a new object).
-const Placement* standing(const Symbol& s, const std::string& instance, int from, int to, std::string& why) {
+// The one placement among `candidates` that stands on every frame from..to; null if none, or
+// if more than one stands within that range (the child would be a new object).
+const Placement* standingOne(const std::vector<const Placement*>& candidates, int from, int to, std::string& why) {
     const Placement* found = nullptr;
-    for (const Placement* p : named(s, instance)) {
+    for (const Placement* p : candidates) {
         if (p->to < from || p->from > to) continue;
         if (found) { why = "placed twice between frames " + std::to_string(from) + " and " + std::to_string(to); return nullptr; }
         found = p;
@@ -56,6 +56,10 @@ const Placement* standing(const Symbol& s, const std::string& instance, int from
         return nullptr;
     }
     return found;
+}
+
+const Placement* standing(const Symbol& s, const std::string& instance, int from, int to, std::string& why) {
+    return standingOne(named(s, instance), from, to, why);
 }
 
 const Symbol* symbolOf(const Library& lib, const Symbol& parent, const std::string& instance) {
@@ -132,7 +136,33 @@ void ruleControls(const Library& lib, Out& out) {
     };
     for (const auto& c : table)
         expectChild(lib, {lib.rootSymbol, c.name, c.from, contract::kRootFrames, c.kind, c.symbol}, "control stands from its wiring frame to 203", out);
-    expectChild(lib, {"timerr_setting", "delaytime", 1, 0, Kind::Clip, "delaytime_8"}, "delay countdown inside timerr", out);
+    expectChild(lib, {contract::kDelaySettingSymbol, "delaytime", 1, 0, Kind::Clip, "delaytime_8"}, "delay countdown inside timerr", out);
+
+    // The lesson menu and the volume control are found by their symbol (the content names
+    // them): each stands on the root in one placement from frame 1 to 203.
+    const Symbol* root = lib.symbol(lib.rootSymbol);
+    if (!root) return;
+    for (const auto& [symbol, what] : std::vector<std::pair<const char*, const char*>>{{"Symbol187_43", "the lesson menu"}, {"Symbol179_72", "the volume control"}}) {
+        std::vector<const Placement*> uses;
+        for (const auto& p : root->placements)
+            if (p.kind == Placement::Kind::Child && p.symbol == symbol) uses.push_back(&p);
+        std::string why;
+        if (!standingOne(uses, 1, contract::kRootFrames, why))
+            out.push_back({root->name, 1, "control stands from its wiring frame to 203", std::string(what) + " (" + symbol + ") " + why});
+    }
+}
+
+// `persons`, `timerr` and `lessonmovie` carry no logic of their own; they rest on frame 1 only
+// because their symbols are bound to the resting class by name.
+void ruleResting(const Library& lib, Out& out) {
+    const Symbol* root = lib.symbol(lib.rootSymbol);
+    if (!root) return;
+    const std::pair<const char*, const char*> table[] = {
+        {"persons", contract::kPortraitsSymbol}, {"timerr", contract::kDelaySettingSymbol}, {"lessonmovie", contract::kHelpSymbol}};
+    for (const auto& [instance, symbol] : table)
+        for (const Placement* p : named(*root, instance))
+            if (p->symbol != symbol)
+                out.push_back({root->name, p->from, "resting symbol", std::string("'") + instance + "' is symbol '" + p->symbol + "'; it rests on frame 1 only as '" + symbol + "'"});
 }
 
 // The instance of the root that uses a symbol (the lesson menu and the volume control are
@@ -230,11 +260,14 @@ void ruleTree(const Library& lib, Out& out) {
     const Symbol* root = lib.symbol(lib.rootSymbol);
     if (!root) return;
     struct Path { const char* instance; const char* symbol; };
-    for (const auto& [inst, sym] : std::vector<Path>{{"grammar", "grammar_area"}, {"timerr", "timerr_setting"}}) {
+    for (const auto& [inst, sym] : std::vector<Path>{{"grammar", "grammar_area"}}) {
         auto ps = named(*root, inst);
         if (!ps.empty() && ps.front()->symbol != sym)
             out.push_back({root->name, 0, "named child", std::string("'") + inst + "' is symbol '" + ps.front()->symbol + "'; the checks expect '" + sym + "'"});
     }
+    if (const Symbol* v = lib.symbol("Symbol179_72"))
+        if (const Symbol* sc = symbolOf(lib, *v, "sc"); sc && sc->kind == Kind::Slider && (sc->slider.min != 0 || sc->slider.max != 1))
+            out.push_back({"Symbol179_72", 1, "volume range", "'sc' runs from " + std::to_string(sc->slider.min) + " to " + std::to_string(sc->slider.max) + "; the volume needs 0 to 1"});
     if (const Symbol* g = lib.symbol("Symbol131_97")) {
         bool holder = false;
         for (const auto& p : g->placements)
@@ -253,7 +286,7 @@ void ruleFrames(const Library& lib, Out& out) {
         {"Symbol154_242", 18, 0}, {"Symbol148_211", 19, 0}, {"Symbol148copy_245", 17, 0},
         {"Symbol139_199", contract::kVocFrames, contract::kVocFrames}, {"Symbol1copy9_247", 21, 21},
         {"Symbol131_97", 365, 365}, {"sprite71_179", 52, 52}, {"delaytime_8", 385, 0},
-        {"timerr_setting", 4, 4}, {"grammarbackground_clip", 2, 0},
+        {contract::kDelaySettingSymbol, 4, 4}, {"grammarbackground_clip", 2, 0},
     };
     for (const auto& f : table) {
         const Symbol* s = need(lib, f.symbol, "frame count", out);
@@ -276,18 +309,25 @@ void ruleFrames(const Library& lib, Out& out) {
 }
 
 void ruleLabels(const Library& lib, Out& out) {
-    static const std::vector<int> firsts = {28, 61, 83, 116, 139, 170, 191, 215, 252};
-    if (const Symbol* t = need(lib, "txtcon_3", "label", out))
-        for (int k = 2; k <= 10; ++k) expectLabel(*t, "l" + std::to_string(k), firsts[k - 2], firsts[k - 2], "label", out);
-    // conver1: whatever symbol the root places under that name.
-    if (const Symbol* root = lib.symbol(lib.rootSymbol))
-        if (const Symbol* c = symbolOf(lib, *root, "conver1"))
-            for (const char* l : {"L1", "L2", "L3", "L4", "L5", "L6", "l7", "l8", "l9", "l10"}) expectLabel(*c, l, 1, c->frameCount, "label", out);
+    // The lesson menu's choices (the logic's own table): the label of each lesson's first line
+    // on `txtcon` stands on that line, and every clip it moves carries the label it names.
+    const Symbol* txt = need(lib, "txtcon_3", "label", out);
+    const Symbol* root = lib.symbol(lib.rootSymbol);
+    for (const auto& choice : shell::Symbol187_43::kChoices) {
+        const auto& lesson = conversation::kLessons[size_t(choice.lesson - 1)];
+        if (txt && !choice.firstLine.empty())
+            expectLabel(*txt, std::string(choice.firstLine), lesson.firstLine, lesson.firstLine, "label", out);
+        if (choice.firstLineFrame && choice.firstLineFrame != lesson.firstLine)
+            out.push_back({"txtcon_3", choice.firstLineFrame, "label", "lesson " + std::to_string(choice.lesson) + " is chosen by a frame that is not its first line"});
+        for (const auto& move : choice.moves)
+            if (const Symbol* c = root ? symbolOf(lib, *root, std::string(move.clip)) : nullptr)
+                expectLabel(*c, std::string(move.label), 1, c->frameCount, "label", out);
+    }
     if (const Symbol* v = need(lib, "Symbol139_199", "label", out)) {
         int n = 0;
         for (const auto& seg : contract::vocSegments()) { ++n; expectLabel(*v, "textls" + std::to_string(n), seg.first, seg.open - 1, "label", out); }
     }
-    if (const Symbol* t = need(lib, "timerr_setting", "label", out))
+    if (const Symbol* t = need(lib, contract::kDelaySettingSymbol, "label", out))
         for (int k = 1; k <= 4; ++k) expectLabel(*t, "t" + std::to_string(k), k, k, "label", out);
     if (const Symbol* a = lib.symbol("Symbol1copy9_247"))
         if (const Symbol* m = symbolOf(lib, *a, "ansewer"))
@@ -315,7 +355,7 @@ void ruleLabels(const Library& lib, Out& out) {
 void ruleDelay(const Library& lib, Out& out) {
     const Symbol* d = need(lib, "delaytime_8", "delay runs", out);
     if (!d) return;
-    const auto& ends = contract::delayEnds();
+    const auto& ends = contract::kDelayEnds;
     for (int k = 0; k < 4; ++k) {
         std::string label = "t" + std::to_string(k + 1);
         int f = d->frameOfLabel(label);
@@ -334,8 +374,8 @@ void ruleConversationTracks(const Library& lib, Out& out) {
         const Symbol* s = need(lib, tr.symbol, "cue frames", out);
         if (!s) continue;
         const auto& cues = s->frameSet("cue");
-        if (int(cues.size()) != tr.cueCount) {
-            out.push_back({tr.symbol, 0, "cue frames", "has " + std::to_string(cues.size()) + " cue frames; needs " + std::to_string(tr.cueCount)});
+        if (int(cues.size()) != tr.cueCount()) {
+            out.push_back({tr.symbol, 0, "cue frames", "has " + std::to_string(cues.size()) + " cue frames; needs " + std::to_string(tr.cueCount())});
             continue;
         }
         for (size_t i = 0; i < tr.firstCues.size(); ++i)
@@ -351,7 +391,7 @@ void ruleConversationTracks(const Library& lib, Out& out) {
                 out.push_back({tr.symbol, cues[i], "cue spacing", std::to_string(gap) + " frames after the previous cue; must be " + std::to_string(tr.minSpacing) + " to " + std::to_string(tr.maxSpacing)});
         }
         std::set<size_t> used;
-        for (int line = tr.firstLine; line <= tr.lastLine; ++line) {
+        for (int line = tr.firstLine(); line <= tr.lastLine(); ++line) {
             std::string label = contract::cueLabel(line);
             int f = s->frameOfLabel(label);
             if (!f) { out.push_back({tr.symbol, 0, "cue label", "line " + std::to_string(line) + ": no label '" + label + "'"}); continue; }
@@ -418,7 +458,7 @@ void ruleLessonTable(const Library& lib, Out& out) {
     const Symbol* t = need(lib, "txtcon_3", "lesson table", out);
     if (!t) return;
     // txtcon_3's frameSets carry the line table: "portrait:LABEL" lists the lines shown with
-    // that portrait, "title" the title lines.
+    // that portrait. The lessons' lines are the logic's own table.
     std::map<int, std::string> portraitOf;
     for (const auto& [name, frames] : t->frameSets) {
         if (name.rfind("portrait:", 0) != 0) continue;
@@ -429,17 +469,13 @@ void ruleLessonTable(const Library& lib, Out& out) {
     }
     const Symbol* root = lib.symbol(lib.rootSymbol);
     const Symbol* persons = root ? symbolOf(lib, *root, "persons") : nullptr;
-    const auto& titles = t->frameSet("title");
-    std::set<int> titleSet(titles.begin(), titles.end());
-    std::set<int> expectTitles;
     int lesson = 0;
-    for (const auto& row : contract::lessons()) {
+    for (const auto& row : conversation::kLessons) {
+        const auto& counts = contract::kLessonCounts[size_t(lesson)];
         ++lesson;
-        expectTitles.insert(row.first);
-        if (lesson < 10) expectTitles.insert(row.last);
         std::set<std::string> speakers;
         int nophoto = 0;
-        for (int line = row.first; line <= row.last; ++line) {
+        for (int line = row.firstLine; line <= row.lastLine; ++line) {
             auto it = portraitOf.find(line);
             if (it == portraitOf.end()) { out.push_back({t->name, line, "lesson table", "line has no portrait label"}); continue; }
             const std::string& p = it->second;
@@ -450,15 +486,14 @@ void ruleLessonTable(const Library& lib, Out& out) {
             speakers.insert(p);
             if (persons && !persons->frameOfLabel(p)) out.push_back({persons->name, 0, "lesson table", "no portrait label '" + p + "' (line " + std::to_string(line) + ")"});
         }
-        if (int(speakers.size()) != row.portraits)
-            out.push_back({t->name, row.first, "lesson table", "lesson " + std::to_string(lesson) + " shows " + std::to_string(speakers.size()) + " speaker portraits; needs " + std::to_string(row.portraits)});
-        if (nophoto != row.nophoto)
-            out.push_back({t->name, row.first, "lesson table", "lesson " + std::to_string(lesson) + " has " + std::to_string(nophoto) + " \"nophoto\" lines; needs " + std::to_string(row.nophoto)});
+        if (int(speakers.size()) != counts.portraits)
+            out.push_back({t->name, row.firstLine, "lesson table", "lesson " + std::to_string(lesson) + " shows " + std::to_string(speakers.size()) + " speaker portraits; needs " + std::to_string(counts.portraits)});
+        if (nophoto != counts.nophoto)
+            out.push_back({t->name, row.firstLine, "lesson table", "lesson " + std::to_string(lesson) + " has " + std::to_string(nophoto) + " \"nophoto\" lines; needs " + std::to_string(counts.nophoto)});
     }
     if (persons && !persons->frameOfLabel("nophoto")) out.push_back({persons->name, 0, "lesson table", "no label 'nophoto'"});
     for (const auto& [line, p] : portraitOf)
         if (line > contract::kLines) out.push_back({t->name, line, "lesson table", "a portrait on a frame after line 296"});
-    if (titleSet != expectTitles) out.push_back({t->name, 0, "lesson table", "the title lines must be the first and last line of lessons 1 to 9 and the first of lesson 10 (19 lines)"});
 }
 
 std::vector<std::string> answersOf(const Library& lib, Out& out) {
@@ -470,6 +505,21 @@ std::vector<std::string> answersOf(const Library& lib, Out& out) {
         answers.push_back(a ? a->textField.text : std::string());
     }
     return answers;
+}
+
+// The expected answers and the shown answers are read-only (the learner cannot change what
+// is marked against); the learner's own fields are editable.
+void ruleQuizFields(const Library& lib, Out& out) {
+    const Symbol* q = lib.symbol("Symbol1copy9_247");
+    if (!q) return;
+    for (int n : contract::quizItems()) {
+        const std::string N = std::to_string(n);
+        for (const auto& [name, editable] : std::vector<std::pair<std::string, bool>>{{"answer" + N, false}, {"c" + N, false}, {"input_txt" + N, true}}) {
+            const Symbol* f = symbolOf(lib, *q, name);
+            if (f && f->kind == Kind::TextField && f->textField.editable != editable)
+                out.push_back({q->name, n, "quiz field kind", "'" + name + "' must be " + (editable ? "editable" : "read-only")});
+        }
+    }
 }
 
 void ruleQuiz(const Library& lib, Out& out) {
@@ -515,6 +565,7 @@ const std::vector<CheckRule>& checkRules() {
     static const std::vector<CheckRule> rules = {
         {"root", ruleRoot},
         {"controls", ruleControls},
+        {"resting symbols", ruleResting},
         {"start-up order", ruleStartup},
         {"named children", ruleTree},
         {"frame counts", ruleFrames},
@@ -525,6 +576,7 @@ const std::vector<CheckRule>& checkRules() {
         {"narration fits", ruleNarrationFits},
         {"lesson table", ruleLessonTable},
         {"quiz answers", ruleQuiz},
+        {"quiz fields", ruleQuizFields},
     };
     return rules;
 }

@@ -117,9 +117,12 @@ int compileCourse(const CompileOptions& o) {
     const fs::path tmpOut = fs::path(o.out).string() + ".tmp";
     fs::remove_all(tmpOut);
     fs::create_directories(tmpOut / "voice");
-    auto addEncode = [&](const SpeechJob& j, int room) {
+    // `what` names the narration in a problem: "line 2" or "segment 6 of grammar track l4p2".
+    auto addEncode = [&](const SpeechJob& j, int room, const std::string& what) {
         double audio = j.seconds * kFrameRate;
         double tempo = fitTempo(audio, room, kMinTail);
+        // A narration that would sound hurried fails the compile: its text must be shortened.
+        if (auto p = tempoProblem(what + " (" + j.id + ")", audio, room, kMinTail, kFrameRate); !p.empty()) problems.push_back(p);
         if (tempo > 1.0005) {
             ++spedUp;
             char t[64];
@@ -132,29 +135,30 @@ int compileCourse(const CompileOptions& o) {
     };
     for (const auto& tr : contract::tracks()) {
         TrackPlan plan;
-        plan.stretches = tr.cueCount;
+        const int cueCount = tr.cueCount(), firstLine = tr.firstLine(), lastLine = tr.lastLine();
+        plan.stretches = cueCount;
         plan.minSpacing = tr.minSpacing;
         plan.maxSpacing = tr.maxSpacing;
         for (size_t i = 0; i < tr.firstCues.size(); ++i) plan.fixed[int(i) + 1] = tr.firstCues[i];
-        for (size_t i = 0; i < tr.lastCues.size(); ++i) plan.fixed[tr.cueCount - int(tr.lastCues.size()) + 1 + int(i)] = tr.lastCues[i];
-        std::vector<int> need(tr.cueCount, 0);
-        for (int line = tr.firstLine; line <= tr.lastLine; ++line) {
+        for (size_t i = 0; i < tr.lastCues.size(); ++i) plan.fixed[cueCount - int(tr.lastCues.size()) + 1 + int(i)] = tr.lastCues[i];
+        std::vector<int> need(cueCount, 0);
+        for (int line = firstLine; line <= lastLine; ++line) {
             size_t ji = size_t(line - 1);
-            if (ji < lineJobs && jobs[ji].error.empty()) need[line - tr.firstLine] = framesOf(jobs[ji].seconds) + kTail;
+            if (ji < lineJobs && jobs[ji].error.empty()) need[line - firstLine] = framesOf(jobs[ji].seconds) + kTail;
         }
         TrackLayout lay = layoutTrack(plan, need);
-        if (!lay.error.empty()) { problems.push_back(std::string(tr.instance) + ": " + lay.error); continue; }
+        if (!lay.error.empty()) { problems.push_back(tr.instance() + ": " + lay.error); continue; }
         TrackSymbol ts;
         ts.symbol = tr.symbol;
         ts.frames = lay.cues.back();
         ts.frameSets["cue"] = lay.cues;
         trackSeconds += double(ts.frames) / kFrameRate;
-        for (int line = tr.firstLine; line <= tr.lastLine; ++line) {
-            const int k = line - tr.firstLine;
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const int k = line - firstLine;
             ts.labels[contract::cueLabel(line)] = lay.starts[k];
             size_t ji = size_t(line - 1);
             if (ji >= lineJobs || !jobs[ji].error.empty()) continue;
-            addEncode(jobs[ji], lay.cues[k] - lay.starts[k]);
+            addEncode(jobs[ji], lay.cues[k] - lay.starts[k], "line " + std::to_string(line));
             ts.sounds.push_back({jobs[ji].id, lay.starts[k]});
         }
         li.tracks.push_back(ts);
@@ -176,7 +180,7 @@ int compileCourse(const CompileOptions& o) {
                 if (!j.error.empty()) continue;
                 int start = k == 0 ? 2 : gt.cues[k - 1] + 1;
                 int end = k < gt.cues.size() ? gt.cues[k] : gt.end;
-                addEncode(j, end - start);
+                addEncode(j, end - start, "segment " + std::to_string(k + 1) + " of grammar track " + gt.instance);
                 ts.sounds.push_back({j.id, start});
             }
         }

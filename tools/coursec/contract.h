@@ -1,55 +1,85 @@
-// The numbers and names the course's logic relies on, in one place: the compiler lays the
-// course out to meet them and `coursec --check` proves them on a compiled bundle.
+// The numbers and names the course's logic relies on: the compiler lays the course out to meet
+// them and `coursec --check` proves them on a compiled bundle.
+//
+// Where the logic keeps a table of its own (the conversation lines, their tracks and cue
+// labels, the lessons, the delay runs, the lesson choices, the resting symbols), the numbers
+// here are read from it, so the compiler and the logic cannot drift apart. What the logic does
+// not hold (the fixed cue frames, the lesson table's counts, the grammar board's layout) lives
+// here alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "conversation/delaytime_8.h"
+#include "conversation/line_table.h"
+#include "course/register.h"
+#include "shell/main_timeline.h"
+#include "shell/rests_on_first_frame.h"
+#include "shell/symbol187_43.h"
+
 namespace coursec::contract {
 
-inline constexpr const char* kRoot = "MainTimeline";
+inline constexpr const char* kRoot = course::kRootSymbol;
 inline constexpr int kRootFrames = 203;
-inline constexpr int kLines = 296;
-inline constexpr int kTxtconRest = 327;      // start-up frame of the conversation text
-inline constexpr int kTitleStartup = 15;     // start-up frame of the lesson title
+inline constexpr int kLines = conversation::kLineCount;
+inline constexpr int kTxtconRest = shell::Symbol187_43::kTxtconRestFrame;    // start-up frame of the conversation text
+inline constexpr int kTitleStartup = shell::Symbol187_43::kStartupTitleFrame; // start-up frame of the lesson title
 
-// The three conversation narration tracks.
+// The symbols bound to the resting logic, in the order of shell::kRestingSymbols: the portrait
+// `persons`, the delay setting `timerr`, the help pages `lessonmovie`.
+inline constexpr const char* kPortraitsSymbol = shell::kRestingSymbols[0];
+inline constexpr const char* kDelaySettingSymbol = shell::kRestingSymbols[1];
+inline constexpr const char* kHelpSymbol = shell::kRestingSymbols[2];
+
+// The line table as the logic builds it (without portraits): lesson, track and cue label of
+// every line.
+inline const conversation::LineTable& lineTable() {
+    static const conversation::LineTable t = conversation::buildLineTable({});
+    return t;
+}
+
+// The three conversation narration tracks. The lines each holds come from the logic's
+// conversation::trackOfLine.
 struct Track {
-    const char* instance;
+    conversation::Track track;
     const char* symbol;
-    int firstLine, lastLine;                 // lines spoken on the track
     std::vector<int> firstCues, lastCues;    // fixed cue frames; the last is the track's end
-    int cueCount;                            // lines + one spare
     int minSpacing, maxSpacing;              // bounds on consecutive cue frames
+    std::string instance() const { return std::string(conversation::trackName(track)); }
+    int firstLine() const {
+        for (int l = 1; l <= kLines; ++l) if (conversation::trackOfLine(l) == track) return l;
+        return 0;
+    }
+    int lastLine() const {
+        int last = 0;
+        for (int l = 1; l <= kLines; ++l) if (conversation::trackOfLine(l) == track) last = l;
+        return last;
+    }
+    int cueCount() const { return lastLine() - firstLine() + 2; }   // lines + one spare
 };
 
 inline const std::vector<Track>& tracks() {
-    static const std::vector<Track> t = {
-        {"mysound", "mysound_229", 1, 145, {93, 173, 299, 440, 512}, {19549, 19745, 19915}, 146, 59, 388},
-        {"mysound2", "mysound2_230", 146, 232, {137, 313, 706, 932, 1250}, {16970, 17120, 17255}, 88, 71, 424},
-        {"mysound3", "mysound3_231", 233, 296, {152, 418, 597, 789, 942}, {10271, 10457, 10731}, 65, 75, 436},
+    using conversation::Track;
+    static const std::vector<contract::Track> t = {
+        {Track::Mysound, "mysound_229", {93, 173, 299, 440, 512}, {19549, 19745, 19915}, 59, 388},
+        {Track::Mysound2, "mysound2_230", {137, 313, 706, 932, 1250}, {16970, 17120, 17255}, 71, 424},
+        {Track::Mysound3, "mysound3_231", {152, 418, 597, 789, 942}, {10271, 10457, 10731}, 75, 436},
     };
     return t;
 }
 
-// The cue label at which line n's narration begins.
+// The cue label at which line n's narration begins, as the logic addresses it.
 inline std::string cueLabel(int line) {
-    if (line == 1) return "mm1";
-    if (line == 112) return "ss112";
-    if (line == 191) return "sx191";
-    if (line >= 233) return "s" + std::to_string(line + 1);
-    return "s" + std::to_string(line);
+    return line >= 1 && line <= kLines ? lineTable()[size_t(line - 1)].cueLabel : std::string();
 }
 
-// Lessons: first line, last line, speaker portraits, "nophoto" lines.
-struct LessonRow { int first, last, portraits, nophoto; };
-inline const std::vector<LessonRow>& lessons() {
-    static const std::vector<LessonRow> l = {
-        {1, 27, 3, 0}, {28, 60, 4, 3}, {61, 82, 2, 0}, {83, 115, 0, 33}, {116, 138, 2, 3},
-        {139, 169, 2, 1}, {170, 190, 2, 0}, {191, 214, 2, 1}, {215, 251, 3, 1}, {252, 296, 3, 7},
-    };
-    return l;
-}
+// The lesson table's counts, lesson 1 to 10: speaker portraits and "nophoto" lines. The
+// lessons' lines are the logic's conversation::kLessons.
+struct LessonCounts { int portraits, nophoto; };
+inline constexpr LessonCounts kLessonCounts[10] = {
+    {3, 0}, {4, 3}, {2, 0}, {0, 33}, {2, 3}, {2, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 7},
+};
 
 // Grammar narration tracks: deck, slide cue frames, final stop frame, segment labels (2, 3, ...).
 struct GrammarTrack {
@@ -113,8 +143,8 @@ inline const std::vector<VocSegment>& vocSegments() {
 }
 inline constexpr int kVocFrames = 279;
 
-// Delay countdown: end frames of the four runs and the labels that start them.
-inline const std::vector<int>& delayEnds() { static const std::vector<int> e = {25, 97, 215, 385}; return e; }
+// Delay countdown: the end frames of the four runs, in the order of the labels "t1" to "t4".
+inline constexpr const auto& kDelayEnds = conversation::delaytime_8::kEndFrames;
 
 // Quiz items: 1..10 and 12..21.
 inline std::vector<int> quizItems() {

@@ -1,6 +1,7 @@
 #include "cuelayout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
 namespace coursec {
@@ -96,6 +97,15 @@ double fitTempo(double audioFrames, int room, int tail) {
     if (space < 1) space = std::max(1.0, double(room) - 1);
     if (audioFrames <= space) return 1.0;
     return audioFrames / space;
+}
+
+std::string tempoProblem(const std::string& what, double audioFrames, int room, int tail, int frameRate) {
+    const double tempo = fitTempo(audioFrames, room, tail);
+    if (tempo <= kMaxTempo) return {};
+    char t[240];
+    std::snprintf(t, sizeof t, "%s lasts %.2f s and would need to be sped up x%.2f to fit its stretch of %.2f s; at most x%.2f is allowed: shorten the text",
+                  what.c_str(), audioFrames / frameRate, tempo, double(room) / frameRate, kMaxTempo);
+    return t;
 }
 
 }  // namespace coursec

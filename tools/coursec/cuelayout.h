@@ -40,4 +40,12 @@ std::vector<int> shareFrames(const std::vector<int>& want, int total, int lo, in
 // least `tail` frames of silence after it; 1 when it fits already.
 double fitTempo(double audioFrames, int room, int tail);
 
+// The most a narration may be sped up to fit its stretch: beyond it speech sounds hurried, so
+// the text must be shortened instead.
+inline constexpr double kMaxTempo = 1.2;
+
+// A problem naming `what` ("line 2") and the factor when fitting `audioFrames` of narration
+// into `room` frames (with `tail` frames of silence) needs more than kMaxTempo; empty otherwise.
+std::string tempoProblem(const std::string& what, double audioFrames, int room, int tail, int frameRate);
+
 }  // namespace coursec

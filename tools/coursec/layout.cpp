@@ -1,10 +1,12 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "contract.h"
+#include "engine/geometry.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +100,26 @@ struct Style {
     }
 };
 
+// The conversation text's own colours when style.json names none.
+constexpr const char* kTextColour = "#d0f0a0";
+constexpr const char* kMarkColour = "#ffd166";
+
+}  // namespace
+
+std::string tintedColour(const std::string& colour, const engine::ColorTransform& tint) {
+    if (colour.size() < 7 || colour[0] != '#') return colour;
+    std::string out = "#";
+    for (int ch = 0; ch < 3; ++ch) {
+        const int v = std::stoi(colour.substr(1 + 2 * ch, 2), nullptr, 16);
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", tint.apply(ch, float(v)));
+        out += hex;
+    }
+    return out;
+}
+
+namespace {
+
 std::string speakerName(const Course& c, const Line& l) {
     if (l.role == "nophoto") return "";
     const Speaker* s = c.speaker(l.lesson, l.role);
@@ -111,7 +133,7 @@ void genTxtcon(const Course& c, const Style& st, ojson& out) {
     ojson s = clip(frames);
     const double x = st.num("/txtcon/x", 0), y = st.num("/txtcon/y", 0), w = st.num("/txtcon/w", 880);
     const double size = st.num("/txtcon/size", 32);
-    const std::string colour = st.str("/txtcon/color", "#ffe082");
+    const std::string colour = st.str("/txtcon/color", kTextColour);
     const std::string nameColour = st.str("/txtcon/nameColor", "#ffffff");
     auto& P = s["placements"];
     P.push_back(child(0, 1, frames, "a1", "txtcon_mark", x - 8, y - 6));
@@ -131,28 +153,23 @@ void genTxtcon(const Course& c, const Style& st, ojson& out) {
         P.push_back(place(3, n, n, text(l->text, x + 2, ty + 2, w, 120, sz, "#000000", "bold", "left", 1.2)));
         P.push_back(place(4, n, n, text(l->text, x, ty, w, 120, sz, colour, "bold", "left", 1.2)));
     }
-    // The line table travels with the clip: "portrait:LABEL" lists the lines shown with that
-    // portrait; "title" lists the title lines (first and last of lessons 1 to 9, first of 10).
+    // Who speaks travels with the clip: "portrait:LABEL" lists the lines shown with that
+    // portrait. (The title lines are the logic's own: it computes them from its lesson table.)
     std::map<std::string, std::vector<int>> byPortrait;
-    std::vector<int> titles;
     for (const auto& l : c.lessons) {
         if (l.lines.empty()) continue;
-        titles.push_back(l.lines.front().number);
         if (l.number >= 2) s["labels"]["l" + std::to_string(l.number)] = l.lines.front().number;
-        if (l.number < 10 && l.lines.back().number != l.lines.front().number) titles.push_back(l.lines.back().number);
         for (const auto& line : l.lines)
             if (line.number <= contract::kLines) byPortrait["portrait:" + line.portrait].push_back(line.number);
     }
-    std::sort(titles.begin(), titles.end());
     for (const auto& [k, v] : byPortrait) s["frameSets"][k] = v;
-    s["frameSets"]["title"] = titles;
     // The welcome shown before any lesson is chosen, on the start-up frame.
     const std::string welcome = st.str("/txtcon/welcome", "Welcome! Choose a lesson on the right, or press Play to start with lesson 1.");
     P.push_back(place(3, contract::kTxtconRest, contract::kTxtconRest, text(welcome, x + 2, y + 16, w, 120, size, "#000000", "bold", "left", 1.2)));
     P.push_back(place(4, contract::kTxtconRest, contract::kTxtconRest, text(welcome, x, y + 14, w, 120, size, colour, "bold", "left", 1.2)));
     out["txtcon_3"] = s;
     ojson mark = clip(1);
-    mark["placements"].push_back(place(1, 1, 1, shape("roundrect", 0, 0, 6, 112, st.str("/txtcon/markColor", "#38bdf8"), 3)));
+    mark["placements"].push_back(place(1, 1, 1, shape("roundrect", 0, 0, 6, 112, st.str("/txtcon/markColor", kMarkColour), 3)));
     out["txtcon_mark"] = mark;
 }
 
@@ -579,11 +596,25 @@ void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson&
     for (size_t i = 0; i < c.help.size(); ++i) texts["help." + std::to_string(i + 1)] = c.help[i];
     for (const auto& l : c.lessons) texts["title." + std::to_string(l.number)] = l.title;
 
+    // The colour swatches (the root's children named in the logic's swatch table) preview the
+    // colour the conversation text takes under their tint: computed here from the text colour
+    // and the tint, so they follow both.
+    const std::string textColour = st.str("/txtcon/color", kTextColour);
+    std::map<std::string, std::string> previewOf;   // swatch symbol -> label colour
+    auto findSwatches = [&](const ojson& root) {
+        if (!root.contains("placements")) return;
+        for (const auto& p : root["placements"])
+            for (const auto& sw : shell::MainTimeline::kSwatches)
+                if (p.value("child", std::string()) == sw.name && p.contains("symbol"))
+                    previewOf[p["symbol"].get<std::string>()] = tintedColour(textColour, sw.tint);
+    };
+
     std::vector<fs::path> files;
     if (fs::is_directory(layoutFolder))
         for (const auto& e : fs::directory_iterator(layoutFolder))
             if (e.path().extension() == ".json" && e.path().filename() != "style.json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    std::vector<std::pair<fs::path, ojson>> parsed;
     for (const auto& f : files) {
         std::ifstream is(f);
         ojson j;
@@ -594,9 +625,14 @@ void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson&
             continue;
         }
         if (!j.contains("symbols") || !j["symbols"].is_object()) { problems.push_back(f.string() + ": no \"symbols\" object"); continue; }
+        if (j["symbols"].contains(contract::kRoot)) findSwatches(j["symbols"][contract::kRoot]);
+        parsed.emplace_back(f, std::move(j));
+    }
+    for (auto& [f, j] : parsed) {
         for (auto& [name, sym] : j["symbols"].items()) {
             if (name.rfind("comment", 0) == 0 || !sym.is_object()) continue;
             substituteTexts(sym, texts, problems, f.string() + ": symbol '" + name + "'");
+            if (auto it = previewOf.find(name); it != previewOf.end() && sym.contains("make")) sym["make"]["labelColor"] = it->second;
             expandMake(sym);
             expandEnter(sym);
             symbols[name] = sym;

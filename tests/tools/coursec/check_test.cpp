@@ -3,13 +3,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <functional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "bundle/bundle.h"
 #include "check.h"
+#include "engine/geometry.h"
 #include "proc.h"
+#include "shell/main_timeline.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -125,9 +129,32 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
              sets["portrait:nophoto"].push_back(line);
          },
          "txtcon_3", "lesson table", 1},
-        {"a title line missing",
-         [](json& m) { auto& t = m["symbols"]["txtcon_3"]["frameSets"]["title"]; t.erase(t.begin() + 3); },
-         "txtcon_3", "lesson table", 0},
+        {"the lesson menu re-created on a later frame",
+         [](json& m) {
+             json& p = placementOf(m, "MainTimeline", "l1");
+             json second = p;
+             p["to"] = 120;
+             p.erase("keys");
+             second["from"] = 121;
+             second.erase("keys");
+             m["symbols"]["MainTimeline"]["placements"].push_back(second);
+         },
+         "MainTimeline", "control stands from its wiring frame to 203", 1},
+        {"the volume control placed after frame 1",
+         [](json& m) { json& p = placementOf(m, "MainTimeline", "volumc"); p["from"] = 56; p.erase("keys"); },
+         "MainTimeline", "control stands from its wiring frame to 203", 1},
+        {"the volume slider running to 100",
+         [](json& m) { m["symbols"]["volume_slider"]["max"] = 100; m["symbols"]["volume_slider"]["value"] = 100; },
+         "Symbol179_72", "volume range", 1},
+        {"the portrait clip placed under a symbol without the resting logic",
+         [](json& m) { placementOf(m, "MainTimeline", "persons")["symbol"] = "conver1_scenes"; },
+         "MainTimeline", "resting symbol", 1},
+        {"an expected answer the learner could edit",
+         [](json& m) { m["symbols"]["quiz_answer_5"]["editable"] = true; },
+         "Symbol1copy9_247", "quiz field kind", 5},
+        {"an answer field the learner cannot type into",
+         [](json& m) { m["symbols"]["quiz_input"]["editable"] = false; },
+         "Symbol1copy9_247", "quiz field kind", 1},
         {"items 6 and 7 expecting different phrases",
          [](json& m) { m["symbols"]["quiz_answer_7"]["text"] = "something else"; },
          "Symbol1copy9_247", "quiz answers", 0},
@@ -218,5 +245,57 @@ TEST(Check, QuizAnswerRules) {
         bool found = false;
         for (const auto& p : problems) found |= p.find(c.why) != std::string::npos;
         EXPECT_TRUE(found) << c.why;
+    }
+}
+
+namespace {
+
+std::array<int, 3> rgbOf(const std::string& hex) {
+    return {std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16), std::stoi(hex.substr(5, 2), nullptr, 16)};
+}
+
+double luminance(const std::array<int, 3>& c) {
+    double l[3];
+    for (int i = 0; i < 3; ++i) {
+        double v = c[i] / 255.0;
+        l[i] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+// The colour of the first text of `sym` that is not a shadow, at `depth` (-1: any).
+std::string textColourOf(const json& sym, int depth = -1) {
+    for (const auto& p : sym["placements"])
+        if (p.contains("text") && p["text"]["color"] != "#000000" && (depth < 0 || p["depth"] == depth)) return p["text"]["color"];
+    return "";
+}
+
+}  // namespace
+
+TEST(Check, SwatchesPreviewTheirTintOfTheConversationTextAndEveryTintReads) {
+    ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
+    const json m = readManifest();
+    const json& symbols = m["symbols"];
+    const std::string text = textColourOf(symbols["txtcon_3"], 4);  // the line text, above its shadow
+    ASSERT_EQ(text.size(), 7u);
+    const auto card = rgbOf("#16213a");  // the text card under txtcon
+    std::set<std::array<int, 3>> seen = {rgbOf(text)};
+    for (const auto& sw : shell::MainTimeline::kSwatches) {
+        SCOPED_TRACE(std::string(sw.name));
+        std::array<int, 3> tinted;
+        for (int ch = 0; ch < 3; ++ch) tinted[ch] = sw.tint.apply(ch, float(rgbOf(text)[ch]));
+        std::string swatchSymbol;
+        for (const auto& p : symbols["MainTimeline"]["placements"])
+            if (p.value("child", "") == sw.name) swatchSymbol = p["symbol"];
+        ASSERT_FALSE(swatchSymbol.empty());
+        EXPECT_EQ(rgbOf(textColourOf(symbols[swatchSymbol])), tinted) << "the preview must show the tinted text";
+        EXPECT_TRUE(seen.insert(tinted).second) << "the tint must change the text to a colour of its own";
+        const double contrast = (luminance(tinted) + 0.05) / (luminance(card) + 0.05);
+        EXPECT_GE(contrast, 4.5) << "the tinted text must read on the card";
+        // The accent bar stays visible under the tint too.
+        const std::string bar = symbols["txtcon_mark"]["placements"][0]["shape"]["fill"];
+        std::array<int, 3> barTinted;
+        for (int ch = 0; ch < 3; ++ch) barTinted[ch] = sw.tint.apply(ch, float(rgbOf(bar)[ch]));
+        EXPECT_GE((luminance(barTinted) + 0.05) / (luminance(card) + 0.05), 3.0) << bar;
     }
 }

@@ -11,11 +11,11 @@ namespace {
 
 TrackPlan planOf(const contract::Track& t) {
     TrackPlan p;
-    p.stretches = t.cueCount;
+    p.stretches = t.cueCount();
     p.minSpacing = t.minSpacing;
     p.maxSpacing = t.maxSpacing;
     for (size_t i = 0; i < t.firstCues.size(); ++i) p.fixed[int(i) + 1] = t.firstCues[i];
-    for (size_t i = 0; i < t.lastCues.size(); ++i) p.fixed[t.cueCount - int(t.lastCues.size()) + 1 + int(i)] = t.lastCues[i];
+    for (size_t i = 0; i < t.lastCues.size(); ++i) p.fixed[t.cueCount() - int(t.lastCues.size()) + 1 + int(i)] = t.lastCues[i];
     return p;
 }
 
@@ -47,7 +47,7 @@ TEST(CueLayout, MeetsFixedFramesAndBoundsForShortLongAndMixedNarration) {
     for (const auto& track : contract::tracks()) {
         TrackPlan plan = planOf(track);
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(track.instance) + ": " + c.name);
+            SCOPED_TRACE(track.instance() + ": " + c.name);
             std::vector<int> need(plan.stretches);
             for (int i = 0; i < plan.stretches - 1; ++i) need[i] = c.need(i);
             expectValid(plan, layoutTrack(plan, need));
@@ -105,4 +105,24 @@ TEST(CueLayout, TempoSpeedsUpOnlyWhatDoesNotFit) {
     EXPECT_DOUBLE_EQ(fitTempo(50, 80, 2), 1.0);
     EXPECT_DOUBLE_EQ(fitTempo(78, 80, 2), 1.0);
     EXPECT_DOUBLE_EQ(fitTempo(156, 80, 2), 2.0);
+}
+
+TEST(CueLayout, NarrationNeedingMoreThanTheTempoLimitIsReportedWithItsFactor) {
+    // 96 frames of room with a tail of 2 leave 94 frames of speech at normal speed.
+    struct Case { double audio; bool reported; const char* factor; };
+    const Case cases[] = {
+        {80, false, ""},            // fits as it is
+        {94 * 1.2, false, ""},      // exactly the limit
+        {94 * 1.25, true, "x1.25"}, // just over it
+        {94 * 2.0, true, "x2.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.audio);
+        std::string p = tempoProblem("line 2", c.audio, 96, 2, 24);
+        EXPECT_EQ(!p.empty(), c.reported) << p;
+        if (c.reported) {
+            EXPECT_NE(p.find("line 2"), std::string::npos) << p;
+            EXPECT_NE(p.find(c.factor), std::string::npos) << p;
+        }
+    }
 }
