@@ -46,29 +46,10 @@ std::string cueLabelText(int line) {
 
 // ---- building symbols -----------------------------------------------------------------------
 
-Placement square(float size = 40) {
-    Placement p;
-    p.kind = Placement::Kind::Shape;
-    p.shape.box = {0, 0, size, size};
-    p.shape.fill = {200, 200, 200, 255};
-    p.to = 1 << 30;  // on every frame of its clip
-    p.keys = {{1, {}}};
-    return p;
-}
+Placement square(float size = 40) { return shapePlacement({0, 0, size, size}); }
 
 Placement childAt(std::string name, std::string symbol, int depth, float x, float y, int from, int to) {
-    Placement p;
-    p.kind = Placement::Kind::Child;
-    p.name = std::move(name);
-    p.symbol = std::move(symbol);
-    p.depth = depth;
-    p.from = from;
-    p.to = to;
-    engine::Pose pose;
-    pose.x = x;
-    pose.y = y;
-    p.keys = {{from, pose}};
-    return p;
+    return childPlacement(std::move(name), std::move(symbol), depth, from, to, {x, y});
 }
 
 Symbol clipSymbol(std::string name, int frames) {

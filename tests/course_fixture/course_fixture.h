@@ -57,6 +57,35 @@ inline constexpr float kToneLevel = 0.5f;  // the streamed sound under line 1
 
 engine::Library buildLibrary(const Options& options = {});
 
+// A grey rectangle on every frame of its clip: something to draw and to hit.
+inline engine::Placement shapePlacement(engine::Rect box) {
+    engine::Placement p;
+    p.kind = engine::Placement::Kind::Shape;
+    p.shape.box = box;
+    p.shape.fill = {200, 200, 200, 255};
+    p.to = 1 << 30;
+    p.keys = {{1, {}}};
+    return p;
+}
+
+// A child placed on frames from..to at `at`.
+inline engine::Placement childPlacement(std::string name, std::string symbol, int depth, int from, int to,
+                                        engine::Point at = {}) {
+    engine::Placement p;
+    p.kind = engine::Placement::Kind::Child;
+    p.name = std::move(name);
+    p.symbol = std::move(symbol);
+    p.depth = depth;
+    p.from = from;
+    p.to = to;
+    engine::Pose pose;
+    pose.x = at.x;
+    pose.y = at.y;
+    p.keys = {{from, pose}};
+    return p;
+}
+
+
 class RecordingServices : public engine::DeviceServices {
 public:
     void setDisplayMode(engine::DisplayMode mode) override { displayMode = mode; }

@@ -39,31 +39,8 @@ inline constexpr engine::Point kExitAt{1100, 600};
 inline constexpr engine::Point kExitBody{kExitAt.x + 10, kExitAt.y + 20};
 inline constexpr engine::Point kExitPart{kExitAt.x + 50, kExitAt.y + 20};
 
-inline engine::Placement shapePlacement(engine::Rect box) {
-    engine::Placement p;
-    p.kind = engine::Placement::Kind::Shape;
-    p.shape.box = box;
-    p.shape.fill = {200, 200, 200, 255};
-    p.to = 1 << 30;
-    p.keys = {{1, {}}};
-    return p;
-}
-
-inline engine::Placement childPlacement(std::string name, std::string symbol, int depth, int from, int to,
-                                        engine::Point at = {}) {
-    engine::Placement p;
-    p.kind = engine::Placement::Kind::Child;
-    p.name = std::move(name);
-    p.symbol = std::move(symbol);
-    p.depth = depth;
-    p.from = from;
-    p.to = to;
-    engine::Pose pose;
-    pose.x = at.x;
-    pose.y = at.y;
-    p.keys = {{from, pose}};
-    return p;
-}
+using fixture::childPlacement;
+using fixture::shapePlacement;
 
 inline engine::Library vocabularyLibrary() {
     engine::Library lib = fixture::buildLibrary();
