@@ -208,15 +208,41 @@ bool Text::createAtlas() {
     return glGetError() == GL_NO_ERROR;
 }
 
+// Clears the whole atlas to transparent on the GPU, through a framebuffer on the texture:
+// uploading a cleared 2048 x 2048 image from memory would cost start-up a 16 MB copy.
+static bool clearOnGpu(GLuint texture, int size) {
+    GLint previous = 0, viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glViewport(0, 0, size, size);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &fbo);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return complete;
+}
+
 void Text::resetAtlas() {
     glyphs_.clear();
     glBindTexture(GL_TEXTURE_2D, texture_);
-    std::vector<unsigned char> clear(size_t(kAtlasSize) * kAtlasSize * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (!clearOnGpu(texture_, kAtlasSize)) {
+        std::vector<unsigned char> clear(size_t(kAtlasSize) * kAtlasSize * 4, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    }
     // The white patch for solid fills: 4 x 4 pixels, sampled at its centre.
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            std::fill_n(&clear[(size_t(y) * kAtlasSize + size_t(x)) * 4], 4, 255);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     shelfX_ = 6;
     shelfY_ = 0;
     shelfH_ = 6;
