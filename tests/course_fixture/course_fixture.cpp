@@ -6,6 +6,7 @@
 
 #include "course/register.h"
 #include "engine/sound.h"
+#include "shell/rests_on_first_frame.h"
 
 namespace fixture {
 
@@ -142,16 +143,6 @@ void put(engine::Library& lib, Symbol s) {
     std::string name = s.name;
     lib.symbols[name] = std::move(s);
 }
-
-// Stops its clip on frame 1, as the content's first frame of `timerr`, `persons` and
-// `lessonmovie` does.
-class RestOnFrameOne : public engine::Logic<RestOnFrameOne> {
-public:
-    explicit RestOnFrameOne(engine::Clip& clip) : Logic(clip) { action(1, &RestOnFrameOne::rest); }
-
-private:
-    void rest() { self().stop(); }
-};
 
 }  // namespace
 
@@ -294,9 +285,14 @@ engine::Library buildLibrary(const Options& options) {
 
 Course::Course(const Options& options)
     : library_(buildLibrary(options)), engine_(library_, registry_, services_) {
-    course::registerAll(registry_);
+    registerCourseLogic(registry_);
+}
+
+void registerCourseLogic(engine::LogicRegistry& registry) {
+    course::registerAll(registry);
+    // The fixture's own symbols for the clips that rest on their first frame.
     for (const char* symbol : {"timerr_fixture", "persons_fixture", "lessonmovie_fixture"})
-        registry_.add<RestOnFrameOne>(symbol);
+        registry.add<shell::RestsOnFirstFrame>(symbol);
 }
 
 void Course::startTo(int frame) {

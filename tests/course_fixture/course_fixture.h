@@ -56,6 +56,8 @@ inline constexpr int kTimerrUnlabelledFrame = 5;
 inline constexpr float kToneLevel = 0.5f;  // the streamed sound under line 1
 
 engine::Library buildLibrary(const Options& options = {});
+// The course's logic classes, plus the resting class for the fixture's own symbols.
+void registerCourseLogic(engine::LogicRegistry& registry);
 
 // A grey rectangle on every frame of its clip: something to draw and to hit.
 inline engine::Placement shapePlacement(engine::Rect box) {

@@ -24,7 +24,6 @@
 #include "course/register.h"
 #include "course_fixture.h"
 #include "engine/engine.h"
-#include "shell/rests_on_first_frame.h"
 
 namespace quiz_test {
 
@@ -143,9 +142,7 @@ class Screen {
 public:
     explicit Screen(const Layout& layout = {})
         : library_(quizLibrary(layout)), engine_(library_, registry_, services_) {
-        course::registerAll(registry_);
-        for (const char* symbol : {"timerr_fixture", "persons_fixture", "lessonmovie_fixture"})
-            registry_.add<shell::RestsOnFirstFrame>(symbol);
+        fixture::registerCourseLogic(registry_);
         engine_.start();
         while (engine_.root()->playing()) engine_.tick();  // the opening, up to root frame 203
     }

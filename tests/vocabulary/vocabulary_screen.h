@@ -16,7 +16,6 @@
 #include "course/register.h"
 #include "course_fixture.h"
 #include "engine/engine.h"
-#include "shell/rests_on_first_frame.h"
 
 namespace vocabulary_test {
 
@@ -82,9 +81,7 @@ inline engine::Library vocabularyLibrary() {
 class Screen {
 public:
     Screen() : library_(vocabularyLibrary()), engine_(library_, registry_, services_) {
-        course::registerAll(registry_);
-        for (const char* symbol : {"timerr_fixture", "persons_fixture", "lessonmovie_fixture"})
-            registry_.add<shell::RestsOnFirstFrame>(symbol);
+        fixture::registerCourseLogic(registry_);
         engine_.start();
         while (engine_.root()->playing()) engine_.tick();  // the opening, up to root frame 203
     }

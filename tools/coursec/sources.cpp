@@ -1,6 +1,7 @@
 #include "sources.h"
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -94,6 +95,23 @@ const Speaker* Course::speaker(int lesson, const std::string& role) const {
     return nullptr;
 }
 
+// Calls `entry(lineNumber, key, arg, value)` for each "key arg: value" line of a source file,
+// skipping blank lines and comments. A line without ':' goes to `noColon` when one is given.
+template <class Entry>
+void forEachEntry(const fs::path& file, Entry entry, const std::function<void(size_t)>& noColon = {}) {
+    auto lines = readLines(file);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string t = trim(lines[i]);
+        if (t.empty() || t[0] == '#') continue;
+        std::string key, arg, value;
+        if (!splitKey(t, key, arg, value)) {
+            if (noColon) noColon(i + 1);
+            continue;
+        }
+        entry(i + 1, key, arg, value);
+    }
+}
+
 Course readCourse(const std::string& folder) {
     Course c;
     fs::path root(folder);
@@ -104,28 +122,26 @@ Course readCourse(const std::string& folder) {
     for (const auto& f : filesIn(root / "lessons")) {
         Lesson lesson;
         lesson.number = numberIn(f.filename().string());
-        auto lines = readLines(f);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::string t = trim(lines[i]);
-            if (t.empty() || t[0] == '#') continue;
-            std::string key, arg, value;
-            if (!splitKey(t, key, arg, value)) { problem(f, i + 1, "no ':' in line"); continue; }
-            if (key == "title") lesson.title = value;
-            else if (key == "scene") lesson.scene = value;
-            else if (key == "speaker") {
-                auto parts = splitBar(value);
-                if (!validRole(arg) || parts.size() < 4) { problem(f, i + 1, "speaker needs ROLE: Name | gender | age | look"); continue; }
-                lesson.speakers.push_back({arg, parts[0], parts[1], parts[2], parts[3]});
-            } else if (key == "line") {
-                if (!validRole(arg)) { problem(f, i + 1, "role must be a-z0-9"); continue; }
-                Line l;
-                l.lesson = lesson.number;
-                l.role = arg;
-                l.text = value;
-                l.portrait = arg == "nophoto" ? "nophoto" : "l" + std::to_string(lesson.number) + arg;
-                lesson.lines.push_back(l);
-            } else problem(f, i + 1, "unknown key '" + key + "'");
-        }
+        forEachEntry(
+            f,
+            [&](size_t n, const std::string& key, const std::string& arg, const std::string& value) {
+                if (key == "title") lesson.title = value;
+                else if (key == "scene") lesson.scene = value;
+                else if (key == "speaker") {
+                    auto parts = splitBar(value);
+                    if (!validRole(arg) || parts.size() < 4) { problem(f, n, "speaker needs ROLE: Name | gender | age | look"); return; }
+                    lesson.speakers.push_back({arg, parts[0], parts[1], parts[2], parts[3]});
+                } else if (key == "line") {
+                    if (!validRole(arg)) { problem(f, n, "role must be a-z0-9"); return; }
+                    Line l;
+                    l.lesson = lesson.number;
+                    l.role = arg;
+                    l.text = value;
+                    l.portrait = arg == "nophoto" ? "nophoto" : "l" + std::to_string(lesson.number) + arg;
+                    lesson.lines.push_back(l);
+                } else problem(f, n, "unknown key '" + key + "'");
+            },
+            [&](size_t n) { problem(f, n, "no ':' in line"); });
         for (const auto& l : lesson.lines)
             if (l.role != "nophoto" &&
                 std::none_of(lesson.speakers.begin(), lesson.speakers.end(), [&](const Speaker& s) { return s.role == l.role; }))
@@ -139,19 +155,14 @@ Course readCourse(const std::string& folder) {
 
     for (const auto& f : filesIn(root / "vocabulary")) {
         int lesson = numberIn(f.filename().string());
-        auto lines = readLines(f);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::string t = trim(lines[i]);
-            if (t.empty() || t[0] == '#') continue;
-            std::string key, arg, value;
-            if (!splitKey(t, key, arg, value)) continue;
+        forEachEntry(f, [&](size_t, const std::string& key, const std::string&, const std::string& value) {
             if (key == "lesson") lesson = std::atoi(value.c_str());
             else if (key == "word") {
                 auto p = splitBar(value);
                 p.resize(4);
                 c.vocabulary[lesson].push_back({p[0], p[1], p[2], p[3]});
             }
-        }
+        });
     }
 
     // A grammar file holds one topic and one or more tracks; each "track:" begins the
@@ -160,31 +171,26 @@ Course readCourse(const std::string& folder) {
     for (const auto& f : filesIn(root / "grammar")) {
         std::string topic;
         GrammarTrack* g = nullptr;
-        auto lines = readLines(f);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::string t = trim(lines[i]);
-            if (t.empty() || t[0] == '#') continue;
-            std::string key, arg, value;
-            if (!splitKey(t, key, arg, value)) continue;
+        forEachEntry(f, [&](size_t n, const std::string& key, const std::string&, const std::string& value) {
             if (key == "topic") topic = value;
             else if (key == "track") {
                 if (std::find(tracks.begin(), tracks.end(), value) == tracks.end()) {
-                    problem(f, i + 1, "track must be one of l1 l2 l3 l4p1 l4p2 l4p3 l5 l6");
+                    problem(f, n, "track must be one of l1 l2 l3 l4p1 l4p2 l4p3 l5 l6");
                     g = nullptr;
-                    continue;
+                    return;
                 }
-                if (c.grammar.count(value)) problem(f, i + 1, "track " + value + " is given twice");
+                if (c.grammar.count(value)) problem(f, n, "track " + value + " is given twice");
                 g = &c.grammar[value];
                 *g = GrammarTrack{value, topic, {}};
             } else if (key == "slide") {
-                if (!g) { problem(f, i + 1, "slide before a track"); continue; }
+                if (!g) { problem(f, n, "slide before a track"); return; }
                 g->slides.push_back({value, {}, {}});
             } else if (key == "text" || key == "say") {
-                if (!g || g->slides.empty()) { problem(f, i + 1, key + " before the first slide"); continue; }
+                if (!g || g->slides.empty()) { problem(f, n, key + " before the first slide"); return; }
                 if (key == "text") g->slides.back().text.push_back(value);
                 else g->slides.back().say += (g->slides.back().say.empty() ? "" : " ") + value;
             }
-        }
+        });
     }
 
     if (fs::exists(root / "quiz" / "items.txt")) {
