@@ -38,9 +38,9 @@ public:
         return r;
     }
 
-    headless::Host& host() { return host_; }
+    platform::headless::Host& host() { return host_; }
     engine::Engine& engine() { return host_.engine(); }
-    headless::Services& services() { return host_.services(); }
+    platform::headless::Services& services() { return host_.services(); }
 
     // Plays the opening up to the frame on which the root clip stops.
     void open() { tickUntil([&] { return !clip("/").playing(); }, 400, "the root clip stops"); }
@@ -102,7 +102,7 @@ public:
     void setDelay(const std::string& label);
 
 private:
-    headless::Host host_;
+    platform::headless::Host host_;
 };
 
 inline void Course::setDelay(const std::string& want) {

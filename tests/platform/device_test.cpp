@@ -171,11 +171,11 @@ TEST(Microphone, NoCaptureDeviceMeansEmptyRecordingsAndTheCourseGoesOn) {
     engine::LogicRegistry registry;
     registry.add<Listener>("root");
     platform::SdlApp app(*lib, registry, hiddenWindow());
+    std::string said;
+    app.setNotices([&said](const std::string& text) { said += text + "\n"; });
     std::string error;
     ASSERT_TRUE(app.open(error)) << error;
-    testing::internal::CaptureStderr();
     EXPECT_EQ(app.run(), 0);
-    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("no microphone"), std::string::npos) << said;
     EXPECT_TRUE(Heard::samples.empty());
     EXPECT_EQ(app.engine().ticks(), 19);

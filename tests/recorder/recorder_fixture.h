@@ -36,7 +36,7 @@ class Panel {
 public:
     Panel();
 
-    headless::Host& host() { return host_; }
+    platform::headless::Host& host() { return host_; }
     engine::Engine& engine() { return host_.engine(); }
     engine::Clip& recordd() { return *engine().find("Recordd"); }
     // A child of `Recordd`; the test fails if it does not exist.
@@ -76,7 +76,7 @@ public:
 private:
     engine::Library library_;
     engine::LogicRegistry registry_;
-    headless::Host host_;
+    platform::headless::Host host_;
 };
 
 }  // namespace recorder_fixture

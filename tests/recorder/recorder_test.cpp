@@ -260,7 +260,7 @@ TEST(RecorderPlayback, RecordingsOfEveryLengthAroundTheAnswerSizePlayWholeAndEnd
     for (size_t n : lengths) {
         SCOPED_TRACE("recording of " + std::to_string(n) + " samples");
         Panel p;
-        p.host().setMicrophone(headless::Host::MicSource::None);
+        p.host().setMicrophone(platform::headless::Host::MicSource::None);
         p.open();
         const std::vector<float> samples = ramp(n);
         p.click("rec_btn");
@@ -276,9 +276,25 @@ TEST(RecorderPlayback, RecordingsOfEveryLengthAroundTheAnswerSizePlayWholeAndEnd
     }
 }
 
+// A refused permission is a microphone that delivers nothing: a second of recording holds no
+// samples, and the samples come back once the learner allows it.
+TEST(RecorderPlayback, WithThePermissionRefusedNoSamplesArrive) {
+    Panel p;
+    useRampMicrophone(p);
+    p.host().services().permissionGranted = false;
+    p.open();
+    recordFor(p, 24);
+    EXPECT_EQ(p.bytes("soundO"), 0u);
+
+    p.host().services().permissionGranted = true;
+    const size_t delivered = recordFor(p, 24);
+    EXPECT_GT(delivered, 0u);
+    EXPECT_EQ(p.bytes("soundO"), 4 * delivered);
+}
+
 TEST(RecorderPlayback, WithoutMicrophoneTheRecordingIsEmptyAndPlayEndsAtOnce) {
     Panel p;
-    p.host().setMicrophone(headless::Host::MicSource::None);
+    p.host().setMicrophone(platform::headless::Host::MicSource::None);
     p.open();
     recordFor(p, 10);
     EXPECT_EQ(p.bytes("soundO"), 0u);

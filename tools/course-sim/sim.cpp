@@ -390,8 +390,8 @@ void Simulator::cmdPermission(const Args& a, const std::string&) {
 }
 
 void Simulator::cmdMic(const Args& a, const std::string&) {
-    if (a[0] == "none") return host_.setMicrophone(headless::Host::MicSource::None);
-    if (a[0] == "silence") return host_.setMicrophone(headless::Host::MicSource::Silence);
+    if (a[0] == "none") return host_.setMicrophone(platform::headless::Host::MicSource::None);
+    if (a[0] == "silence") return host_.setMicrophone(platform::headless::Host::MicSource::Silence);
     std::string error;
     if (!host_.setMicrophoneFile(a[0], error)) fail(error);
 }

@@ -35,7 +35,7 @@ public:
     // Runs every line of a stream; returns the number of errors.
     int runScript(std::istream& in);
 
-    headless::Host& host() { return host_; }
+    platform::headless::Host& host() { return host_; }
 
 private:
     using Args = std::vector<std::string>;
@@ -84,7 +84,7 @@ private:
     void cmdAudio(const Args&, const std::string&);
     void cmdScreenshot(const Args&, const std::string&);
 
-    headless::Host host_;
+    platform::headless::Host host_;
     std::ostream& out_;
     ScreenshotFn screenshot_;
 };

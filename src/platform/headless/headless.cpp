@@ -1,29 +1,52 @@
 #include "headless.h"
 
+#include <algorithm>
+
 #include "bundle/audio.h"
 
-namespace headless {
+namespace platform::headless {
+
+bool Microphone::open(std::string&) {
+    open_ = true;
+    mark_ = clock_->previous();
+    return true;
+}
+
+void Microphone::take(std::vector<float>& out) {
+    out.assign(size_t(std::max<int64_t>(0, clock_->now() - mark_)), 0.0f);
+    mark_ = clock_->now();
+    for (float& sample : out) {
+        if (position_ >= samples_.size()) break;
+        sample = samples_[position_++];
+    }
+}
+
+void Microphone::useSamples(std::vector<float> samples) {
+    samples_ = std::move(samples);
+    position_ = 0;
+}
 
 Host::Host(const engine::Library& library, const engine::LogicRegistry& registry)
-    : engine_(library, registry, services_) {}
+    : runner_(library, registry, services_) {
+    runner_.setClock(clock_);
+    runner_.setMicrophone(&microphone_);
+}
 
 void Host::tick(int count) {
     for (int i = 0; i < count; ++i) {
-        feedMicrophone(engine_.framesInTick(engine_.ticks()));
-        engine_.tick();
-        const auto& block = engine_.tickAudio();
+        const int64_t before = engine().ticks();
+        clock_.advance(engine().framesInTick(before));
+        runner_.step();
+        if (engine().ticks() == before) continue;  // left, or nothing was due
+        const auto& block = engine().tickAudio();
         audio_.insert(audio_.end(), block.begin(), block.end());
     }
 }
 
-void Host::feedMicrophone(int frames) {
-    // A real microphone delivers only while someone listens; so does this one.
-    if (mic_ == MicSource::None || !engine_.microphone().listening()) return;
-    std::vector<float> block(size_t(frames), 0.0f);
-    if (mic_ == MicSource::File) {
-        for (int i = 0; i < frames && micPosition_ < micSamples_.size(); ++i) block[size_t(i)] = micSamples_[micPosition_++];
-    }
-    engine_.deliverMicrophone(block.data(), frames);
+void Host::setMicrophone(MicSource source) {
+    if (source == MicSource::None) return runner_.setMicrophone(nullptr);
+    if (source == MicSource::Silence) microphone_.useSilence();
+    runner_.setMicrophone(&microphone_);
 }
 
 bool Host::setMicrophoneFile(const std::string& wav, std::string& error) {
@@ -38,12 +61,12 @@ bool Host::setMicrophoneFile(const std::string& wav, std::string& error) {
         return false;
     }
     // The microphone is mono: a stereo file is folded down.
-    micSamples_.clear();
+    std::vector<float> mono;
     for (size_t i = 0; i + size_t(channels) <= samples.size(); i += size_t(channels))
-        micSamples_.push_back(channels == 2 ? (samples[i] + samples[i + 1]) / 2 : samples[i]);
-    micPosition_ = 0;
-    mic_ = MicSource::File;
+        mono.push_back(channels == 2 ? (samples[i] + samples[i + 1]) / 2 : samples[i]);
+    microphone_.useSamples(std::move(mono));
+    setMicrophone(MicSource::File);
     return true;
 }
 
-}  // namespace headless
+}  // namespace platform::headless

@@ -1,38 +1,44 @@
-// The headless backend: runs the engine on a virtual clock, for tests and automation.
+// The headless backend: the null backend of the platform's interfaces, for tests and automation.
 //
-// Each tick first hands the microphone its share of samples (44100 / fps frames, from a WAV
-// file, silence, or nothing when there is no microphone), then ticks the engine and keeps the
-// tick's mixed sound. Nothing depends on wall-clock time, so every run is the same.
+// Its clock is simulated: each tick() moves it by one tick's worth of sample frames and steps
+// the runner, which then runs exactly that tick. Its microphone delivers, on that same clock,
+// samples from a WAV file or silence, and nothing while the permission is refused. The sound
+// of every tick is kept in memory. Nothing depends on wall-clock time, so every run is the same.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "platform/clock.h"
+#include "platform/microphone_source.h"
+#include "platform/runner.h"
+#include "platform/services.h"
 
-namespace headless {
+namespace platform::headless {
 
-class Services : public engine::DeviceServices {
+using Services = platform::Services;
+
+// Samples on the simulated clock: what a microphone would have captured since the last take.
+// Opening it between two steps counts from the earlier one, the moment the events between
+// them happened at.
+class Microphone : public MicrophoneSource {
 public:
-    void setDisplayMode(engine::DisplayMode mode) override { displayMode = mode; }
-    void setKeepAwake(bool awake) override { keepAwake = awake; }
-    void setStageAlign(engine::StageAlign) override { stageAligned = true; }
-    void setScaleMode(engine::ScaleMode) override { exactFit = true; }
-    void leave(int code) override {
-        if (!exitCode) exitCode = code;
-    }
-    void openUrl(const std::string& url) override { openedUrls.push_back(url); }
-    bool microphonePermissionGranted() override { return permissionGranted; }
-    void requestMicrophonePermission() override { ++permissionRequests; }
+    explicit Microphone(const SimulatedClock& clock) : clock_(&clock) {}
+    bool open(std::string& why) override;
+    bool isOpen() const override { return open_; }
+    void take(std::vector<float>& out) override;
+    void close() override { open_ = false; }
 
-    engine::DisplayMode displayMode = engine::DisplayMode::Windowed;
-    bool keepAwake = false, stageAligned = false, exactFit = false;
-    std::optional<int> exitCode;
-    std::vector<std::string> openedUrls;
-    bool permissionGranted = true;
-    int permissionRequests = 0;
+    // From now on delivers the file's samples (then silence), or silence throughout.
+    void useSamples(std::vector<float> samples);
+    void useSilence() { useSamples({}); }
+
+private:
+    const SimulatedClock* clock_;
+    bool open_ = false;
+    int64_t mark_ = 0;
+    std::vector<float> samples_;
+    size_t position_ = 0;
 };
 
 class Host {
@@ -40,29 +46,27 @@ public:
     enum class MicSource { None, Silence, File };
 
     Host(const engine::Library& library, const engine::LogicRegistry& registry);
-    engine::Engine& engine() { return engine_; }
+    Runner& runner() { return runner_; }
+    engine::Engine& engine() { return runner_.engine(); }
     Services& services() { return services_; }
 
-    void start() { engine_.start(); }
+    void start() { runner_.start(); }
     void tick(int count = 1);
 
     // What the microphone delivers from now on. Returns false (with a reason) if the WAV file
     // cannot be read or is not 44.1 kHz.
     bool setMicrophoneFile(const std::string& wav, std::string& error);
-    void setMicrophone(MicSource source) { mic_ = source; }
+    void setMicrophone(MicSource source);
 
     // All sound mixed since start, interleaved stereo at 44.1 kHz.
     const std::vector<float>& audio() const { return audio_; }
 
 private:
-    void feedMicrophone(int frames);
-
     Services services_;
-    engine::Engine engine_;
-    MicSource mic_ = MicSource::Silence;
-    std::vector<float> micSamples_;
-    size_t micPosition_ = 0;
+    SimulatedClock clock_;
+    Microphone microphone_{clock_};
+    Runner runner_;
     std::vector<float> audio_;
 };
 
-}  // namespace headless
+}  // namespace platform::headless

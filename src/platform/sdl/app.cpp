@@ -1,15 +1,29 @@
 #include "app.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "keys.h"
 
 namespace platform {
 
+int64_t SdlClock::now() const {
+    // Split so that a counter of many days at a fine frequency cannot overflow.
+    const Uint64 counter = SDL_GetPerformanceCounter(), frequency = SDL_GetPerformanceFrequency();
+    return int64_t(counter / frequency * engine::kSampleRate + counter % frequency * engine::kSampleRate / frequency);
+}
+
 SdlApp::SdlApp(const engine::Library& library, const engine::LogicRegistry& registry, AppOptions options)
-    : library_(&library), options_(options), services_(options.windowed) {
-    engine_ = std::make_unique<engine::Engine>(library, registry, services_);
+    : library_(&library),
+      options_(options),
+      services_(options.windowed),
+      runner_(library, registry, services_, RunnerOptions{.leadFrames = options.leadFrames}),
+      notice_([](const std::string& text) { std::cerr << text << "\n"; }) {
+    runner_.setClock(clock_);
+    runner_.setEvents(this);
+    runner_.setMicrophone(&microphone_);
+    runner_.setNotices(notice_);
 }
 
 SdlApp::~SdlApp() {
@@ -17,6 +31,11 @@ SdlApp::~SdlApp() {
     microphone_.close();
     for (SDL_Cursor* c : cursors_)
         if (c) SDL_FreeCursor(c);
+}
+
+void SdlApp::setNotices(std::function<void(const std::string&)> notice) {
+    notice_ = std::move(notice);
+    runner_.setNotices(notice_);
 }
 
 bool SdlApp::open(std::string& error) {
@@ -36,20 +55,17 @@ bool SdlApp::open(std::string& error) {
     cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
 
-    tickPeriod_ = SDL_GetPerformanceFrequency() / Uint64(std::max(1, library_->frameRate));
-
     // The first frame goes on screen before the sound device is opened, which can take a
     // while and is not needed to show frame 1.
-    engine_->start();
+    runner_.start();
     drawIfChanged();
-    shownList_ = drawnList_;
-    snapshotRevision_ = drawnRevision_;
     std::string why;
     if (options_.sound && !sound_.open(why))
-        std::cerr << "no sound output device (" << why << "): the course runs silent, paced by the clock\n";
+        notice_("no sound output device (" + why + "): the course runs silent, paced by the clock");
     if (sound_.isOpen()) {
         // The first blocks go in before the device starts, so it never plays a gap first.
-        runDueTicks();
+        runner_.setSoundSink(&sound_);
+        runner_.step();
         sound_.start();
     }
     return true;
@@ -61,111 +77,45 @@ int SdlApp::run() {
 }
 
 void SdlApp::pass(bool wait) {
-    SDL_Event e;
     if (wait) {
         int ms = msUntilDue();
-        if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handle(e);
+        // The event that ends the wait is the first the runner's step hands over.
+        if (ms > 0 && SDL_WaitEventTimeout(&woken_, ms)) hasWoken_ = true;
     }
-    while (!leaving() && SDL_PollEvent(&e)) handle(e);
+    runner_.step();
     if (leaving()) return;
-    runDueTicks();
-    serveMicrophone();
     syncCursorAndTextInput();
     drawIfChanged();
 }
 
-// ---- clock ----------------------------------------------------------------------------------
-
-void SdlApp::tickOnce() {
-    engine_->tick();
-    const std::vector<float>& audio = engine_->tickAudio();
-    if (sound_.isOpen()) {
-        // The tick's frame goes on screen when its sound starts to be heard, not when it is
-        // made: the device plays what is queued a few blocks later.
-        if (engine_->visualRevision() != snapshotRevision_) {
-            snapshotRevision_ = engine_->visualRevision();
-            waitingFrames_.push_back({queuedTotal_, engine_->displayList()});
-        }
-        sound_.queue(audio);
-        queuedTotal_ += int64_t(audio.size() / 2);
+void SdlApp::dispatch(engine::Engine&) {
+    if (hasWoken_) {
+        hasWoken_ = false;
+        handle(woken_);
     }
-}
-
-int64_t SdlApp::heardFrames() const {
-    // Queued frames not yet taken by the device, plus the block the device is playing.
-    return queuedTotal_ - sound_.queuedFrames() - SoundOut::kDeviceBlock;
-}
-
-void SdlApp::runDueTicks() {
-    // A long stall (a dragged window, a debugger) catches up a few ticks, never a flood.
-    const int maxTicks = 8;
-    if (sound_.isOpen()) {
-        for (int n = 0; n < maxTicks && !leaving() && sound_.queuedFrames() < options_.leadFrames; ++n) tickOnce();
-        return;
-    }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (nextTick_ == 0) nextTick_ = now + tickPeriod_;
-    for (int n = 0; n < maxTicks && !leaving() && now >= nextTick_; ++n) {
-        tickOnce();
-        nextTick_ += tickPeriod_;
-    }
-    if (now > nextTick_ + tickPeriod_ * 4) nextTick_ = now + tickPeriod_;
+    SDL_Event e;
+    while (!leaving() && SDL_PollEvent(&e)) handle(e);
 }
 
 int SdlApp::msUntilDue() const {
-    if (sound_.isOpen()) {
-        int64_t until = sound_.queuedFrames() - options_.leadFrames;
-        if (!waitingFrames_.empty()) until = std::min(until, waitingFrames_.front().heardAt - heardFrames());
-        return int(std::clamp<int64_t>(until * 1000 / 44100, 1, 20));
-    }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (nextTick_ <= now) return 0;
-    return int(std::min<Uint64>(50, (nextTick_ - now) * 1000 / SDL_GetPerformanceFrequency() + 1));
-}
-
-// ---- microphone -----------------------------------------------------------------------------
-
-void SdlApp::serveMicrophone() {
-    // The capture device is open only while the logic listens.
-    const bool listening = engine_->microphone().listening();
-    if (listening && !microphone_.isOpen() && !microphoneFailed_) {
-        std::string why;
-        if (!microphone_.open(why)) {
-            microphoneFailed_ = true;
-            std::cerr << "no microphone (" << why << "): recordings will be empty\n";
-        }
-    } else if (!listening && microphone_.isOpen()) {
-        microphone_.close();
-    }
-    if (!microphone_.isOpen()) return;
-    microphone_.take(captured_);
-    if (!captured_.empty()) engine_->deliverMicrophone(captured_.data(), int(captured_.size()));
+    const int64_t frames = runner_.untilDue();
+    // With sound a wake-up at least every 20 ms keeps the queue topped up; without, 50 ms.
+    const int64_t ceiling = sound_.isOpen() ? 20 : 50;
+    if (frames == 0) return 0;
+    return int(std::clamp<int64_t>(frames * 1000 / engine::kSampleRate + 1, 1, ceiling));
 }
 
 // ---- drawing --------------------------------------------------------------------------------
 
 bool SdlApp::drawIfChanged() {
-    engine::DisplayList list;
-    if (sound_.isOpen()) {
-        // Show the newest frame whose sound is being heard by now.
-        bool due = false;
-        while (!waitingFrames_.empty() && waitingFrames_.front().heardAt <= heardFrames()) {
-            shownList_ = std::move(waitingFrames_.front().list);
-            waitingFrames_.pop_front();
-            due = true;
-        }
-        if (!due && !dirty_) return false;
-        list = shownList_;
-    } else {
-        if (!dirty_ && engine_->visualRevision() == drawnRevision_) return false;
-        drawnRevision_ = engine_->visualRevision();
-        list = engine_->displayList();
-    }
+    if (!dirty_ && runner_.shownRevision() == drawnRevision_) return false;
+    drawnRevision_ = runner_.shownRevision();
+    const engine::DisplayList& list = runner_.shown();
     if (!dirty_ && list == drawnList_) return false;
     window_.makeCurrent();
     renderer_.draw(list);
     window_.present();
-    drawnList_ = std::move(list);
+    drawnList_ = list;
     dirty_ = false;
     ++presented_;
     return true;
@@ -173,7 +123,7 @@ bool SdlApp::drawIfChanged() {
 
 std::vector<unsigned char> SdlApp::readPixels(int& w, int& h) {
     window_.makeCurrent();
-    renderer_.draw(engine_->displayList());
+    renderer_.draw(engine().displayList());
     w = renderer_.outputWidth();
     h = renderer_.outputHeight();
     auto pixels = renderer_.readPixels();
@@ -194,15 +144,15 @@ void SdlApp::pointerAt(float x, float y) {
     int w = 1, h = 1;
     SDL_GetWindowSize(window_.window(), &w, &h);
     // Exact fit from the top-left: separate factors for the two axes.
-    engine_->pointerMove({x * float(library_->width) / float(std::max(1, w)),
+    engine().pointerMove({x * float(library_->width) / float(std::max(1, w)),
                           y * float(library_->height) / float(std::max(1, h))});
 }
 
 void SdlApp::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
-    if (active) engine_->activate();
-    else engine_->deactivate();
+    if (active) engine().activate();
+    else engine().deactivate();
 }
 
 void SdlApp::handle(const SDL_Event& e) {
@@ -219,8 +169,8 @@ void SdlApp::handle(const SDL_Event& e) {
             const SDL_MouseButtonEvent& b = e.button;
             if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) break;
             pointerAt(float(b.x), float(b.y));
-            if (e.type == SDL_MOUSEBUTTONDOWN) engine_->pointerDown();
-            else engine_->pointerUp();
+            if (e.type == SDL_MOUSEBUTTONDOWN) engine().pointerDown();
+            else engine().pointerUp();
             break;
         }
         case SDL_FINGERDOWN:
@@ -234,16 +184,16 @@ void SdlApp::handle(const SDL_Event& e) {
             } else if (!fingerDown_ || f.fingerId != finger_) {
                 break;
             }
-            engine_->pointerMove({f.x * float(library_->width), f.y * float(library_->height)});
-            if (e.type == SDL_FINGERDOWN) engine_->pointerDown();
+            engine().pointerMove({f.x * float(library_->width), f.y * float(library_->height)});
+            if (e.type == SDL_FINGERDOWN) engine().pointerDown();
             if (e.type == SDL_FINGERUP) {
-                engine_->pointerUp();
+                engine().pointerUp();
                 fingerDown_ = false;
             }
             break;
         }
         case SDL_KEYDOWN: handleKey(e.key); break;
-        case SDL_TEXTINPUT: engine_->textInput(e.text.text); break;
+        case SDL_TEXTINPUT: engine().textInput(e.text.text); break;
         default: break;
     }
 }
@@ -266,14 +216,14 @@ void SdlApp::handleWindow(const SDL_WindowEvent& w) {
 
 void SdlApp::handleKey(const SDL_KeyboardEvent& k) {
     const bool ctrl = (k.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-    engine::Clip* focus = engine_->focused();
+    engine::Clip* focus = engine().focused();
     engine::TextField* field = focus ? focus->textField() : nullptr;
     if (ctrl && field && k.keysym.sym == SDLK_v) {
         if (char* text = SDL_GetClipboardText()) {
             std::string s = text;
             SDL_free(text);
             std::erase(s, '\r');
-            if (!s.empty()) engine_->textInput(s);
+            if (!s.empty()) engine().textInput(s);
         }
         return;
     }
@@ -283,11 +233,11 @@ void SdlApp::handleKey(const SDL_KeyboardEvent& k) {
     }
     if (ctrl && field && k.keysym.sym == SDLK_a) {
         field->selectAll();
-        engine_->markVisualChange();
+        engine().markVisualChange();
         return;
     }
     engine::KeyEvent event = keyEvent(k.keysym);
-    const bool cancelled = engine_->keyDown(event);
+    const bool cancelled = engine().keyDown(event);
     if (cancelled) return;
     // Default actions of a desktop: the back key leaves, as it would on a phone; Escape
     // leaves full screen.
@@ -298,12 +248,12 @@ void SdlApp::handleKey(const SDL_KeyboardEvent& k) {
 }
 
 void SdlApp::syncCursorAndTextInput() {
-    engine::Cursor c = engine_->cursor();
+    engine::Cursor c = engine().cursor();
     if (c != cursor_) {
         cursor_ = c;
         if (SDL_Cursor* sc = cursors_[int(c)]) SDL_SetCursor(sc);
     }
-    engine::Clip* focus = engine_->focused();
+    engine::Clip* focus = engine().focused();
     const bool typing = focus && focus->textField() && focus->textField()->editable();
     if (typing == textInput_) return;
     textInput_ = typing;
@@ -312,7 +262,7 @@ void SdlApp::syncCursorAndTextInput() {
         return;
     }
     // Tells input methods and on-screen keyboards where the field lies.
-    engine::Rect r = engine_->bounds(*focus);
+    engine::Rect r = engine().bounds(*focus);
     int w = 1, h = 1;
     SDL_GetWindowSize(window_.window(), &w, &h);
     const float fx = float(w) / float(library_->width), fy = float(h) / float(library_->height);

@@ -33,10 +33,14 @@ bool SoundOut::open(std::string& why) {
 }
 
 void SoundOut::queue(const std::vector<float>& stereo) {
-    if (device_ && !stereo.empty()) SDL_QueueAudio(device_, stereo.data(), Uint32(stereo.size() * sizeof(float)));
+    if (!device_ || stereo.empty()) return;
+    SDL_QueueAudio(device_, stereo.data(), Uint32(stereo.size() * sizeof(float)));
+    queuedTotal_ += int64_t(stereo.size() / 2);
 }
 
-int SoundOut::queuedFrames() const { return device_ ? int(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float))) : 0; }
+int64_t SoundOut::bufferedFrames() const {
+    return device_ ? int64_t(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float))) : 0;
+}
 
 void SoundOut::start() {
     if (device_) SDL_PauseAudioDevice(device_, 0);

@@ -1,13 +1,11 @@
 // Sound out and microphone capture through SDL's audio devices.
 //
-// Output: each tick's mixed block is queued on the device (44.1 kHz stereo float, device
-// blocks of 1024 frames). The queue's length is the clock: the application ticks whenever
-// the queued sound falls below its lead, so the device's sample clock paces the frames and a
-// long narration cannot drift from its playhead.
+// Output, the desktop's sound sink: each tick's mixed block is queued on the device (44.1 kHz
+// stereo float, device blocks of 1024 frames); the queue's length tells the runner how far
+// ahead of the device it is.
 //
-// Capture: the capture device (44.1 kHz mono float) queues what it records on its own thread;
-// the application's thread takes the samples out and hands them to the engine, so every
-// delivery happens on the engine's thread, between events.
+// Capture, the desktop's microphone source: the capture device (44.1 kHz mono float) queues
+// what it records on its own thread; the runner takes the samples out on the engine's thread.
 #pragma once
 
 #include <SDL.h>
@@ -15,32 +13,37 @@
 #include <string>
 #include <vector>
 
+#include "platform/microphone_source.h"
+#include "platform/sound_sink.h"
+
 namespace platform {
 
-class SoundOut {
+class SoundOut : public SoundSink {
 public:
     static constexpr int kDeviceBlock = 1024;  // frames the device takes from the queue at a time
-    ~SoundOut();
+    ~SoundOut() override;
     // Opens the default output device paused; false (with SDL's reason) when there is none.
     bool open(std::string& why);
     bool isOpen() const { return device_ != 0; }
-    void queue(const std::vector<float>& stereo);
-    int queuedFrames() const;
-    void start();  // unpauses: call once the first blocks are queued
+    void queue(const std::vector<float>& stereo) override;
+    int64_t bufferedFrames() const override;
+    // Queued frames not yet taken by the device, less the block the device is playing.
+    int64_t heardFrames() const override { return queuedTotal_ - bufferedFrames() - kDeviceBlock; }
+    void start() override;  // unpauses
     void close();
 
 private:
     SDL_AudioDeviceID device_ = 0;
+    int64_t queuedTotal_ = 0;
 };
 
-class MicrophoneIn {
+class MicrophoneIn : public MicrophoneSource {
 public:
-    ~MicrophoneIn();
-    bool open(std::string& why);
-    bool isOpen() const { return device_ != 0; }
-    // Moves what has been captured so far into `out` (replacing its contents).
-    void take(std::vector<float>& out);
-    void close();
+    ~MicrophoneIn() override;
+    bool open(std::string& why) override;
+    bool isOpen() const override { return device_ != 0; }
+    void take(std::vector<float>& out) override;
+    void close() override;
 
 private:
     SDL_AudioDeviceID device_ = 0;

@@ -12,31 +12,27 @@ void SdlServices::attach(SDL_Window* window) {
 }
 
 void SdlServices::setDisplayMode(engine::DisplayMode mode) {
-    mode_ = mode;
+    Services::setDisplayMode(mode);
     applyDisplayMode();
 }
 
 void SdlServices::applyDisplayMode() {
     if (!window_ || windowedOnly_) return;
     // Desktop full screen keeps the keyboard and the system's own resolution.
-    Uint32 flags = mode_ == engine::DisplayMode::FullScreenInteractive ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    Uint32 flags = displayMode == engine::DisplayMode::FullScreenInteractive ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == flags) return;
     if (SDL_SetWindowFullscreen(window_, flags) != 0)
         std::cerr << "display mode: full screen refused by the window system: " << SDL_GetError() << "\n";
 }
 
 void SdlServices::setKeepAwake(bool awake) {
+    Services::setKeepAwake(awake);
     if (awake) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
 }
 
-void SdlServices::leave(int code) {
-    if (leaving_) return;
-    leaving_ = true;
-    exitCode_ = code;
-}
-
 void SdlServices::openUrl(const std::string& url) {
+    Services::openUrl(url);
     if (!isWebAddress(url)) {
         std::cerr << "web address '" << url << "' refused: only http:// and https:// addresses are opened\n";
         return;

@@ -6,36 +6,27 @@
 
 #include <string>
 
-#include "engine/services.h"
+#include "platform/services.h"
 
 namespace platform {
 
-class SdlServices : public engine::DeviceServices {
+class SdlServices : public Services {
 public:
     // `windowedOnly` keeps a development window in a window whatever the logic asks.
-    explicit SdlServices(bool windowedOnly) : windowedOnly_(windowedOnly) {}
+    explicit SdlServices(bool windowedOnly) : windowedOnly_(windowedOnly) {
+        displayMode = engine::DisplayMode::FullScreenInteractive;
+    }
     void attach(SDL_Window* window);
 
     void setDisplayMode(engine::DisplayMode mode) override;
     void setKeepAwake(bool awake) override;
-    void setStageAlign(engine::StageAlign) override {}  // top-left is the only alignment
-    void setScaleMode(engine::ScaleMode) override {}    // exact fit is the only scale mode
-    void leave(int code) override;
+    // Top-left and exact fit are the window's only alignment and scale mode.
     void openUrl(const std::string& url) override;
-    bool microphonePermissionGranted() override { return true; }
-    void requestMicrophonePermission() override {}
-
-    bool leaving() const { return leaving_; }
-    int exitCode() const { return exitCode_; }
-    engine::DisplayMode displayMode() const { return mode_; }
 
 private:
     void applyDisplayMode();
     SDL_Window* window_ = nullptr;
     bool windowedOnly_;
-    engine::DisplayMode mode_ = engine::DisplayMode::FullScreenInteractive;
-    bool leaving_ = false;
-    int exitCode_ = 0;
 };
 
 }  // namespace platform

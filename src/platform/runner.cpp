@@ -1,0 +1,125 @@
+#include "runner.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Runner::Runner(const engine::Library& library, const engine::LogicRegistry& registry, Services& services,
+               RunnerOptions options)
+    : services_(&services), engine_(library, registry, services), options_(options) {}
+
+void Runner::setSoundSink(SoundSink* sink) {
+    sink_ = sink;
+    waiting_.clear();
+    queuedTotal_ = 0;  // a sink is attached fresh, with nothing queued
+}
+
+void Runner::setMicrophone(MicrophoneSource* microphone) {
+    if (microphone_ && microphone_ != microphone && microphone_->isOpen()) microphone_->close();
+    microphone_ = microphone;
+    microphoneFailed_ = false;
+}
+
+void Runner::start() {
+    engine_.start();
+    if (clock_) nextTickAt_ = clock_->now() + engine_.framesInTick(0);
+    madeRevision_ = engine_.visualRevision();
+    show(engine_.displayList(), 0);
+}
+
+void Runner::step() {
+    if (events_ && !leaving()) events_->dispatch(engine_);
+    if (leaving()) return;
+    runDueTicks();
+    updateShown();
+}
+
+void Runner::runDueTicks() {
+    if (sink_) {
+        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < options_.leadFrames; ++n)
+            tickOnce();
+        return;
+    }
+    const int64_t now = clock_->now();
+    if (nextTickAt_ < 0) nextTickAt_ = now + engine_.framesInTick(engine_.ticks());
+    for (int n = 0; n < options_.maxTicksPerStep && !leaving() && now >= nextTickAt_; ++n) {
+        tickOnce();
+        nextTickAt_ += engine_.framesInTick(engine_.ticks());
+    }
+    // Behind by more than a few ticks even so: start afresh from now.
+    if (now > nextTickAt_ + 4 * engine_.framesInTick(engine_.ticks())) nextTickAt_ = now + engine_.framesInTick(engine_.ticks());
+}
+
+void Runner::tickOnce() {
+    // What was captured up to now reaches the logic before the tick that follows it; the
+    // microphone is opened or closed here as the logic's listening changed.
+    serveMicrophone();
+    engine_.tick();
+    if (!sink_) return;
+    // The tick's frame goes on screen when its sound starts to be heard, not when it is made:
+    // the device plays what is queued a lead later.
+    if (engine_.visualRevision() != madeRevision_) {
+        madeRevision_ = engine_.visualRevision();
+        waiting_.push_back({queuedTotal_, engine_.ticks(), engine_.displayList()});
+    }
+    const std::vector<float>& audio = engine_.tickAudio();
+    sink_->queue(audio);
+    queuedTotal_ += int64_t(audio.size() / 2);
+}
+
+void Runner::serveMicrophone() {
+    if (!microphone_) return;
+    // Capture runs only while the logic listens, and never without the learner's permission.
+    const bool wanted = engine_.microphone().listening() && services_->microphonePermissionGranted();
+    if (wanted && !microphone_->isOpen() && !microphoneFailed_) {
+        std::string why;
+        if (!microphone_->open(why)) {
+            microphoneFailed_ = true;
+            if (notice_) notice_("no microphone (" + why + "): recordings will be empty");
+        }
+    } else if (!wanted && microphone_->isOpen()) {
+        microphone_->close();
+    }
+    if (!microphone_->isOpen()) return;
+    microphone_->take(captured_);
+    if (!captured_.empty()) engine_.deliverMicrophone(captured_.data(), int(captured_.size()));
+}
+
+void Runner::updateShown() {
+    if (sink_) {
+        // The newest frame whose sound is being heard by now.
+        const int64_t heard = sink_->heardFrames();
+        bool due = false;
+        WaitingFrame newest;
+        while (!waiting_.empty() && waiting_.front().heardAt <= heard) {
+            newest = std::move(waiting_.front());
+            waiting_.pop_front();
+            due = true;
+        }
+        if (due) show(std::move(newest.list), newest.tick);
+        return;
+    }
+    // Without a sound device input shows at once too: a still screen answers a click.
+    if (engine_.visualRevision() == madeRevision_) return;
+    madeRevision_ = engine_.visualRevision();
+    show(engine_.displayList(), engine_.ticks());
+}
+
+void Runner::show(engine::DisplayList list, int64_t tick) {
+    shownTick_ = tick;
+    if (list == shown_) return;
+    shown_ = std::move(list);
+    ++shownRevision_;
+}
+
+int64_t Runner::untilDue() const {
+    if (sink_) {
+        int64_t until = sink_->bufferedFrames() - options_.leadFrames;
+        if (!waiting_.empty()) until = std::min(until, waiting_.front().heardAt - sink_->heardFrames());
+        return std::max<int64_t>(0, until);
+    }
+    if (nextTickAt_ < 0) return 0;
+    return std::max<int64_t>(0, nextTickAt_ - clock_->now());
+}
+
+}  // namespace platform

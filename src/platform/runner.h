@@ -1,0 +1,111 @@
+// The runner: owns the engine and brings it up to the backend's device time, one step at a time.
+//
+// Every backend drives the course through it. A step hands waiting input to the engine, then
+// runs the ticks that are due, each after the microphone samples captured so far, and decides
+// which frame belongs on screen. Nothing in it blocks or sleeps: a desktop calls step() from
+// its loop and sleeps for untilDue() in between, a browser calls it from its animation-frame
+// callback, a headless run after moving its simulated clock.
+//
+// What makes a tick due: with a sound sink, the device's unplayed sound falling below the lead
+// (the device's sample clock is the master clock, so narration and playhead cannot drift
+// apart); without one, the clock at the course's frame rate. With a sink each tick's frame
+// waits until the device starts playing that tick's sound, so what is seen and what is heard
+// stay within a frame of each other, not a lead apart.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "engine/engine.h"
+#include "event_source.h"
+#include "microphone_source.h"
+#include "services.h"
+#include "sound_sink.h"
+
+namespace platform {
+
+struct RunnerOptions {
+    // Sound queued ahead of the device before the next tick: enough to ride out a slow step
+    // (one desktop device block of 1024 frames plus some), small enough to keep the heard
+    // narration close to the frame on screen.
+    int leadFrames = 2048;
+    // A long stall (a dragged window, a debugger, a hidden tab) catches up this many ticks at
+    // most, never a flood.
+    int maxTicksPerStep = 8;
+};
+
+class Runner {
+public:
+    Runner(const engine::Library& library, const engine::LogicRegistry& registry, Services& services,
+           RunnerOptions options = {});
+
+    // What the backend provides. The clock is required; the others may be absent (no sound
+    // device: paced by the clock; no microphone: recordings stay empty; no input). A sink
+    // may be attached after start(), once the first frame is on screen, but only once.
+    void setClock(Clock& clock) { clock_ = &clock; }
+    void setSoundSink(SoundSink* sink);
+    void setMicrophone(MicrophoneSource* microphone);
+    void setEvents(EventSource* events) { events_ = events; }
+    // Where the runner's notices for the learner go (a missing microphone); the program prints.
+    void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+
+    engine::Engine& engine() { return engine_; }
+    Services& services() { return *services_; }
+    bool leaving() const { return services_->leaving(); }
+
+    // Creates the root clip with its first frame, which is on screen at once.
+    void start();
+    // Brings the engine up to the clock's (or the sound device's) present.
+    void step();
+    // Clock frames until the next tick or the next frame change is due (0: now); a blocking
+    // backend may sleep this long unless input arrives.
+    int64_t untilDue() const;
+
+    // The frame that belongs on screen now, the tick it was made by, and a number that
+    // changes whenever it does.
+    const engine::DisplayList& shown() const { return shown_; }
+    int64_t shownTick() const { return shownTick_; }
+    uint64_t shownRevision() const { return shownRevision_; }
+
+private:
+    void runDueTicks();
+    void tickOnce();
+    void serveMicrophone();
+    void updateShown();
+    void show(engine::DisplayList list, int64_t tick);
+
+    Services* services_;
+    engine::Engine engine_;
+    RunnerOptions options_;
+    Clock* clock_ = nullptr;
+    SoundSink* sink_ = nullptr;
+    MicrophoneSource* microphone_ = nullptr;
+    EventSource* events_ = nullptr;
+    std::function<void(const std::string&)> notice_;
+    bool microphoneFailed_ = false;
+    std::vector<float> captured_;
+
+    // Without a sink: the clock time at which the next tick is due.
+    int64_t nextTickAt_ = -1;
+    // With a sink: frames made but not yet heard, each with the queued frame at which its
+    // sound starts.
+    struct WaitingFrame {
+        int64_t heardAt;
+        int64_t tick;
+        engine::DisplayList list;
+    };
+    std::deque<WaitingFrame> waiting_;
+    int64_t queuedTotal_ = 0;
+    uint64_t madeRevision_ = 0;  // the engine's visual revision last turned into a frame
+
+    engine::DisplayList shown_;
+    int64_t shownTick_ = 0;
+    uint64_t shownRevision_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// The runner on the headless backend's simulated clock: pacing by the clock, pacing by a
+// sound device that takes blocks at its own rate, and the frame on screen following the sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/fixture.h"
+#include "platform/runner.h"
+
+namespace {
+
+constexpr int64_t kSecond = engine::kSampleRate;
+
+// A device that, once started, takes one block of kBlock frames off its queue every kBlock
+// clock frames and plays it over the next kBlock; when the queue runs dry it plays silence.
+class DeviceAtClock : public platform::SoundSink {
+public:
+    static constexpr int64_t kBlock = 1024;
+    explicit DeviceAtClock(const platform::Clock& clock) : clock_(&clock) {}
+
+    void queue(const std::vector<float>& stereo) override { queued_ += int64_t(stereo.size() / 2); }
+    int64_t bufferedFrames() const override {
+        update();
+        return queued_ - taken_;
+    }
+    int64_t heardFrames() const override {
+        update();
+        return blockStart_ + std::min(clock_->now() - blockAt_, taken_ - blockStart_);
+    }
+    void start() override {
+        started_ = true;
+        nextPull_ = blockAt_ = clock_->now();
+    }
+    int64_t underruns() const { return underruns_; }
+
+private:
+    void update() const {
+        while (started_ && clock_->now() >= nextPull_) {
+            blockStart_ = taken_;
+            blockAt_ = nextPull_;
+            const int64_t take = std::min(kBlock, queued_ - taken_);
+            if (take < kBlock) ++underruns_;
+            taken_ += take;
+            nextPull_ += kBlock;
+        }
+    }
+    const platform::Clock* clock_;
+    bool started_ = false;
+    int64_t queued_ = 0;
+    mutable int64_t taken_ = 0, blockStart_ = 0, blockAt_ = 0, nextPull_ = 0, underruns_ = 0;
+};
+
+// A root of 240 frames, looping, with a box that moves a step each frame: every tick changes
+// what is on screen.
+struct Course {
+    fixture::Fixture f;
+    Course() {
+        f.symbol("root", 240);
+        f.symbol("box");
+        f.rect("box", {0, 0, 10, 10});
+        f.child("root", "b", "box").keys = {{1, engine::Pose{0, 0}}, {240, engine::Pose{239, 0}}};
+        f.lib.rootSymbol = "root";
+        EXPECT_EQ(f.lib.link(), "");
+    }
+};
+
+// The tick whose sound holds output frame `frame`, counted as the engine counts ticks (the
+// frame made by tick k is shown as tick k + 1).
+int64_t tickHeardAt(int64_t frame) {
+    auto start = [](int64_t tick) { return tick * kSecond / 24; };
+    int64_t tick = frame * 24 / kSecond;
+    while (start(tick + 1) <= frame) ++tick;
+    while (tick > 0 && start(tick) > frame) --tick;
+    return tick + 1;
+}
+
+TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
+    Course c;
+    platform::Services services;
+    platform::SimulatedClock clock;
+    platform::Runner runner(c.f.lib, c.f.registry, services);
+    runner.setClock(clock);
+    runner.start();
+    // Steps at an uneven display rate over ten seconds: one tick per 1/24 s, no more, no less.
+    for (int i = 0; i < 600; ++i) {
+        clock.advance(i % 3 == 0 ? 600 : 800);
+        runner.step();
+    }
+    EXPECT_EQ(runner.engine().ticks(), tickHeardAt(clock.now()) - 1);
+    EXPECT_EQ(runner.shownTick(), runner.engine().ticks());
+
+    // A two-second stall: a few ticks at once, then the clock is followed afresh.
+    const int64_t before = runner.engine().ticks();
+    clock.advance(2 * kSecond);
+    runner.step();
+    EXPECT_EQ(runner.engine().ticks(), before + platform::RunnerOptions{}.maxTicksPerStep);
+    runner.step();
+    EXPECT_EQ(runner.engine().ticks(), before + platform::RunnerOptions{}.maxTicksPerStep);
+    EXPECT_GT(runner.untilDue(), 0);
+    clock.advance(runner.untilDue());
+    runner.step();
+    EXPECT_EQ(runner.engine().ticks(), before + platform::RunnerOptions{}.maxTicksPerStep + 1);
+}
+
+TEST(Runner, WithASoundDeviceTheFrameOnScreenIsTheOneBeingHeardOverALongRun) {
+    Course c;
+    platform::Services services;
+    platform::SimulatedClock clock;
+    DeviceAtClock device(clock);
+    platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 2048});
+    runner.setClock(clock);
+    runner.start();
+    runner.setSoundSink(&device);
+    runner.step();  // the first blocks go in before the device starts
+    device.start();
+
+    // Twenty minutes of display refreshes at an uneven rate, as a busy machine gives them.
+    int64_t worst = 0, steps = 0;
+    std::srand(7);
+    while (clock.now() < 20 * 60 * kSecond) {
+        clock.advance(500 + std::rand() % 500);
+        runner.step();
+        ++steps;
+        const int64_t heard = tickHeardAt(device.heardFrames());
+        worst = std::max(worst, std::abs(runner.shownTick() - heard));
+        ASSERT_LE(worst, 1) << "after " << clock.now() / kSecond << " s";
+    }
+    EXPECT_EQ(device.underruns(), 0);
+    // Paced by the device: the ticks made are those heard, plus no more than the lead's worth.
+    const int64_t made = runner.engine().ticks(), heardTicks = tickHeardAt(device.heardFrames());
+    EXPECT_GE(made, heardTicks);
+    EXPECT_LE(made, heardTicks + 3);
+    EXPECT_LE(std::abs(heardTicks - clock.now() * 24 / kSecond), 2);
+    // The frame on screen moved with the sound: it was not merely the same frame all along.
+    EXPECT_GT(runner.shownRevision(), uint64_t(steps) / 4);
+}
+
+}  // namespace
