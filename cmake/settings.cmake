@@ -18,3 +18,8 @@ function(course_web_addresses target)
   target_compile_definitions(${target} PRIVATE
     COURSE_WEBSITE_URL="${COURSE_WEBSITE_URL}" COURSE_SOCIAL_URL="${COURSE_SOCIAL_URL}")
 endfunction()
+
+# Where the build finds the course's two typefaces (Regular and Bold of the DejaVu Sans family,
+# from the distribution's font package): coursec copies them into every bundle it compiles, and
+# the demo bundle is given the regular one, so that no program looks for a font of its own.
+set(COURSE_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "Folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf")

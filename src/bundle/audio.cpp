@@ -206,24 +206,21 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int ch
     return bool(out);
 }
 
-std::shared_ptr<engine::SoundSource> openSound(const std::string& path, std::string& error) {
-    std::vector<unsigned char> bytes;
-    if (!readFile(path, bytes)) {
-        error = "cannot be read";
-        return nullptr;
+engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::vector<unsigned char> bytes) {
+    std::string error;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        if (auto source = OggSource::open(std::move(bytes), error)) return std::shared_ptr<engine::SoundSource>(source);
+        return engine::Problem{.what = error};
     }
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return OggSource::open(std::move(bytes), error);
     std::vector<float> samples;
     int channels = 0, rate = 0;
     if (!decodeWav(bytes, samples, channels, rate, error)) {
         if (error == "is not a WAV file") error = "is neither an Ogg Vorbis nor a WAV file";
-        return nullptr;
+        return engine::Problem{.what = error};
     }
-    if (rate != engine::kSampleRate) {
-        error = "has a sample rate of " + std::to_string(rate) + " Hz; sounds must be 44100 Hz";
-        return nullptr;
-    }
-    return std::make_shared<engine::PcmSource>(std::move(samples), channels);
+    if (rate != engine::kSampleRate)
+        return engine::Problem{.what = "has a sample rate of " + std::to_string(rate) + " Hz; sounds must be 44100 Hz"};
+    return std::shared_ptr<engine::SoundSource>(std::make_shared<engine::PcmSource>(std::move(samples), channels));
 }
 
 }  // namespace bundle

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
 #include "engine/sound.h"
 
 namespace bundle {
 
-// Opens a .ogg or .wav file at 44100 Hz. Returns null and sets `error` on failure.
-std::shared_ptr<engine::SoundSource> openSound(const std::string& path, std::string& error);
+// A sound from the bytes of a .ogg or .wav file at 44100 Hz, or what is wrong with them.
+engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::vector<unsigned char> bytes);
 
 // Decodes a WAV file (16-bit PCM or 32-bit float, any rate) into interleaved floats.
 bool readWav(const std::string& path, std::vector<float>& samples, int& channels, int& rate, std::string& error);

@@ -1,5 +1,9 @@
-// Loads a course bundle (a folder with manifest.json and the files it names) into an
-// engine::Library. The format is described in docs/bundle-format.md.
+// Loads a course bundle (manifest.json and the files it names) into an engine::Library. The
+// format is described in docs/bundle-format.md.
+//
+// The bundle owns its assets: every file is read through one reader, the fonts are read once,
+// and the atlases' pixels (every mipmap level) are decoded by the bundle when the renderer
+// asks, so a renderer only uploads what it is handed.
 //
 // A broken bundle never crashes the program: load() returns one message that names the file,
 // the symbol and the field at fault.
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "engine/symbol.h"
+#include "reader.h"
 
 namespace bundle {
 
@@ -17,10 +22,9 @@ struct LoadResult {
     std::string error;
 };
 
+// A bundle in a folder.
 LoadResult load(const std::string& folder);
-
-// Resolves a file name from the manifest inside `folder`. Returns false (with a reason) for a
-// name that would leave the folder: absolute, with "..", with a backslash, or empty.
-bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why);
+// A bundle whose files come through `reader` (fetched bytes, say).
+LoadResult load(std::shared_ptr<const AssetReader> reader);
 
 }  // namespace bundle

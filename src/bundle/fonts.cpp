@@ -1,8 +1,6 @@
 #include "fonts.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -21,49 +19,26 @@ const std::map<std::string, uint32_t> kNeededTables = {
 
 }  // namespace
 
-bool validateFontFile(const std::string& path, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 12) {
-        why = "is too short to be a font";
-        return false;
-    }
+std::string fontProblem(std::span<const unsigned char> b) {
+    if (b.size() < 12) return "is too short to be a font";
     const uint32_t version = be32(b.data());
-    if (version != 0x00010000 && version != 0x74727565 /* true */) {
-        why = "is not a TrueType font";
-        return false;
-    }
+    if (version != 0x00010000 && version != 0x74727565 /* true */) return "is not a TrueType font";
     const size_t tables = be16(&b[4]);
-    if (12 + tables * 16 > b.size()) {
-        why = "is damaged: its table directory runs past the end of the file";
-        return false;
-    }
+    if (12 + tables * 16 > b.size()) return "is damaged: its table directory runs past the end of the file";
     std::map<std::string, uint32_t> found;
     for (size_t i = 0; i < tables; ++i) {
         const unsigned char* r = &b[12 + i * 16];
         uint64_t offset = be32(r + 8), length = be32(r + 12);
         std::string tag(reinterpret_cast<const char*>(r), 4);
-        if (offset + length > b.size()) {
-            why = "is damaged: its table '" + tag + "' lies outside the file";
-            return false;
-        }
+        if (offset + length > b.size()) return "is damaged: its table '" + tag + "' lies outside the file";
         found[tag] = uint32_t(length);
     }
     for (const auto& [tag, least] : kNeededTables)
-        if (!found.count(tag) || found[tag] < least) {
-            why = "is damaged or incomplete: table '" + tag + "' is missing or too short";
-            return false;
-        }
-    if (!found.count("glyf") || !found.count("loca")) {
-        why = "has no glyph outlines (tables 'glyf' and 'loca')";
-        return false;
-    }
+        if (!found.count(tag) || found[tag] < least) return "is damaged or incomplete: table '" + tag + "' is missing or too short";
+    if (!found.count("glyf") || !found.count("loca")) return "has no glyph outlines (tables 'glyf' and 'loca')";
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, b.data(), 0)) {
-        why = "cannot be read as a font";
-        return false;
-    }
-    return true;
+    if (!stbtt_InitFont(&info, b.data(), 0)) return "cannot be read as a font";
+    return "";
 }
 
 }  // namespace bundle

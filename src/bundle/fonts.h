@@ -3,10 +3,12 @@
 // text is drawn.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace bundle {
 
-bool validateFontFile(const std::string& path, std::string& why);
+// Empty when the bytes are a usable font; otherwise what is wrong with them.
+std::string fontProblem(std::span<const unsigned char> bytes);
 
 }  // namespace bundle

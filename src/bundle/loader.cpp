@@ -7,11 +7,12 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 
+#include "atlas.h"
 #include "audio.h"
 #include "bundle.h"
 #include "fonts.h"
+#include "image.h"
 
 namespace bundle {
 
@@ -131,7 +132,10 @@ engine::TextStyle textStyle(const Where& w, const json& obj, const std::string& 
 
 class ManifestReader {
 public:
-    ManifestReader(engine::Library& lib, std::string file) : lib_(lib) { where_.file = std::move(file); }
+    ManifestReader(engine::Library& lib, std::shared_ptr<const AssetReader> reader, std::string file)
+        : lib_(lib), reader_(std::move(reader)) {
+        where_.file = std::move(file);
+    }
 
     void read(const json& doc) {
         const json& top = object(where_, doc, "");
@@ -154,11 +158,15 @@ public:
     }
 
 private:
-    std::string bundleFile(const std::string& name, const std::string& field) {
-        std::string path, why;
-        if (!resolveInside(lib_.folder, name, path, why)) where_.fail(field, why);
-        if (!fs::is_regular_file(path)) where_.fail(field, "names file '" + name + "', which does not exist");
-        return path;
+    // Every file the manifest names is read through the reader, which keeps names inside the bundle.
+    Bytes bundleFile(const std::string& name, const std::string& field) {
+        auto bytes = reader_->read(name);
+        if (!bytes) where_.fail(field, bytes.problem().what);
+        return std::move(bytes.value());
+    }
+    void requireFile(const std::string& name, const std::string& field) {
+        if (std::string why = nameLeavesBundle(name); !why.empty()) where_.fail(field, why);
+        if (!reader_->has(name)) where_.fail(field, "names file '" + name + "', which does not exist");
     }
 
     void readAtlases(const json& list) {
@@ -174,15 +182,17 @@ private:
             if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field + "levels", "must lie between 1 and 16");
             if (!atlas.file.ends_with(".png")) where_.fail(field + "file", "'" + atlas.file + "' must be a .png image");
             checkImageSize(bundleFile(atlas.file, field + "file"), atlas.width, atlas.height, field);
-            for (int level = 1; level < atlas.levels; ++level) bundleFile(atlas.levelFile(level), field + "levels");
+            for (int level = 1; level < atlas.levels; ++level) requireFile(atlas.levelFile(level), field + "levels");
+            atlas.pixels = atlasPixels(reader_, atlas);
             lib_.atlases.push_back(atlas);
         }
     }
 
     // Bitmaps are cut from an atlas by its stated size: it must be the image's own.
-    void checkImageSize(const std::string& path, int width, int height, const std::string& field) {
-        int w = 0, h = 0, n = 0;
-        if (!stbi_info(path.c_str(), &w, &h, &n)) where_.fail(field + "file", "is not a readable PNG image");
+    void checkImageSize(const Bytes& bytes, int width, int height, const std::string& field) {
+        auto size = pngSize(bytes);
+        if (!size) where_.fail(field + "file", "is not a readable PNG image");
+        const int w = size.value().width, h = size.value().height;
         if (w != width || h != height)
             where_.fail(field + "width", "says " + std::to_string(width) + " x " + std::to_string(height) +
                                              ", but the image is " + std::to_string(w) + " x " + std::to_string(h));
@@ -212,7 +222,8 @@ private:
             object(where_, f, field);
             engine::FontAsset font{id, requiredText(where_, f, "file", field)};
             std::string why;
-            if (!validateFontFile(bundleFile(font.file, field + "file"), why)) where_.fail(field + "file", why);
+            font.bytes = std::make_shared<const Bytes>(bundleFile(font.file, field + "file"));
+            if (std::string why = fontProblem(*font.bytes); !why.empty()) where_.fail(field + "file", why);
             lib_.fonts[id] = font;
         }
     }
@@ -224,10 +235,9 @@ private:
             engine::SoundAsset sound;
             sound.id = id;
             sound.file = requiredText(where_, s, "file", field);
-            std::string path = bundleFile(sound.file, field + "file");
-            std::string error;
-            sound.source = openSound(path, error);
-            if (!sound.source) where_.fail(field + "file", error);
+            auto source = openSound(bundleFile(sound.file, field + "file"));
+            if (!source) where_.fail(field + "file", source.problem().what);
+            sound.source = std::move(source.value());
             lib_.sounds[id] = std::move(sound);
         }
     }
@@ -427,56 +437,31 @@ private:
     }
 
     engine::Library& lib_;
+    std::shared_ptr<const AssetReader> reader_;
     Where where_;
 };
 
 }  // namespace
 
-bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why) {
-    if (name.empty()) {
-        why = "a file name must not be empty";
-        return false;
-    }
-    fs::path p(name);
-    if (p.is_absolute() || name.front() == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos) {
-        why = "file name '" + name + "' must be a relative path inside the bundle";
-        return false;
-    }
-    for (const auto& part : p)
-        if (part == "..") {
-            why = "file name '" + name + "' leaves the bundle's folder";
-            return false;
-        }
-    path = (fs::path(folder) / p).string();
-    // A link inside the bundle must not lead outside it either.
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(path, ec);
-    fs::path base = ec ? fs::path() : fs::weakly_canonical(folder, ec);
-    if (ec) {
-        why = "file name '" + name + "' cannot be resolved: " + ec.message();
-        return false;
-    }
-    auto rel = real.lexically_relative(base);
-    if (rel.empty() || *rel.begin() == "..") {
-        why = "file name '" + name + "' leads outside the bundle's folder";
-        return false;
-    }
-    return true;
+LoadResult load(const std::string& folder) {
+    LoadResult result = load(std::make_shared<FolderReader>(folder));
+    if (!result.library) return result;
+    result.library->folder = folder;
+    return result;
 }
 
-LoadResult load(const std::string& folder) {
+LoadResult load(std::shared_ptr<const AssetReader> reader) {
     LoadResult result;
-    const std::string manifest = (fs::path(folder) / "manifest.json").string();
-    std::ifstream in(manifest, std::ios::binary);
-    if (!in) {
-        result.error = manifest + ": cannot be opened (is '" + folder + "' a course bundle?)";
+    const std::string manifest = reader->where("manifest.json");
+    auto text = reader->read("manifest.json");
+    if (!text) {
+        result.error = manifest + ": cannot be opened (is '" + reader->where("") + "' a course bundle?)";
         return result;
     }
     auto lib = std::make_unique<engine::Library>();
-    lib->folder = folder;
     try {
-        json doc = json::parse(in);
-        ManifestReader(*lib, manifest).read(doc);
+        json doc = json::parse(text.value());
+        ManifestReader(*lib, reader, manifest).read(doc);
     } catch (const json::exception& e) {
         result.error = manifest + ": not valid JSON: " + e.what();
         return result;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
 #include "geometry.h"
 
 namespace engine {
@@ -135,10 +136,26 @@ struct BitmapAsset {
     int x = 0, y = 0, w = 0, h = 0;             // pixels in the atlas
 };
 
+// Pixels of one image, 8-bit RGBA, rows from the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// An atlas's pixels, decoded when asked for: every mipmap level from the full size down,
+// to 1 x 1 where the size allows mipmaps. The loader provides it; a renderer uploads what it
+// is handed and can let the pixels go.
+class ImageSource {
+public:
+    virtual ~ImageSource() = default;
+    virtual Result<std::vector<Image>> decode() const = 0;
+};
+
 struct AtlasAsset {
     std::string file;                           // path inside the bundle, a .png
     int width = 0, height = 0;
     int levels = 1;                             // mipmap levels stored (file, file.1, ...)
+    std::shared_ptr<const ImageSource> pixels;  // set by the loader
     // The file of a mipmap level: NAME.png's level 2 is NAME.2.png.
     std::string levelFile(int level) const;
 };
@@ -146,6 +163,7 @@ struct AtlasAsset {
 struct FontAsset {
     std::string id;
     std::string file;
+    std::shared_ptr<const std::vector<unsigned char>> bytes;  // the font file, read by the loader
 };
 
 struct SoundAsset {

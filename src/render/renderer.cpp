@@ -1,7 +1,6 @@
 #include "renderer.h"
 
 #include <GLES2/gl2.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,27 +76,6 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
     return s;
 }
 
-bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
-// The next smaller mipmap level: each pixel the mean of the (up to) four above it.
-std::vector<unsigned char> halve(const std::vector<unsigned char>& src, int& w, int& h) {
-    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-    std::vector<unsigned char> out(size_t(nw) * size_t(nh) * 4);
-    for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x)
-            for (int k = 0; k < 4; ++k) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        int sx = std::min(w - 1, 2 * x + dx), sy = std::min(h - 1, 2 * y + dy);
-                        sum += src[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + size_t(k)];
-                    }
-                out[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(k)] = (unsigned char)((sum + 2) / 4);
-            }
-    w = nw;
-    h = nh;
-    return out;
-}
 
 }  // namespace
 
@@ -190,48 +168,29 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
     return true;
 }
 
-// An atlas with its stored mipmap levels. GLES2 allows mipmaps only on power-of-two sizes;
-// other atlases are drawn from level 0 alone.
+// An atlas as the bundle hands it: every mipmap level, or the full size alone where the size
+// allows no mipmaps (GLES2 allows them only on power-of-two sizes).
 bool Renderer::Impl::loadAtlas(const engine::AtlasAsset& a, std::string& error) {
+    if (!a.pixels) {
+        error = "atlas " + a.file + ": no pixels were handed to the renderer";
+        return false;
+    }
+    auto levels = a.pixels->decode();
+    if (!levels) {
+        error = levels.problem().message();
+        return false;
+    }
     GLuint tex = 0;
     glGenTextures(1, &tex);
     atlases.push_back(tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int levels = 0;
-    bool pot = false;
-    std::vector<unsigned char> last;
-    int lastW = 0, lastH = 0;
-    for (int level = 0; level < std::max(1, a.levels); ++level) {
-        const std::string path = library->folder + "/" + a.levelFile(level);
-        int w = 0, h = 0, n = 0;
-        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
-        if (!pixels) {
-            if (level == 0) {
-                error = path + ": atlas image cannot be read (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")";
-                return false;
-            }
-            std::cerr << path << ": mipmap level " << level << " missing; smaller sizes are made from level " << level - 1 << "\n";
-            break;
-        }
-        if (level == 0) pot = isPowerOfTwo(w) && isPowerOfTwo(h);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        last.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-        lastW = w;
-        lastH = h;
-        stbi_image_free(pixels);
-        levels = level + 1;
-        if (!pot) break;
+    for (size_t level = 0; level < levels.value().size(); ++level) {
+        const engine::Image& image = levels.value()[level];
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
     }
-    // A mipmapped texture needs every level down to 1 x 1; those the bundle does not store are
-    // made by halving the smallest stored one, so that the stored levels stay as drawn.
-    if (pot) {
-        while (lastW > 1 || lastH > 1) {
-            last = halve(last, lastW, lastH);
-            glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA, lastW, lastH, 0, GL_RGBA, GL_UNSIGNED_BYTE, last.data());
-        }
-    }
-    const bool mip = pot;
+    const bool mip = levels.value().size() > 1;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -5,33 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace render {
 
-namespace {
-const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-bool readFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !out.empty();
-}
-}  // namespace
-
 struct Font {
-    std::vector<unsigned char> data;
+    std::shared_ptr<const std::vector<unsigned char>> data;  // the bundle's bytes, shared
     stbtt_fontinfo info{};
     float unitScale = 0;  // font units to pixels for an em of one pixel
     float ascent = 0, descent = 0, lineGap = 0;  // per em
 
-    bool load(const std::string& path) {
-        if (!readFile(path, data)) return false;
-        int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) return false;
+    bool load(std::shared_ptr<const std::vector<unsigned char>> bytes) {
+        if (!bytes || bytes->empty()) return false;
+        data = std::move(bytes);
+        int offset = stbtt_GetFontOffsetForIndex(data->data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&info, data->data(), offset)) return false;
         unitScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
         int a, d, g;
         stbtt_GetFontVMetrics(&info, &a, &d, &g);
@@ -76,25 +64,18 @@ Text::~Text() {
 
 void Text::init(const engine::Library& library) { library_ = &library; }
 
+// The bundle's font of that name; text that names none is set in the bundle's first font. A
+// bundle without fonts draws no text (the loader has already said what is wrong with one).
 const Font* Text::font(const std::string& id) {
     auto it = fonts_.find(id);
     if (it != fonts_.end()) return it->second.get();
     auto f = std::make_unique<Font>();
-    bool ok = false;
-    if (library_) {
-        auto asset = library_->fonts.find(id);
-        if (asset != library_->fonts.end()) {
-            std::string path = library_->folder + "/" + asset->second.file;
-            ok = f->load(path);
-            if (!ok) std::cerr << "font '" << id << "': cannot read " << path << "; using " << kFallbackFont << "\n";
-        }
+    const engine::FontAsset* asset = nullptr;
+    if (library_ && !library_->fonts.empty()) {
+        auto found = library_->fonts.find(id);
+        asset = found != library_->fonts.end() ? &found->second : id.empty() ? &library_->fonts.begin()->second : nullptr;
     }
-    if (!ok) ok = f->load(kFallbackFont);
-    if (!ok) {
-        if (!reportedMissingFont_) std::cerr << "no font for text: " << kFallbackFont << " cannot be read\n";
-        reportedMissingFont_ = true;
-        f.reset();
-    }
+    if (!asset || !f->load(asset->bytes)) f.reset();
     return (fonts_[id] = std::move(f)).get();
 }
 

@@ -73,7 +73,6 @@ private:
     std::map<std::tuple<const Font*, uint32_t, int, int>, GlyphImage> glyphs_;
     unsigned texture_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-    bool reportedMissingFont_ = false;
 };
 
 // Decodes one UTF-8 character at `i`, moving `i` past it; malformed bytes give U+FFFD.

@@ -23,13 +23,18 @@ std::vector<float> sweep(int frames) {
     return s;
 }
 
+std::vector<unsigned char> bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(Audio, WavRoundTripSpreadsMonoToBothSides) {
     auto path = tempFile("mono.wav");
     std::vector<float> samples = sweep(1000);
     ASSERT_TRUE(bundle::writeWav(path.string(), samples, 1, 44100));
-    std::string error;
-    auto source = bundle::openSound(path.string(), error);
-    ASSERT_TRUE(source) << error;
+    auto opened = bundle::openSound(bytesOf(path));
+    ASSERT_TRUE(opened) << opened.problem().message();
+    auto source = opened.value();
     EXPECT_EQ(source->frames(), 1000);
     std::vector<float> out(20);
     source->read(995, 10, out.data());  // runs past the end: silence there
@@ -46,9 +51,9 @@ TEST(Audio, OggReadAtAnyPositionMatchesStraightDecoding) {
     ASSERT_TRUE(bundle::writeWav(wav.string(), sweep(44100), 1, 44100));
     std::string command = "oggenc -Q -o '" + ogg.string() + "' '" + wav.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "oggenc is needed (vorbis-tools)";
-    std::string error;
-    auto source = bundle::openSound(ogg.string(), error);
-    ASSERT_TRUE(source) << error;
+    auto opened = bundle::openSound(bytesOf(ogg));
+    ASSERT_TRUE(opened) << opened.problem().message();
+    auto source = opened.value();
     EXPECT_EQ(source->frames(), 44100);
 
     std::vector<float> straight(size_t(44100) * 2);
@@ -65,9 +70,9 @@ TEST(Audio, OggReadAtAnyPositionMatchesStraightDecoding) {
 TEST(Audio, RefusesWhatIsNoSound) {
     auto path = tempFile("text.wav");
     { std::ofstream(path) << "plain words"; }
-    std::string error;
-    EXPECT_FALSE(bundle::openSound(path.string(), error));
-    EXPECT_NE(error.find("neither"), std::string::npos);
+    auto opened = bundle::openSound(bytesOf(path));
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.problem().what.find("neither"), std::string::npos);
     fs::remove(path);
 }
 

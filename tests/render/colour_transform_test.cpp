@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bundle/atlas.h"
 #include "fixture.h"
 #include "platform/sdl/screenshot.h"
 
@@ -104,7 +105,14 @@ TEST_F(ColourTransform, BitmapAndGlyphPaths) {
 
     fixture::Builder b;
     b.lib.folder = folder_.string();
+    // The renderer draws what the bundle hands it: the atlas's pixels and a font's bytes.
+    auto reader = std::make_shared<bundle::FolderReader>(folder_.string());
     b.lib.atlases.push_back({"atlas.png", 8, 8, 1});
+    b.lib.atlases.back().pixels = bundle::atlasPixels(reader, b.lib.atlases.back());
+    const std::filesystem::path fontFile = COURSE_TEST_FONT;
+    auto font = bundle::FolderReader(fontFile.parent_path().string()).read(fontFile.filename().string());
+    ASSERT_TRUE(font) << font.problem().message();
+    b.lib.fonts["body"] = {"body", "body.ttf", std::make_shared<const bundle::Bytes>(font.value())};
     b.lib.bitmaps["swatch"] = {"swatch", 0, 0, 0, 8, 8};
     engine::Placement bitmap;
     bitmap.kind = engine::Placement::Kind::Bitmap;

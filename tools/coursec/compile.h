@@ -10,7 +10,7 @@ struct CompileOptions {
     std::string sources;      // the content folder
     std::string out;          // the bundle folder to write
     std::string cache;        // narration cache
-    std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+    std::string fontDir;      // the folder holding the two typefaces (the build names it)
     bool quiet = false;
 };
 

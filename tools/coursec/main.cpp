@@ -9,6 +9,9 @@
 #include "check.h"
 #include "compile.h"
 
+#ifndef COURSEC_DEFAULT_FONTS
+#define COURSEC_DEFAULT_FONTS "fonts"
+#endif
 #ifndef COURSEC_DEFAULT_BUNDLE
 #define COURSEC_DEFAULT_BUNDLE "build/course"
 #endif
@@ -16,6 +19,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"coursec: course sources to bundle, and the bundle's layout check"};
     coursec::CompileOptions o;
+    o.fontDir = COURSEC_DEFAULT_FONTS;
     std::string checkBundle;
     bool check = false, quiet = false;
     app.add_option("--sources", o.sources, "the course sources (content folder)");

@@ -1,0 +1,70 @@
+#include "reader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace bundle {
+
+namespace fs = std::filesystem;
+
+std::string nameLeavesBundle(const std::string& name) {
+    if (name.empty()) return "a file name must not be empty";
+    fs::path p(name);
+    if (p.is_absolute() || name.front() == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+        return "file name '" + name + "' must be a relative path inside the bundle";
+    for (const auto& part : p)
+        if (part == "..") return "file name '" + name + "' leaves the bundle's folder";
+    return "";
+}
+
+bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why) {
+    why = nameLeavesBundle(name);
+    if (!why.empty()) return false;
+    path = (fs::path(folder) / name).string();
+    // A link inside the bundle must not lead outside it either.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(path, ec);
+    fs::path base = ec ? fs::path() : fs::weakly_canonical(folder, ec);
+    if (ec) {
+        why = "file name '" + name + "' cannot be resolved: " + ec.message();
+        return false;
+    }
+    auto rel = real.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == "..") {
+        why = "file name '" + name + "' leads outside the bundle's folder";
+        return false;
+    }
+    return true;
+}
+
+engine::Result<Bytes> FolderReader::read(const std::string& name) const {
+    std::string path, why;
+    if (!resolveInside(folder_, name, path, why)) return engine::Problem{.what = why};
+    if (!fs::is_regular_file(path)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return engine::Problem{.what = "file '" + name + "' cannot be opened"};
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return engine::Problem{.what = "file '" + name + "' cannot be read"};
+    return bytes;
+}
+
+bool FolderReader::has(const std::string& name) const {
+    std::string path, why;
+    return resolveInside(folder_, name, path, why) && fs::is_regular_file(path);
+}
+
+std::string FolderReader::where(const std::string& name) const {
+    return name.empty() ? folder_ : (fs::path(folder_) / name).string();
+}
+
+engine::Result<Bytes> MemoryReader::read(const std::string& name) const {
+    if (std::string why = nameLeavesBundle(name); !why.empty()) return engine::Problem{.what = why};
+    auto it = files_.find(name);
+    if (it == files_.end()) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
+    return it->second;
+}
+
+bool MemoryReader::has(const std::string& name) const { return nameLeavesBundle(name).empty() && files_.count(name); }
+
+}  // namespace bundle

@@ -1,0 +1,61 @@
+// Where a bundle's bytes come from. The loader reads every file of a bundle (the manifest, the
+// atlases, the fonts, the sounds) through one reader, by the name the manifest gives it: from
+// a folder on a desktop, from bytes fetched ahead in a browser. Either way a name must stay
+// inside the bundle: relative, without "..", without a backslash or a drive.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/result.h"
+
+namespace bundle {
+
+using Bytes = std::vector<unsigned char>;
+
+class AssetReader {
+public:
+    virtual ~AssetReader() = default;
+    // The file's bytes, or a problem whose `what` says why not (the caller names the field).
+    virtual engine::Result<Bytes> read(const std::string& name) const = 0;
+    // Whether the bundle holds a file of this name (a name that leaves it is never held).
+    virtual bool has(const std::string& name) const = 0;
+    // How messages name the bundle's file: its path, or its name in the fetched set.
+    virtual std::string where(const std::string& name) const = 0;
+};
+
+// A bundle in a folder; names are resolved inside it, links included.
+class FolderReader : public AssetReader {
+public:
+    explicit FolderReader(std::string folder) : folder_(std::move(folder)) {}
+    engine::Result<Bytes> read(const std::string& name) const override;
+    bool has(const std::string& name) const override;
+    std::string where(const std::string& name) const override;
+
+private:
+    std::string folder_;
+};
+
+// A bundle whose files were fetched (or made) ahead: names map to bytes.
+class MemoryReader : public AssetReader {
+public:
+    void add(const std::string& name, Bytes bytes) { files_[name] = std::move(bytes); }
+    engine::Result<Bytes> read(const std::string& name) const override;
+    bool has(const std::string& name) const override;
+    std::string where(const std::string& name) const override { return name; }
+
+private:
+    std::map<std::string, Bytes> files_;
+};
+
+// Why `name` may not be read from a bundle ("" when it may): empty, absolute, with "..", a
+// backslash or a drive.
+std::string nameLeavesBundle(const std::string& name);
+
+// Resolves a file name from the manifest inside `folder`. Returns false (with a reason) for a
+// name that would leave the folder, also through a link.
+bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why);
+
+}  // namespace bundle

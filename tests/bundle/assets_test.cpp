@@ -1,0 +1,91 @@
+// The bundle owns its assets: every file comes through one reader (a folder, or bytes fetched
+// ahead), fonts arrive as bytes, and atlases are handed over decoded, every mipmap level.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "bundle/bundle.h"
+
+namespace {
+
+using nlohmann::json;
+
+// An RGBA image of one colour, as PNG bytes.
+bundle::Bytes png(int w, int h, unsigned char red) {
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4, 255);
+    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = red;
+    bundle::Bytes out;
+    stbi_write_png_to_func(
+        [](void* to, void* data, int size) {
+            auto* bytes = static_cast<unsigned char*>(data);
+            static_cast<bundle::Bytes*>(to)->insert(static_cast<bundle::Bytes*>(to)->end(), bytes, bytes + size);
+        },
+        &out, w, h, 4, pixels.data(), w * 4);
+    return out;
+}
+
+bundle::Bytes fileBytes(const std::filesystem::path& file) {
+    auto read = bundle::FolderReader(file.parent_path().string()).read(file.filename().string());
+    EXPECT_TRUE(read) << read.problem().message();
+    return read ? read.value() : bundle::Bytes{};
+}
+
+// A fetched bundle: an 8 x 8 atlas storing two of its four levels, one font, one symbol.
+std::shared_ptr<bundle::MemoryReader> fetched(int storedLevelSize = 4) {
+    auto reader = std::make_shared<bundle::MemoryReader>();
+    const json manifest = {{"format", 1}, {"root", "main"},
+                           {"atlases", {{{"file", "art/a.png"}, {"width", 8}, {"height", 8}, {"levels", 2}}}},
+                           {"fonts", {{"body", {{"file", "fonts/body.ttf"}}}}},
+                           {"symbols", {{"main", {{"frames", 1}}}}}};
+    const std::string text = manifest.dump();
+    reader->add("manifest.json", bundle::Bytes(text.begin(), text.end()));
+    reader->add("art/a.png", png(8, 8, 200));
+    reader->add("art/a.1.png", png(storedLevelSize, storedLevelSize, 40));  // not the mean of level 0
+    reader->add("fonts/body.ttf", fileBytes(COURSE_TEST_FONT));
+    return reader;
+}
+
+TEST(Assets, AFetchedBundleLoadsWithItsFontBytesAndEveryMipmapLevel) {
+    auto loaded = bundle::load(fetched());
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    const engine::Library& lib = *loaded.library;
+    ASSERT_TRUE(lib.fonts.at("body").bytes);
+    EXPECT_EQ(*lib.fonts.at("body").bytes, fileBytes(COURSE_TEST_FONT));
+
+    ASSERT_TRUE(lib.atlases.at(0).pixels);
+    auto levels = lib.atlases[0].pixels->decode();
+    ASSERT_TRUE(levels) << levels.problem().message();
+    ASSERT_EQ(levels.value().size(), 4u);  // 8, 4 stored; 2, 1 made from the smallest stored
+    for (size_t level = 0; level < 4; ++level) {
+        const engine::Image& image = levels.value()[level];
+        EXPECT_EQ(image.width, 8 >> level);
+        EXPECT_EQ(image.rgba.size(), size_t(image.width * image.height * 4));
+        EXPECT_EQ(image.rgba[0], level == 0 ? 200 : 40) << "level " << level;
+    }
+}
+
+TEST(Assets, AStoredLevelOfTheWrongSizeIsAProblemNamingItsFile) {
+    auto loaded = bundle::load(fetched(3));
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    auto levels = loaded.library->atlases[0].pixels->decode();
+    ASSERT_FALSE(levels);
+    EXPECT_EQ(levels.problem().file, "art/a.1.png");
+    EXPECT_NE(levels.problem().what.find("4 x 4"), std::string::npos) << levels.problem().what;
+}
+
+TEST(Assets, FetchedBytesAreConfinedToTheBundleAsFilesAre) {
+    bundle::MemoryReader reader;
+    reader.add("../secret", {1});
+    for (const char* name : {"../secret", "/etc/hostname", "a\\b", "c:x", ""}) {
+        EXPECT_FALSE(reader.has(name)) << name;
+        EXPECT_FALSE(reader.read(name)) << name;
+    }
+    auto missing = reader.read("gone.png");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.problem().what.find("does not exist"), std::string::npos);
+}
+
+}  // namespace
