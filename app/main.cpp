@@ -1,22 +1,25 @@
 // The desktop application.
 //
-//   course [--course BUNDLE] [--windowed] [--screenshot-after N FILE.png]
+//   course [--course BUNDLE] [--windowed] [--screenshot-after N FILE.png] [--help] [--version]
 //
 // Without --course it runs the course compiled into the build folder, or the demo bundle of
-// the source tree when that has not been built. --screenshot-after runs N ticks without a
-// window, as fast as it can, and writes what the screen then shows.
+// the build folder when the course has not been built. --screenshot-after runs N ticks
+// without a window, as fast as it can, and writes what the screen then shows.
 //
-// Exit status: the code the course leaves with (0 from its exit control or the window's
-// close button); 1 for a bundle or device that cannot be used; 2 for a bad command line;
-// 3 when the machine has no display at all.
+// Exit status (platform/command_line.h): the code the course leaves with (0 from its exit
+// control or the window's close button); 1 for a device that cannot be used; 2 for a bad
+// command line; 3 when the machine has no display at all; 4 when the course cannot be loaded.
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "bundle/bundle.h"
+#include "platform/command_line.h"
+#include "platform/headless/headless.h"
 #include "platform/sdl/app.h"
 #include "platform/sdl/screenshot.h"
 #ifdef COURSE_HAS_LOGIC
@@ -32,52 +35,37 @@ struct Options {
     std::string screenshotFile;
 };
 
-int usage(const std::string& problem) {
-    std::cerr << "course: " << problem << "\n"
-              << "usage: course [--course BUNDLE] [--windowed] [--screenshot-after N FILE.png]\n";
-    return 2;
-}
-
-bool parse(int argc, char** argv, Options& o, int& status) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--course" && i + 1 < argc) {
-            o.bundle = argv[++i];
-        } else if (a == "--windowed") {
-            o.windowed = true;
-        } else if (a == "--screenshot-after" && i + 2 < argc) {
-            char* end = nullptr;
-            long n = std::strtol(argv[i + 1], &end, 10);
-            if (!end || *end || n < 0 || n > 10'000'000) {
-                status = usage(std::string("--screenshot-after needs a tick count, not '") + argv[i + 1] + "'");
-                return false;
-            }
-            o.screenshotTicks = int(n);
-            o.screenshotFile = argv[i + 2];
-            i += 2;
-        } else if (a == "--help" || a == "-h") {
-            status = usage("runs the English course");
-            status = 0;
-            return false;
-        } else {
-            status = usage("unknown or incomplete argument '" + a + "'");
-            return false;
+std::optional<int> parse(int argc, char** argv, Options& o) {
+    CLI::App cli{"Runs the English course, full screen.", "course"};
+    cli.set_version_flag("--version", platform::kCourseVersion);
+    cli.add_option("--course", o.bundle, "the course bundle (default: the course this build compiled)");
+    cli.add_flag("--windowed", o.windowed, "a window, never full screen");
+    std::pair<int, std::string> shot;
+    auto* screenshot = cli.add_option("--screenshot-after", shot, "run N ticks without a window, then write FILE.png")
+                           ->type_name("N FILE.png");
+    if (auto status = platform::parseCommandLine(cli, argc, argv)) return status;
+    if (screenshot->count()) {
+        if (shot.first < 0 || shot.first > 10'000'000) {
+            std::cerr << "course: --screenshot-after needs a tick count from 0 to 10000000, not " << shot.first << "\n";
+            return platform::kExitUsage;
         }
+        o.screenshotTicks = shot.first;
+        o.screenshotFile = shot.second;
     }
     if (o.bundle.empty())
         o.bundle = std::filesystem::exists(COURSE_DEFAULT_BUNDLE) ? COURSE_DEFAULT_BUNDLE : COURSE_DEMO_BUNDLE;
-    return true;
+    return std::nullopt;
 }
 
 int screenshot(const engine::Library& library, const engine::LogicRegistry& registry, const Options& o) {
-    engine::NullServices services;
-    engine::Engine engine(library, registry, services);
-    engine.start();
-    for (int i = 0; i < o.screenshotTicks; ++i) engine.tick();
+    // The headless backend's simulated clock: as fast as the machine goes, and the same each run.
+    platform::headless::Host host(library, registry);
+    host.start();
+    host.tick(o.screenshotTicks);
     std::string error;
-    if (!platform::renderScreenshot(engine, library, library.width, library.height, o.screenshotFile, error)) {
+    if (!platform::renderScreenshot(host.engine(), library, library.width, library.height, o.screenshotFile, error)) {
         std::cerr << "course: " << error << "\n";
-        return 1;
+        return platform::kExitFailed;
     }
     std::cerr << "course: wrote " << o.screenshotFile << " after " << o.screenshotTicks << " ticks\n";
     return 0;
@@ -87,13 +75,12 @@ int screenshot(const engine::Library& library, const engine::LogicRegistry& regi
 
 int main(int argc, char** argv) {
     Options o;
-    int status = 0;
-    if (!parse(argc, argv, o, status)) return status;
+    if (auto status = parse(argc, argv, o)) return *status;
 
     bundle::LoadResult loaded = bundle::load(o.bundle);
     if (!loaded.library) {
         std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.error << "\n";
-        return 1;
+        return platform::kExitCourseUnloadable;
     }
     engine::LogicRegistry registry;
 #ifdef COURSE_HAS_LOGIC
@@ -105,11 +92,11 @@ int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!std::getenv("SDL_VIDEODRIVER")) {
             std::cerr << "course: no display to open a window on (" << SDL_GetError() << ")\n";
-            return 3;
+            return platform::kExitNoDisplay;
         }
         std::cerr << "course: the video driver '" << std::getenv("SDL_VIDEODRIVER")
                   << "' named by SDL_VIDEODRIVER cannot start: " << SDL_GetError() << "\n";
-        return 1;
+        return platform::kExitFailed;
     }
     // SDL falls back to its offscreen driver when it finds no display; a course nobody can
     // see is no better than none.
@@ -117,9 +104,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
         std::cerr << "course: no display to open a window on (SDL found only its '" << driver << "' video driver)\n";
         SDL_Quit();
-        return 3;
+        return platform::kExitNoDisplay;
     }
-    int code = 1;
+    int code = platform::kExitFailed;
     {
         platform::AppOptions options;
         options.windowed = o.windowed;

@@ -1,9 +1,14 @@
 // course-sim [--course BUNDLE] [SCRIPT]: drives the course headless from a script.
+//
+// Exit status (platform/command_line.h): 0 when every line ran, 1 when a line was an error,
+// 2 for a bad command line or a script that cannot be opened, 4 when the course cannot be
+// loaded.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "bundle/bundle.h"
+#include "platform/command_line.h"
 #include "sim.h"
 #ifdef COURSE_HAS_LOGIC
 #include "course/register.h"
@@ -14,13 +19,6 @@
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: course-sim [--course BUNDLE] [SCRIPT]\n"
-                 "Reads commands from SCRIPT (or standard input), one a line, and prints one JSON\n"
-                 "object a line for each query. The default bundle is the course the build compiled.\n";
-    return 2;
-}
-
 std::string defaultBundle() {
     if (std::filesystem::exists(std::string(COURSE_BUILT_BUNDLE) + "/manifest.json")) return COURSE_BUILT_BUNDLE;
     return COURSE_DEMO_BUNDLE;
@@ -30,19 +28,18 @@ std::string defaultBundle() {
 
 int main(int argc, char** argv) {
     std::string bundlePath = defaultBundle(), script;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--course" && i + 1 < argc) bundlePath = argv[++i];
-        else if (arg == "--help" || arg == "-h") return usage();
-        else if (!arg.empty() && arg[0] == '-') return usage();
-        else if (script.empty()) script = arg;
-        else return usage();
-    }
+    CLI::App cli{"Reads commands from SCRIPT (or standard input), one a line, and prints one JSON object a line "
+                 "for each query.",
+                 "course-sim"};
+    cli.set_version_flag("--version", platform::kCourseVersion);
+    cli.add_option("--course", bundlePath, "the course bundle (default: the course this build compiled)");
+    cli.add_option("script", script, "the script of commands (see tools/course-sim/sim.cpp)");
+    if (auto status = platform::parseCommandLine(cli, argc, argv)) return *status;
 
     auto loaded = bundle::load(bundlePath);
     if (!loaded.library) {
         std::cerr << "course-sim: " << loaded.error << '\n';
-        return 2;
+        return platform::kExitCourseUnloadable;
     }
     engine::LogicRegistry registry;
 #ifdef COURSE_HAS_LOGIC
@@ -63,9 +60,9 @@ int main(int argc, char** argv) {
         std::ifstream in(script);
         if (!in) {
             std::cerr << "course-sim: cannot open script " << script << '\n';
-            return 2;
+            return platform::kExitUsage;
         }
         errors = simulator.runScript(in);
     }
-    return errors == 0 ? 0 : 1;
+    return errors == 0 ? 0 : platform::kExitFailed;
 }

@@ -591,7 +591,7 @@ int checkBundle(const std::string& folder) {
     auto loaded = bundle::load(folder);
     if (!loaded.library) {
         std::cerr << "coursec --check: " << loaded.error << "\n";
-        return 2;
+        return 1;  // every failure of coursec is status 1
     }
     auto findings = checkLibrary(*loaded.library);
     for (const auto& f : findings) std::cerr << f.str() << "\n";

@@ -52,6 +52,16 @@ int compileCourse(const CompileOptions& o) {
     auto say = [&](const std::string& s) { if (!o.quiet) std::cout << "coursec: " << s << "\n"; };
     std::vector<std::string> problems;
 
+    // The bundle is written beside --out first; a folder that cannot be made stops at once.
+    const fs::path tmpOut = fs::path(o.out).string() + ".tmp";
+    std::error_code made;
+    fs::remove_all(tmpOut, made);
+    fs::create_directories(tmpOut / "voice", made);
+    if (made) {
+        std::cerr << "coursec: --out " << o.out << ": the folder " << tmpOut.string() << " cannot be made: " << made.message() << "\n";
+        return 1;
+    }
+
     Course course = readCourse(o.sources);
     for (auto& p : course.problems) problems.push_back(p);
     auto voices = readVoices((fs::path(o.sources) / "voices" / "voices.txt").string(), problems);
@@ -114,9 +124,6 @@ int compileCourse(const CompileOptions& o) {
     double spoken = 0, trackSeconds = 0;
     int spedUp = 0;
     std::string spedUpList;
-    const fs::path tmpOut = fs::path(o.out).string() + ".tmp";
-    fs::remove_all(tmpOut);
-    fs::create_directories(tmpOut / "voice");
     // `what` names the narration in a problem: "line 2" or "segment 6 of grammar track l4p2".
     auto addEncode = [&](const SpeechJob& j, int room, const std::string& what) {
         double audio = j.seconds * kFrameRate;

@@ -2,9 +2,13 @@
 //
 //   coursec --sources content --out build/course [--cache build/narration-cache]
 //   coursec --check [BUNDLE]      (default: the bundle this build compiles)
-#include <CLI/CLI.hpp>
-
+//
+// Every failure, whatever its cause, is a line "coursec: PROBLEM" on standard error and exit
+// status 1; --help and --version print on standard output and exit 0.
+#include <exception>
 #include <iostream>
+
+#include "platform/command_line.h"
 
 #include "check.h"
 #include "compile.h"
@@ -16,8 +20,11 @@
 #define COURSEC_DEFAULT_BUNDLE "build/course"
 #endif
 
-int main(int argc, char** argv) {
-    CLI::App app{"coursec: course sources to bundle, and the bundle's layout check"};
+namespace {
+
+int run(int argc, char** argv) {
+    CLI::App app{"Compiles the course sources into a bundle, or checks a compiled bundle.", "coursec"};
+    app.set_version_flag("--version", platform::kCourseVersion);
     coursec::CompileOptions o;
     o.fontDir = COURSEC_DEFAULT_FONTS;
     std::string checkBundle;
@@ -29,14 +36,28 @@ int main(int argc, char** argv) {
     auto* c = app.add_flag("--check", check, "check a compiled bundle instead of compiling");
     app.add_option("bundle", checkBundle, "the bundle to check")->needs(c);
     app.add_flag("-q,--quiet", quiet, "print only problems");
-    CLI11_PARSE(app, argc, argv);
+    if (auto status = platform::parseCommandLine(app, argc, argv, platform::kExitFailed)) return *status;
 
     if (check) return coursec::checkBundle(checkBundle.empty() ? COURSEC_DEFAULT_BUNDLE : checkBundle);
     if (o.sources.empty() || o.out.empty()) {
         std::cerr << "coursec: --sources and --out are needed (or --check)\n";
-        return 2;
+        return platform::kExitFailed;
     }
     if (o.cache.empty()) o.cache = o.out + "/../narration-cache";
     o.quiet = quiet;
     return coursec::compileCourse(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What no step foresaw (a folder that cannot be written, a full disk) is still one problem line.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "coursec: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "coursec: stopped by an unknown fault\n";
+    }
+    return platform::kExitFailed;
 }
