@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "content_needs.h"
 #include "clip.h"
 
 namespace engine {
@@ -93,11 +94,22 @@ public:
     void add(std::string symbol) {
         add(std::move(symbol), [](Clip& c) { return std::make_unique<T>(c); });
     }
+    // A class that names its symbol (T::kSymbol), with what it states it needs of the content
+    // (T::needs()), if it states anything.
+    template <class T>
+    void add() {
+        const std::string symbol = T::kSymbol;
+        if constexpr (requires { T::needs(); }) needs_[symbol] = T::needs();
+        add<T>(symbol);
+    }
     std::unique_ptr<ClipLogic> create(const std::string& symbol, Clip& clip) const;
     bool has(const std::string& symbol) const { return factories_.count(symbol) != 0; }
+    // What the registered classes need of their symbols, by symbol.
+    const std::map<std::string, ContentNeeds>& needs() const { return needs_; }
 
 private:
     std::map<std::string, Factory> factories_;
+    std::map<std::string, ContentNeeds> needs_;
 };
 
 }  // namespace engine

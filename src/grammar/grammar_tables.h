@@ -47,17 +47,19 @@ struct TabRow {
     int holderWireFrame;       // the holder's last appearance frame: stop and wire the button
     int topic;                 // the topic whose stage the tab opens and closes
     int closingEnd;            // last frame of the closing run
+    const char* symbol;        // the tab's own symbol
+    const char* holderSymbol;  // the hover holder's symbol
 };
 
 inline constexpr int kTabCount = 6;
 // Indexed by tab number - 1.
 inline constexpr std::array<TabRow, kTabCount> kTabs{{
-    {"movieClip_1", "movieClip_13", "but5", "b1", "button_1", "b51", "b52", 28, 6, 161},
-    {"movieClip_2", "movieClip_12", "but4", "b4", "button_2", "b41", "b42", 36, 5, 160},
-    {"movieClip_3", "movieClip_11", "but3", "bu3", "button_3", "b51", "b52", 36, 4, 160},
-    {"movieClip_4", "movieClip_10", "but6", "bu6", "button_6", "b41", "b42", 36, 3, 160},
-    {"movieClip_5", "movieClip_9", "but1", "bu1", "button_5", "b51", "b52", 36, 2, 160},
-    {"movieClip_6", "movieClip_7", "but6", "bu6", "button_6", "b41", "b42", 36, 1, 160},
+    {"movieClip_1", "movieClip_13", "but5", "b1", "button_1", "b51", "b52", 28, 6, 161, "Symbol1copy2_153", "sprite268copy2_154"},
+    {"movieClip_2", "movieClip_12", "but4", "b4", "button_2", "b41", "b42", 36, 5, 160, "Symbol2copy6_147", "sprite302copy2_148"},
+    {"movieClip_3", "movieClip_11", "but3", "bu3", "button_3", "b51", "b52", 36, 4, 160, "Symbol3copy5_164", "sprite311copy3_165"},
+    {"movieClip_4", "movieClip_10", "but6", "bu6", "button_6", "b41", "b42", 36, 3, 160, "Symbol4copy2_159", "sprite344copy6_160"},
+    {"movieClip_5", "movieClip_9", "but1", "bu1", "button_5", "b51", "b52", 36, 2, 160, "Symbol5copy2_174", "sprite353copy2_175"},
+    {"movieClip_6", "movieClip_7", "but6", "bu6", "button_6", "b41", "b42", 36, 1, 160, "Symbol6copy2_168", "sprite344copy5_169"},
 }};
 inline const TabRow& tab(int number) { return kTabs[size_t(number - 1)]; }
 

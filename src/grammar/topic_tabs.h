@@ -25,7 +25,19 @@ namespace grammar {
 template <class Self, int Number>
 class TopicTab : public engine::Logic<Self> {
 public:
+    static constexpr const char* kSymbol = kTabs[Number - 1].symbol;
     explicit TopicTab(engine::Clip& clip);
+    // Its three labels, its close control over the open rest and the bounce frame, its hover
+    // holder where the holder wires itself, and the closing run's end as the last frame.
+    static engine::ContentNeeds needs() {
+        using Kind = engine::Symbol::Kind;
+        const TabRow& r = row();
+        return {r.symbol,
+                r.closingEnd,
+                {{kTabClosedLabel, kTabClosedRest}, {kTabOpenLabel, kTabOpenRest}, {kTabClosingLabel, kTabClosingStart}},
+                {{r.closeControl, kTabOpenRest, kTabBounce, Kind::Clip, "", false, {}},
+                 {r.holder, r.holderWireFrame, r.holderWireFrame, Kind::Clip, r.holderSymbol, false, {}}}};
+    }
 
 private:
     static const TabRow& row() { return tab(Number); }
@@ -44,7 +56,18 @@ private:
 template <class Self, int Number>
 class HoverHolder : public engine::Logic<Self> {
 public:
+    static constexpr const char* kSymbol = kTabs[Number - 1].holderSymbol;
     explicit HoverHolder(engine::Clip& clip);
+    // The hover clip with both its runs and the push button on the wiring frame, its last.
+    static engine::ContentNeeds needs() {
+        using Kind = engine::Symbol::Kind;
+        const TabRow& r = row();
+        return {r.holderSymbol,
+                r.holderWireFrame,
+                {},
+                {{r.hoverClip, r.holderWireFrame, r.holderWireFrame, Kind::Clip, "", false, {r.overLabel, r.outLabel}},
+                 {r.holderButton, r.holderWireFrame, r.holderWireFrame, Kind::Button, "", false, {}}}};
+    }
 
 private:
     static const TabRow& row() { return tab(Number); }

@@ -5,6 +5,6 @@
 
 namespace vocabulary {
 
-void registerClasses(engine::LogicRegistry& registry) { registry.add<Symbol139_199>("Symbol139_199"); }
+void registerClasses(engine::LogicRegistry& registry) { registry.add<Symbol139_199>(); }
 
 }  // namespace vocabulary

@@ -13,6 +13,15 @@ Symbol139_199::Symbol139_199(engine::Clip& clip) : Logic(clip) {
     action(kAfterLastPage, &Symbol139_199::rest);
 }
 
+engine::ContentNeeds Symbol139_199::needs() {
+    engine::ContentNeeds n{kSymbol, kAfterLastPage, {}, {}};
+    for (const Page& page : kPages) {
+        n.labels.push_back({std::string(page.label), page.firstFrame});
+        n.children.push_back({std::string(kExit), page.openFrame, page.openFrame, engine::Symbol::Kind::Clip, "", true, {}});
+    }
+    return n;
+}
+
 void Symbol139_199::rest() { self().stop(); }
 
 // The same wiring on every open frame: `exitt` is created anew with each opening, and where it

@@ -23,6 +23,7 @@ namespace vocabulary {
 
 class Symbol139_199 : public engine::Logic<Symbol139_199> {
 public:
+    static constexpr const char* kSymbol = "Symbol139_199";
     struct Page {
         int lesson;
         std::string_view label;  // the segment's rest frame carries it
@@ -47,6 +48,9 @@ public:
     static constexpr std::string_view kExit = "exitt";
 
     explicit Symbol139_199(engine::Clip& clip);
+    // Every segment's label on its first frame, the exit created on its open frame, and the
+    // frame after the last segment as the last frame.
+    static engine::ContentNeeds needs();
 
 private:
     void rest();

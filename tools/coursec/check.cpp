@@ -6,6 +6,9 @@
 
 #include "bundle/bundle.h"
 #include "contract.h"
+#include "course/register.h"
+#include "engine/logic.h"
+#include "grammar/grammar_tables.h"
 #include "engine/sound.h"
 
 namespace coursec {
@@ -108,6 +111,37 @@ void expectLabel(const Symbol& s, const std::string& label, int lo, int hi, cons
 }
 
 // ---- the rules ----
+
+// What each logic class states it needs of its symbol, from its own tables.
+void expectNeeds(const Library& lib, const engine::ContentNeeds& n, Out& out) {
+    const char* rule = "the logic's needs";
+    const Symbol* s = need(lib, n.symbol, rule, out);
+    if (!s) return;
+    if (n.frames && s->frameCount != n.frames)
+        out.push_back({n.symbol, 0, rule, "has " + std::to_string(s->frameCount) + " frames; its logic counts on " + std::to_string(n.frames)});
+    for (const auto& label : n.labels) expectLabel(*s, label.name, label.frame, label.frame, rule, out);
+    for (const auto& c : n.children) {
+        const size_t before = out.size();
+        expectChild(lib, {n.symbol, c.instance, c.from, c.to, c.kind, c.symbol}, rule, out);
+        if (out.size() != before) continue;
+        std::string why;
+        const Placement* p = standing(*s, c.instance, c.from, c.to, why);
+        if (c.appearsOn && p->from != c.from)
+            out.push_back({n.symbol, c.from, rule, "'" + c.instance + "' must be created on frame " + std::to_string(c.from) +
+                                                       ", where its logic wires it, not on frame " + std::to_string(p->from)});
+        if (const Symbol* cs = lib.symbol(p->symbol))
+            for (const auto& label : c.labels) expectLabel(*cs, label, 1, cs->frameCount, rule, out);
+    }
+}
+
+void ruleLogicNeeds(const Library& lib, Out& out) {
+    static const engine::LogicRegistry registry = [] {
+        engine::LogicRegistry r;
+        course::registerAll(r);
+        return r;
+    }();
+    for (const auto& [symbol, needs] : registry.needs()) expectNeeds(lib, needs, out);
+}
 
 void ruleRoot(const Library& lib, Out& out) {
     if (lib.rootSymbol != contract::kRoot) out.push_back({lib.rootSymbol, 0, "root", std::string("the root symbol must be ") + contract::kRoot});
@@ -236,14 +270,7 @@ void ruleTree(const Library& lib, Out& out) {
             t.push_back({"Symbol1copy9_247", "ca" + N, n, n, Kind::Clip, ""});
             t.push_back({"Symbol1copy9_247", "answer" + N, n, n, Kind::TextField, ""});
         }
-        for (const auto& seg : contract::vocSegments()) t.push_back({"Symbol139_199", "exitt", seg.open, seg.open, Kind::Clip, ""});
-        for (const auto& tb : contract::tabs()) {
-            t.push_back({"Symbol131_97", tb.instance, 2, 365, Kind::Clip, tb.symbol});
-            t.push_back({tb.symbol, tb.close, 150, 151, Kind::Clip, ""});
-            t.push_back({tb.symbol, tb.holder, tb.holderStop, tb.holderStop, Kind::Clip, tb.holderSymbol});
-            t.push_back({tb.holderSymbol, tb.hover, tb.holderStop, tb.holderStop, Kind::Clip, ""});
-            t.push_back({tb.holderSymbol, tb.button, tb.holderStop, tb.holderStop, Kind::Button, ""});
-        }
+        for (const auto& tb : grammar::kTabs) t.push_back({"Symbol131_97", tb.instance, 2, 365, Kind::Clip, tb.symbol});
         for (const auto& tp : contract::topics()) {
             t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
             t.push_back({tp.stageSymbol, tp.deck, 2, 0, Kind::Clip, tp.deckSymbol});
@@ -284,7 +311,7 @@ void ruleFrames(const Library& lib, Out& out) {
     static const F table[] = {
         {"txtcon_3", contract::kTxtconRest, 0}, {"lessontitel_271", contract::kTitleStartup, 0},
         {"Symbol154_242", 18, 0}, {"Symbol148_211", 19, 0}, {"Symbol148copy_245", 17, 0},
-        {"Symbol139_199", contract::kVocFrames, contract::kVocFrames}, {"Symbol1copy9_247", 21, 21},
+        {"Symbol1copy9_247", 21, 21},
         {"Symbol131_97", 365, 365}, {"sprite71_179", 52, 52}, {"delaytime_8", 385, 0},
         {contract::kDelaySettingSymbol, 4, 4}, {"grammarbackground_clip", 2, 0},
     };
@@ -294,12 +321,6 @@ void ruleFrames(const Library& lib, Out& out) {
         if (f.exact ? s->frameCount != f.exact : s->frameCount < f.least)
             out.push_back({f.symbol, 0, "frame count", "has " + std::to_string(s->frameCount) + " frames; needs " + (f.exact ? "" : "at least ") + std::to_string(f.least)});
     }
-    for (const auto& tb : contract::tabs())
-        if (const Symbol* s = need(lib, tb.symbol, "frame count", out); s && s->frameCount != tb.lastFrame)
-            out.push_back({tb.symbol, 0, "frame count", "the closing run must end on frame " + std::to_string(tb.lastFrame)});
-    for (const auto& tb : contract::tabs())
-        if (const Symbol* s = need(lib, tb.holderSymbol, "frame count", out); s && s->frameCount < tb.holderStop)
-            out.push_back({tb.holderSymbol, 0, "frame count", "needs frame " + std::to_string(tb.holderStop)});
     for (const auto& tp : contract::topics()) {
         if (const Symbol* s = need(lib, tp.deckSymbol, "frame count", out); s && s->frameCount != tp.deckFrames)
             out.push_back({tp.deckSymbol, 0, "frame count", "a deck of " + std::to_string(tp.deckFrames - 1) + " slides needs " + std::to_string(tp.deckFrames) + " frames"});
@@ -323,27 +344,11 @@ void ruleLabels(const Library& lib, Out& out) {
             if (const Symbol* c = root ? symbolOf(lib, *root, std::string(move.clip)) : nullptr)
                 expectLabel(*c, std::string(move.label), 1, c->frameCount, "label", out);
     }
-    if (const Symbol* v = need(lib, "Symbol139_199", "label", out)) {
-        int n = 0;
-        for (const auto& seg : contract::vocSegments()) { ++n; expectLabel(*v, "textls" + std::to_string(n), seg.first, seg.open - 1, "label", out); }
-    }
     if (const Symbol* t = need(lib, contract::kDelaySettingSymbol, "label", out))
         for (int k = 1; k <= 4; ++k) expectLabel(*t, "t" + std::to_string(k), k, k, "label", out);
     if (const Symbol* a = lib.symbol("Symbol1copy9_247"))
         if (const Symbol* m = symbolOf(lib, *a, "ansewer"))
             for (const char* l : {"c", "w", "n"}) expectLabel(*m, l, 1, m->frameCount, "label", out);
-    for (const auto& tb : contract::tabs()) {
-        const Symbol* s = lib.symbol(tb.symbol);
-        if (!s) continue;
-        expectLabel(*s, "g1", 141, 141, "label", out);
-        expectLabel(*s, "g2", 150, 150, "label", out);
-        expectLabel(*s, "g3", 152, 152, "label", out);
-        if (const Symbol* h = lib.symbol(tb.holderSymbol))
-            if (const Symbol* hv = symbolOf(lib, *h, tb.hover)) {
-                expectLabel(*hv, tb.over, 1, hv->frameCount, "label", out);
-                expectLabel(*hv, tb.out, 1, hv->frameCount, "label", out);
-            }
-    }
     for (const auto& tp : contract::topics())
         if (const Symbol* s = lib.symbol(tp.stageSymbol)) {
             expectLabel(*s, "g1", 2, 2, "label", out);
@@ -564,6 +569,7 @@ std::vector<std::string> quizAnswerProblems(const std::vector<std::string>& answ
 const std::vector<CheckRule>& checkRules() {
     static const std::vector<CheckRule> rules = {
         {"root", ruleRoot},
+        {"the logic's needs", ruleLogicNeeds},
         {"controls", ruleControls},
         {"resting symbols", ruleResting},
         {"start-up order", ruleStartup},
@@ -579,6 +585,12 @@ const std::vector<CheckRule>& checkRules() {
         {"quiz fields", ruleQuizFields},
     };
     return rules;
+}
+
+std::vector<Finding> checkNeeds(const Library& lib, const engine::ContentNeeds& needs) {
+    std::vector<Finding> out;
+    expectNeeds(lib, needs, out);
+    return out;
 }
 
 std::vector<Finding> checkLibrary(const Library& lib) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_needs.h"
 #include "engine/symbol.h"
 
 namespace coursec {
@@ -25,6 +26,8 @@ struct CheckRule {
 };
 
 const std::vector<CheckRule>& checkRules();
+// Where the library falls short of what one logic class states it needs.
+std::vector<Finding> checkNeeds(const engine::Library& lib, const engine::ContentNeeds& needs);
 std::vector<Finding> checkLibrary(const engine::Library& lib);
 
 // Loads the bundle and checks it; prints the findings; returns the exit code.

@@ -5,7 +5,8 @@
 // labels, the lessons, the delay runs, the lesson choices, the resting symbols), the numbers
 // here are read from it, so the compiler and the logic cannot drift apart. What the logic does
 // not hold (the fixed cue frames, the lesson table's counts, the grammar board's layout) lives
-// here alone.
+// here alone. The vocabulary pages and the grammar board's tabs state their own needs
+// (engine::ContentNeeds), which the check reads from the registered classes.
 #pragma once
 
 #include <string>
@@ -117,31 +118,6 @@ inline const std::vector<Topic>& topics() {
     };
     return t;
 }
-
-// Topic tabs of the grammar board, tab 1 to 6.
-struct Tab { const char* instance; const char* symbol; const char* close; const char* holder; const char* holderSymbol; const char* hover; const char* button; const char* over; const char* out; int holderStop; int lastFrame; };
-inline const std::vector<Tab>& tabs() {
-    static const std::vector<Tab> t = {
-        {"movieClip_1", "Symbol1copy2_153", "movieClip_13", "but5", "sprite268copy2_154", "b1", "button_1", "b51", "b52", 28, 161},
-        {"movieClip_2", "Symbol2copy6_147", "movieClip_12", "but4", "sprite302copy2_148", "b4", "button_2", "b41", "b42", 36, 160},
-        {"movieClip_3", "Symbol3copy5_164", "movieClip_11", "but3", "sprite311copy3_165", "bu3", "button_3", "b51", "b52", 36, 160},
-        {"movieClip_4", "Symbol4copy2_159", "movieClip_10", "but6", "sprite344copy6_160", "bu6", "button_6", "b41", "b42", 36, 160},
-        {"movieClip_5", "Symbol5copy2_174", "movieClip_9", "but1", "sprite353copy2_175", "bu1", "button_5", "b51", "b52", 36, 160},
-        {"movieClip_6", "Symbol6copy2_168", "movieClip_7", "but6", "sprite344copy5_169", "bu6", "button_6", "b41", "b42", 36, 160},
-    };
-    return t;
-}
-
-// Vocabulary segments: label frame (first frame), open frame, return frame (last).
-struct VocSegment { int first, open, last; };
-inline const std::vector<VocSegment>& vocSegments() {
-    static const std::vector<VocSegment> v = {
-        {1, 15, 27}, {28, 42, 54}, {55, 70, 82}, {83, 98, 110}, {111, 126, 138},
-        {139, 154, 167}, {168, 182, 195}, {196, 210, 223}, {224, 238, 251}, {252, 266, 278},
-    };
-    return v;
-}
-inline constexpr int kVocFrames = 279;
 
 // Delay countdown: the end frames of the four runs, in the order of the labels "t1" to "t4".
 inline constexpr const auto& kDelayEnds = conversation::delaytime_8::kEndFrames;

@@ -7,6 +7,8 @@
 
 #include "contract.h"
 #include "engine/geometry.h"
+#include "grammar/grammar_tables.h"
+#include "vocabulary/symbol139_199.h"
 
 namespace fs = std::filesystem;
 
@@ -247,12 +249,13 @@ void genLessonMenu(const Course& c, ojson& out) {
 }
 
 void genVocabulary(const Course& c, ojson& out) {
-    ojson s = clip(contract::kVocFrames);
+    using Vocabulary = vocabulary::Symbol139_199;
+    ojson s = clip(Vocabulary::kAfterLastPage);
     auto& P = s["placements"];
-    int n = 0;
-    for (const auto& seg : contract::vocSegments()) {
-        ++n;
-        s["labels"]["textls" + std::to_string(n)] = seg.first;
+    for (const auto& page : Vocabulary::kPages) {
+        const int n = page.lesson;
+        s["labels"][std::string(page.label)] = page.firstFrame;
+        const struct { int first, open, last; } seg{page.firstFrame, page.openFrame, page.returnFrame};
         const int a = seg.first + 1, b = seg.last - 1;
         auto addFaded = [&](int depth, ojson drawing) {
             ojson p = place(depth, a, b, std::move(drawing));
@@ -286,9 +289,9 @@ void genVocabulary(const Course& c, ojson& out) {
                 if (rowH >= 70) addFaded(3, text(w.example, x, y + 47, 460, 22, 14, "#475569"));
             }
         }
-        P.push_back(child(5, seg.open, seg.last - 1, "exitt", "exit_button", 1084, 62));
+        P.push_back(child(5, seg.open, seg.last - 1, std::string(Vocabulary::kExit), "exit_button", 1084, 62));
     }
-    s["placements"].push_back(place(0, contract::kVocFrames, contract::kVocFrames, shape("rect", 0, 0, 1, 1, "#00000000")));
+    s["placements"].push_back(place(0, vocabulary::Symbol139_199::kAfterLastPage, vocabulary::Symbol139_199::kAfterLastPage, shape("rect", 0, 0, 1, 1, "#00000000")));
     out["Symbol139_199"] = s;
 }
 
@@ -388,43 +391,43 @@ void genGrammar(const Course& c, ojson& out) {
     }
 
     // Tabs: tab N drives topic 7 - N; shown left to right in topic order.
-    const auto& tabs = contract::tabs();
+    const auto& tabs = grammar::kTabs;
     for (size_t i = 0; i < tabs.size(); ++i) {
         const auto& tb = tabs[i];
         const int N = int(i) + 1, topic = 7 - N;
         const GrammarTrack* g = nullptr;
         if (auto it = c.grammar.find(topics[topic - 1].track); it != c.grammar.end()) g = &it->second;
         std::string name = g && !g->topic.empty() ? g->topic : "Topic " + std::to_string(topic);
-        ojson s = clip(tb.lastFrame);
+        ojson s = clip(tb.closingEnd);
         s["labels"] = {{"g1", 141}, {"g2", 150}, {"g3", 152}};
         auto& P = s["placements"];
         // Intro: the tabs come in one after another, fully there when they can be used.
-        ojson card = place(0, 1, tb.lastFrame, shape("roundrect", 0, 0, 176, 60, "#1e293b", 12));
+        ojson card = place(0, 1, tb.closingEnd, shape("roundrect", 0, 0, 176, 60, "#1e293b", 12));
         const int in0 = 2 + (topic - 1) * 16, in1 = in0 + 30;
         card["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}}, {{"frame", in0}, {"pose", {{"alpha", 0.0}}}},
                                      {{"frame", in1}, {"pose", {{"alpha", 0.6}}}}, {{"frame", 140}, {"pose", {{"alpha", 1.0}}}}});
         P.push_back(card);
-        ojson label = place(2, 1, tb.lastFrame, text(name, 52, 7, 118, 48, name.size() > 28 ? 12.5 : 14, "#f1f5f9", "bold", "left", 1.12));
+        ojson label = place(2, 1, tb.closingEnd, text(name, 52, 7, 118, 48, name.size() > 28 ? 12.5 : 14, "#f1f5f9", "bold", "left", 1.12));
         label["keys"] = card["keys"];
         P.push_back(label);
         // Open look: a bar that grows while the tab opens and shrinks while it closes.
-        ojson bar = place(1, 142, tb.lastFrame, shape("roundrect", 0, 54, 176, 6, "#38bdf8", 3));
+        ojson bar = place(1, 142, tb.closingEnd, shape("roundrect", 0, 54, 176, 6, "#38bdf8", 3));
         bar["keys"] = ojson::array({{{"frame", 142}, {"pose", {{"sx", 0.05}}}}, {{"frame", 150}, {"pose", {{"sx", 1.0}}}},
-                                    {{"frame", 152}, {"pose", {{"sx", 1.0}}}}, {{"frame", tb.lastFrame}, {"pose", {{"sx", 0.05}}}}});
+                                    {{"frame", 152}, {"pose", {{"sx", 1.0}}}}, {{"frame", tb.closingEnd}, {"pose", {{"sx", 0.05}}}}});
         P.push_back(bar);
-        P.push_back(child(3, 146, 151, tb.close, "tab_close", 150, -8));
-        P.push_back(child(3, 1, tb.lastFrame, tb.holder, tb.holderSymbol, 6, 10));
+        P.push_back(child(3, 146, 151, tb.closeControl, "tab_close", 150, -8));
+        P.push_back(child(3, 1, tb.closingEnd, tb.holder, tb.holderSymbol, 6, 10));
         out[tb.symbol] = s;
 
         // Hover holder: an appearance run that stops on its last frame, holding the hover
         // clip and the push button.
-        ojson h = clip(tb.holderStop);
-        std::string hoverSym = std::string("tab_glow_") + tb.over;
-        h["placements"].push_back(child(1, 1, tb.holderStop, tb.hover, hoverSym, 0, 0));
-        ojson btn = child(2, 1, tb.holderStop, tb.button, "tab_badge", 0, 0);
-        btn["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}}, {{"frame", tb.holderStop}, {"pose", {{"alpha", 1.0}}}}});
+        ojson h = clip(tb.holderWireFrame);
+        std::string hoverSym = std::string("tab_glow_") + tb.overLabel;
+        h["placements"].push_back(child(1, 1, tb.holderWireFrame, tb.hoverClip, hoverSym, 0, 0));
+        ojson btn = child(2, 1, tb.holderWireFrame, tb.holderButton, "tab_badge", 0, 0);
+        btn["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}}, {{"frame", tb.holderWireFrame}, {"pose", {{"alpha", 1.0}}}}});
         h["placements"].push_back(btn);
-        ojson num = place(3, 1, tb.holderStop, text(std::to_string(topic), 0, 8, 40, 26, 20, "#0f172a", "bold", "centre"));
+        ojson num = place(3, 1, tb.holderWireFrame, text(std::to_string(topic), 0, 8, 40, 26, 20, "#0f172a", "bold", "centre"));
         num["hit"] = false;
         num["keys"] = btn["keys"];
         h["placements"].push_back(num);
@@ -433,7 +436,7 @@ void genGrammar(const Course& c, ojson& out) {
         if (!out.contains(hoverSym)) {
             // Hover clip: a calm loop; the over run brightens, the out run fades.
             ojson hv = clip(48);
-            hv["labels"] = {{tb.over, 2}, {tb.out, 26}};
+            hv["labels"] = {{tb.overLabel, 2}, {tb.outLabel, 26}};
             ojson glow = place(1, 1, 48, shape("ellipse", -6, -6, 52, 52, "#38bdf8"));
             glow["hit"] = false;
             glow["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.1}}}}, {{"frame", 14}, {"pose", {{"alpha", 0.45}}}},

@@ -11,6 +11,8 @@
 
 #include "bundle/bundle.h"
 #include "check.h"
+#include "course/register.h"
+#include "engine/logic.h"
 #include "engine/geometry.h"
 #include "proc.h"
 #include "shell/main_timeline.h"
@@ -72,6 +74,43 @@ TEST(Check, CompiledCourseMeetsEveryRule) {
     ASSERT_TRUE(loaded.library) << loaded.error;
     for (const auto& f : checkLibrary(*loaded.library)) ADD_FAILURE() << f.str();
     EXPECT_EQ(checkBundle(kBundle.string()), 0);
+}
+
+// The logic's tables changed after the bundle was built: whichever row a class states its
+// needs from moves (a frame, a label, a child's name, kind, symbol or labels, the frame a child
+// is created on), the check of the bundle built before fails.
+TEST(Check, ChangingAnyRowOfALogicTableFailsTheCheckOnTheBundleBuiltBefore) {
+    auto loaded = bundle::load(kBundle.string());
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    const engine::Library& lib = *loaded.library;
+    engine::LogicRegistry registry;
+    course::registerAll(registry);
+    ASSERT_FALSE(registry.needs().empty());
+    for (const auto& [symbol, needs] : registry.needs()) {
+        for (const auto& f : checkNeeds(lib, needs)) ADD_FAILURE() << f.str();
+        auto caught = [&, symbol = symbol](const std::string& change, auto edit) {
+            engine::ContentNeeds changed = needs;
+            edit(changed);
+            EXPECT_FALSE(checkNeeds(lib, changed).empty()) << symbol << ": " << change << " went unnoticed";
+        };
+        if (needs.frames) caught("frame count", [](auto& n) { ++n.frames; });
+        for (size_t i = 0; i < needs.labels.size(); ++i) {
+            caught("label frame", [i](auto& n) { ++n.labels[i].frame; });
+            caught("label name", [i](auto& n) { n.labels[i].name += "x"; });
+        }
+        for (size_t i = 0; i < needs.children.size(); ++i) {
+            caught("child name", [i](auto& n) { n.children[i].instance += "x"; });
+            caught("child kind", [i](auto& n) {
+                auto& k = n.children[i].kind;
+                k = k == engine::Symbol::Kind::Clip ? engine::Symbol::Kind::Button : engine::Symbol::Kind::Clip;
+            });
+            if (!needs.children[i].symbol.empty()) caught("child symbol", [i](auto& n) { n.children[i].symbol += "x"; });
+            for (size_t l = 0; l < needs.children[i].labels.size(); ++l)
+                caught("child label", [i, l](auto& n) { n.children[i].labels[l] += "x"; });
+            if (needs.children[i].appearsOn)
+                caught("child's creation frame", [i](auto& n) { ++n.children[i].from, ++n.children[i].to; });
+        }
+    }
 }
 
 TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
@@ -169,13 +208,13 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
          "MainTimeline", "silent launch", 1},
         {"a tab's close control renamed",
          [](json& m) { placementOf(m, "Symbol3copy5_164", "movieClip_11")["child"] = "movieClip_111"; },
-         "Symbol3copy5_164", "named child", 150},
+         "Symbol3copy5_164", "the logic's needs", 150},
         {"a picture label with the wrong case",
          [](json& m) { auto& l = m["symbols"]["conver1_scenes"]["labels"]; l["l3"] = l["L3"]; l.erase("L3"); },
          "conver1_scenes", "label", 0},
         {"a vocabulary label after its open frame",
          [](json& m) { m["symbols"]["Symbol139_199"]["labels"]["textls4"] = 99; },
-         "Symbol139_199", "label", 99},
+         "Symbol139_199", "the logic's needs", 99},
         {"the grammar board one frame short",
          [](json& m) {
              m["symbols"]["Symbol131_97"]["frames"] = 364;
