@@ -10,7 +10,7 @@
 
 #include "bundle/bundle.h"
 #include "course/register.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/driver.h"
 
 namespace course_test {
 
@@ -46,7 +46,7 @@ public:
     void open() { tickUntil([&] { return !clip("/").playing(); }, 400, "the root clip stops"); }
 
     engine::Clip& clip(const std::string& path) {
-        engine::Clip* c = engine().find(path);
+        engine::Clip* c = driver_.find(path);
         if (!c) throw std::runtime_error("no clip at " + path);
         return *c;
     }
@@ -58,14 +58,8 @@ public:
     // Presses and releases the pointer at the centre of what the clip draws. Returns whether
     // the pointer was over the clip (or something inside it) at that point.
     bool click(const std::string& path) {
-        engine::Clip& c = clip(path);
-        engine::Point at = engine().bounds(c).centre();
-        bool reached = false;
-        for (engine::Clip* hit = engine().hitTest(at); hit; hit = hit->parent()) reached = reached || hit == &c;
-        engine().pointerMove(at);
-        engine().pointerDown();
-        engine().pointerUp();
-        return reached;
+        clip(path);
+        return driver_.click(path) == platform::headless::Click::Reached;
     }
     void clickTimes(const std::string& path, int n) {
         for (int i = 0; i < n; ++i) EXPECT_TRUE(click(path)) << path << " is covered";
@@ -75,10 +69,7 @@ public:
     // Ticks until `done` holds; fails the test (and returns the ticks spent) after `max`.
     template <class Done>
     int tickUntil(Done done, int max, const std::string& what) {
-        for (int i = 0; i <= max; ++i) {
-            if (done()) return i;
-            if (i < max) tick();
-        }
+        if (auto ticks = driver_.tickUntil(done, max)) return *ticks;
         ADD_FAILURE() << "after " << max << " ticks: not yet " << what;
         return max;
     }
@@ -103,6 +94,7 @@ public:
 
 private:
     platform::headless::Host host_;
+    platform::headless::Driver driver_{host_};
 };
 
 inline void Course::setDelay(const std::string& want) {

@@ -283,9 +283,18 @@ engine::Library buildLibrary(const Options& options) {
 
 // ---- the running course -------------------------------------------------------------------------
 
+namespace {
+engine::LogicRegistry registered() {
+    engine::LogicRegistry registry;
+    registerCourseLogic(registry);
+    return registry;
+}
+}  // namespace
+
+// The permission starts refused, as on a device that has not been asked yet.
 Course::Course(const Options& options)
-    : library_(buildLibrary(options)), engine_(library_, registry_, services_) {
-    registerCourseLogic(registry_);
+    : library_(buildLibrary(options)), registry_(registered()), host_(library_, registry_) {
+    host_.services().permissionGranted = false;
 }
 
 void registerCourseLogic(engine::LogicRegistry& registry) {
@@ -296,36 +305,30 @@ void registerCourseLogic(engine::LogicRegistry& registry) {
 }
 
 void Course::startTo(int frame) {
-    engine_.start();
-    while (engine_.root()->currentFrame() < frame && engine_.root()->playing()) engine_.tick();
+    host_.start();
+    while (engine().root()->currentFrame() < frame && engine().root()->playing()) host_.tick();
 }
 
 engine::Clip& Course::clip(const std::string& path) {
-    engine::Clip* c = engine_.find(path);
+    engine::Clip* c = driver_.find(path);
     if (!c) throw std::runtime_error("the fixture has no clip " + path);
     return *c;
 }
 
-void Course::tick(int n) {
-    for (int i = 0; i < n; ++i) engine_.tick();
+void Course::tick(int n) { host_.tick(n); }
+
+int Course::ticksUntil(const std::function<bool()>& done, int limit) { return driver_.tickUntil(done, limit).value_or(-1); }
+
+void Course::pointerTo(const std::string& path) {
+    clip(path);
+    driver_.hover(path);
 }
 
-int Course::ticksUntil(const std::function<bool()>& done, int limit) {
-    for (int n = 0; n <= limit; ++n) {
-        if (done()) return n;
-        engine_.tick();
-    }
-    return -1;
-}
-
-void Course::pointerTo(const std::string& path) { engine_.pointerMove(engine_.bounds(clip(path)).centre()); }
-
-void Course::pointerAway() { engine_.pointerMove({1270, 710}); }
+void Course::pointerAway() { engine().pointerMove({1270, 710}); }
 
 void Course::click(const std::string& path) {
-    pointerTo(path);
-    engine_.pointerDown();
-    engine_.pointerUp();
+    clip(path);
+    driver_.click(path);
 }
 
 void Course::setDelay(const std::string& setting) {

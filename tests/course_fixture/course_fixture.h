@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/headless/driver.h"
 
 namespace fixture {
 
@@ -88,25 +89,6 @@ inline engine::Placement childPlacement(std::string name, std::string symbol, in
 }
 
 
-class RecordingServices : public engine::DeviceServices {
-public:
-    void setDisplayMode(engine::DisplayMode mode) override { displayMode = mode; }
-    void setKeepAwake(bool awake) override { keepAwake = awake; }
-    void setStageAlign(engine::StageAlign) override { stageAligned = true; }
-    void setScaleMode(engine::ScaleMode) override { scaled = true; }
-    void leave(int code) override { leaveCodes.push_back(code); }
-    void openUrl(const std::string& url) override { urls.push_back(url); }
-    bool microphonePermissionGranted() override { return microphoneGranted; }
-    void requestMicrophonePermission() override { ++microphoneRequests; }
-
-    engine::DisplayMode displayMode = engine::DisplayMode::Windowed;
-    bool keepAwake = false, stageAligned = false, scaled = false;
-    std::vector<int> leaveCodes;
-    std::vector<std::string> urls;
-    bool microphoneGranted = false;
-    int microphoneRequests = 0;
-};
-
 // The fixture course running in an engine.
 class Course {
 public:
@@ -116,8 +98,8 @@ public:
     void startTo(int frame = 203);
     void start() { startTo(203); }
 
-    engine::Engine& engine() { return engine_; }
-    RecordingServices& services() { return services_; }
+    engine::Engine& engine() { return host_.engine(); }
+    platform::Services& services() { return host_.services(); }
     engine::Clip& clip(const std::string& path);
 
     void tick(int n = 1);
@@ -140,8 +122,8 @@ public:
 private:
     engine::Library library_;
     engine::LogicRegistry registry_;
-    RecordingServices services_;
-    engine::Engine engine_;
+    platform::headless::Host host_;
+    platform::headless::Driver driver_{host_};
 };
 
 }  // namespace fixture

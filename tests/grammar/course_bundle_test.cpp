@@ -21,34 +21,27 @@ protected:
         ASSERT_TRUE(loaded.library) << loaded.error;
         library_ = std::move(loaded.library);
         course::registerAll(registry_);
-        engine_ = std::make_unique<engine::Engine>(*library_, registry_, services_);
-        engine_->start();
+        host_ = std::make_unique<platform::headless::Host>(*library_, registry_);
+        driver_ = std::make_unique<platform::headless::Driver>(*host_);
+        host_->start();
     }
 
     engine::Clip& clip(const std::string& path) {
-        engine::Clip* c = engine_->find(path);
+        engine::Clip* c = driver_->find(path);
         if (!c) throw std::runtime_error("no clip at " + path);
         return *c;
     }
-    void tick(int n) {
-        for (int i = 0; i < n; ++i) engine_->tick();
-    }
+    void tick(int n) { host_->tick(n); }
     // Clicks at the centre of the clip's drawing; fails unless that point reaches the clip.
     void click(const std::string& path) {
-        engine::Clip& c = clip(path);
-        const engine::Point at = engine_->bounds(c).centre();
-        bool reached = false;
-        for (engine::Clip* hit = engine_->hitTest(at); hit; hit = hit->parent()) reached = reached || hit == &c;
-        EXPECT_TRUE(reached) << path << " is covered at its centre";
-        engine_->pointerMove(at);
-        engine_->pointerDown();
-        engine_->pointerUp();
+        clip(path);
+        EXPECT_EQ(driver_->click(path), platform::headless::Click::Reached) << path << " is covered at its centre";
     }
 
     std::unique_ptr<engine::Library> library_;
     engine::LogicRegistry registry_;
-    engine::NullServices services_;
-    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<platform::headless::Host> host_;
+    std::unique_ptr<platform::headless::Driver> driver_;
 };
 
 // The content's slide cues, final stop frames and segment labels are those the decks rely on.
@@ -80,7 +73,7 @@ TEST_F(CompiledCourse, TopicOneNarratesTurnsAndExits) {
     EXPECT_EQ(clip(deckPath(1)).currentFrame(), 2);
     EXPECT_EQ(clip(trackPath("l1")).currentFrame(), 2);
     tick(5);
-    const auto& streams = engine_->soundingStreams();
+    const auto& streams = host_->engine().soundingStreams();
     EXPECT_TRUE(std::any_of(streams.begin(), streams.end(),
                             [](const auto& s) { return s.first == "/grammar/Gsoundg/l1"; }));
 

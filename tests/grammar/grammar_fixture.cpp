@@ -228,19 +228,18 @@ Section::Section() : library_(buildLibrary()) {
             return std::make_unique<Logged>(c, inner_.create(name, c), log);
         });
     }
-    engine_ = std::make_unique<engine::Engine>(library_, registry_, services_);
-    engine_->start();
+    host_ = std::make_unique<platform::headless::Host>(library_, registry_);
+    driver_ = std::make_unique<platform::headless::Driver>(*host_);
+    host_->start();
 }
 
 engine::Clip& Section::clip(const std::string& path) {
-    engine::Clip* c = engine_->find(path);
+    engine::Clip* c = driver_->find(path);
     if (!c) throw std::runtime_error("no clip at " + path);
     return *c;
 }
 
-void Section::tick(int n) {
-    for (int i = 0; i < n; ++i) engine_->tick();
-}
+void Section::tick(int n) { host_->tick(n); }
 
 void Section::openSection() { clip(kBoard).gotoAndPlay(2); }
 
@@ -249,14 +248,16 @@ void Section::openToClosedTabs() {
     tick(kIntroTicks);
 }
 
-void Section::pointerTo(const std::string& path) { engine_->pointerMove(engine_->bounds(clip(path)).centre()); }
+void Section::pointerTo(const std::string& path) {
+    clip(path);
+    driver_->hover(path);
+}
 
-void Section::pointerAway() { engine_->pointerMove({-500, -500}); }
+void Section::pointerAway() { engine().pointerMove({-500, -500}); }
 
 void Section::click(const std::string& path) {
-    pointerTo(path);
-    engine_->pointerDown();
-    engine_->pointerUp();
+    clip(path);
+    driver_->click(path);
 }
 
 void Section::clickClose(int tab) { click(tabPath(tab) + "/" + kTabFacts[tab - 1].close); }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/driver.h"
 #include "engine/engine.h"
 
 namespace grammar_test {
@@ -53,9 +54,9 @@ class Section {
 public:
     Section();
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return host_->engine(); }
     engine::Clip& clip(const std::string& path);
-    bool exists(const std::string& path) { return engine_->find(path) != nullptr; }
+    bool exists(const std::string& path) { return driver_->find(path) != nullptr; }
     int frame(const std::string& path) { return clip(path).currentFrame(); }
     bool playing(const std::string& path) { return clip(path).playing(); }
     std::string label(const std::string& path) { return clip(path).currentLabel(); }
@@ -82,8 +83,8 @@ public:
 private:
     engine::Library library_;
     engine::LogicRegistry inner_, registry_;
-    engine::NullServices services_;
-    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<platform::headless::Host> host_;
+    std::unique_ptr<platform::headless::Driver> driver_;
 };
 
 }  // namespace grammar_test

@@ -24,6 +24,7 @@
 #include "course/register.h"
 #include "course_fixture.h"
 #include "engine/engine.h"
+#include "platform/headless/driver.h"
 
 namespace quiz_test {
 
@@ -141,48 +142,35 @@ inline engine::Library quizLibrary(const Layout& layout) {
 class Screen {
 public:
     explicit Screen(const Layout& layout = {})
-        : library_(quizLibrary(layout)), engine_(library_, registry_, services_) {
-        fixture::registerCourseLogic(registry_);
-        engine_.start();
-        while (engine_.root()->playing()) engine_.tick();  // the opening, up to root frame 203
+        : library_(quizLibrary(layout)), registry_(registered()), host_(library_, registry_) {
+        host_.start();
+        while (engine().root()->playing()) host_.tick();  // the opening, up to root frame 203
     }
 
-    engine::Engine& engine() { return engine_; }
+    engine::Engine& engine() { return host_.engine(); }
     engine::Clip& clip(const std::string& path) {
-        engine::Clip* c = engine_.find(path);
+        engine::Clip* c = driver_.find(path);
         if (!c) throw std::runtime_error("the fixture has no clip " + path);
         return *c;
     }
-    bool exists(const std::string& path) { return engine_.find(path) != nullptr; }
+    bool exists(const std::string& path) { return driver_.find(path) != nullptr; }
     engine::Clip& panel() { return clip("quizehome"); }
     engine::Clip& pages() { return clip("quizehome/levelqiz"); }
     int page() { return pages().currentFrame(); }
     std::string mark() { return clip("quizehome/levelqiz/ansewer").currentLabel(); }
     std::string text(const std::string& field) { return clip("quizehome/levelqiz/" + field).textField()->text(); }
 
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) engine_.tick();
-    }
+    void tick(int n = 1) { host_.tick(n); }
     int ticksUntilPanelStops(int limit = 200) {
-        for (int n = 0; n <= limit; ++n) {
-            if (!panel().playing()) return n;
-            engine_.tick();
-        }
-        return -1;
+        return driver_.tickUntil([this] { return !panel().playing(); }, limit).value_or(-1);
     }
     // A press and release at the centre of what the clip draws, which must reach that clip.
     void click(const std::string& path) {
-        engine::Clip& target = clip(path);
-        const engine::Point at = engine_.bounds(target).centre();
-        bool reached = false;
-        for (engine::Clip* hit = engine_.hitTest(at); hit; hit = hit->parent()) reached = reached || hit == &target;
-        EXPECT_TRUE(reached) << path << " is covered at its centre";
-        engine_.pointerMove(at);
-        engine_.pointerDown();
-        engine_.pointerUp();
+        clip(path);
+        EXPECT_EQ(driver_.click(path), platform::headless::Click::Reached) << path << " is covered at its centre";
     }
-    void pointerTo(engine::Point at) { engine_.pointerMove(at); }
-    void pointerAway() { engine_.pointerMove({5, 700}); }
+    void pointerTo(engine::Point at) { engine().pointerMove(at); }
+    void pointerAway() { engine().pointerMove({5, 700}); }
 
     void openQuiz() {
         click("quizee");
@@ -202,21 +190,26 @@ public:
     // Replaces the entry of item N with `typed`, as the learner types it.
     void type(int item, const std::string& typed) {
         engine::Clip& field = clip("quizehome/levelqiz/input_txt" + std::to_string(item));
-        engine_.focus(&field);
+        engine().focus(&field);
         field.textField()->selectAll();
         if (typed.empty())
-            engine_.keyDown({engine::Key::Backspace});
+            engine().keyDown({engine::Key::Backspace});
         else
-            engine_.textInput(typed);
+            engine().textInput(typed);
     }
     void check(int item) { click("quizehome/levelqiz/s" + std::to_string(item)); }
     void showAnswer(int item) { click("quizehome/levelqiz/ca" + std::to_string(item)); }
 
 private:
+    static engine::LogicRegistry registered() {
+        engine::LogicRegistry registry;
+        fixture::registerCourseLogic(registry);
+        return registry;
+    }
     engine::Library library_;
     engine::LogicRegistry registry_;
-    engine::NullServices services_;
-    engine::Engine engine_;
+    platform::headless::Host host_;
+    platform::headless::Driver driver_{host_};
 };
 
 }  // namespace quiz_test

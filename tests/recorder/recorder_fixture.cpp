@@ -154,14 +154,16 @@ void Panel::open() {
         throw std::runtime_error("the panel did not reach its open frame");
 }
 
-void Panel::pointerOnto(const std::string& name) { engine().pointerMove(engine().bounds(part(name)).centre()); }
+void Panel::pointerOnto(const std::string& name) {
+    part(name);
+    driver_.hover("Recordd/" + name);
+}
 
 void Panel::pointerAway() { engine().pointerMove({1000, 700}); }
 
 void Panel::click(const std::string& name) {
-    pointerOnto(name);
-    engine().pointerDown();
-    engine().pointerUp();
+    part(name);
+    driver_.click("Recordd/" + name);
 }
 
 namespace {

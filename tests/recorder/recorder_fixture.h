@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/driver.h"
 
 namespace recorder_fixture {
 
@@ -77,6 +77,7 @@ private:
     engine::Library library_;
     engine::LogicRegistry registry_;
     platform::headless::Host host_;
+    platform::headless::Driver driver_{host_};
 };
 
 }  // namespace recorder_fixture

@@ -20,7 +20,7 @@ TEST(StartUp, OpeningEndsOnTheFinishedMainScreenInItsStartUpState) {
     EXPECT_EQ(s.displayMode, engine::DisplayMode::FullScreenInteractive);
     EXPECT_TRUE(s.keepAwake);
     EXPECT_TRUE(s.stageAligned);
-    EXPECT_TRUE(s.scaled);
+    EXPECT_TRUE(s.exactFit);
     for (const char* hidden : {"movieClip_5", "movieClip_6", "timerr", "orangecolor", "witecolor", "bluecolor"})
         EXPECT_FALSE(c.clip(hidden).visible()) << hidden;
     EXPECT_TRUE(c.clip("a1").handCursor());
@@ -73,7 +73,7 @@ TEST(Wiring, ClicksBeforeAControlsWiringFrameDoNothing) {
              c.setDelay("t3");
          },
          [](Course& c) { return c.clip("timerr").currentFrame() == 2; }},
-        {"website", 203, [](Course&) {}, [](Course& c) { return !c.services().urls.empty(); }},
+        {"website", 203, [](Course&) {}, [](Course& c) { return !c.services().openedUrls.empty(); }},
     };
     for (const WiringCase& w : cases) {
         SCOPED_TRACE(w.control);
@@ -95,7 +95,7 @@ TEST(LifeCycle, BackKeyIsCancelledAndOtherKeysAreLeftAlone) {
     c.start();
     EXPECT_TRUE(c.engine().keyDown({engine::Key::Back}));
     EXPECT_FALSE(c.engine().keyDown({engine::Key::Escape}));
-    EXPECT_TRUE(c.services().leaveCodes.empty());
+    EXPECT_FALSE(c.services().exitCode);
 }
 
 TEST(LifeCycle, NoticesStopAndPlayTheBackgroundSoundsWhereTheContentHasThem) {
@@ -156,13 +156,13 @@ TEST(Sections, EachSectionButtonOpensItsSectionThenHaltsTheNarration) {
 TEST(Sections, RecordAsksForTheMicrophoneOnlyWhileThePermissionIsMissing) {
     Course c;
     c.start();
-    c.services().microphoneGranted = false;
+    c.services().permissionGranted = false;
     c.click("record");
     c.click("record");
-    EXPECT_EQ(c.services().microphoneRequests, 2);
-    c.services().microphoneGranted = true;
+    EXPECT_EQ(c.services().permissionRequests, 2);
+    c.services().permissionGranted = true;
     c.click("record");
-    EXPECT_EQ(c.services().microphoneRequests, 2);
+    EXPECT_EQ(c.services().permissionRequests, 2);
 }
 
 TEST(About, OpeningTheAboutPanelLetsTheConversationGoOn) {
@@ -248,10 +248,10 @@ TEST(MainScreen, ExitLeavesWithCodeZeroAndTheLinksOpenTheirAddresses) {
     Course c;
     c.start();
     c.click("exitb");
-    EXPECT_EQ(c.services().leaveCodes, std::vector<int>{0});
+    EXPECT_EQ(c.services().exitCode, 0);
     c.click("website");
     c.click("facebook");
-    EXPECT_EQ(c.services().urls, (std::vector<std::string>{shell::kWebsiteUrl, shell::kSocialUrl}));
+    EXPECT_EQ(c.services().openedUrls, (std::vector<std::string>{shell::kWebsiteUrl, shell::kSocialUrl}));
     EXPECT_STRNE(shell::kWebsiteUrl, shell::kSocialUrl);
 }
 

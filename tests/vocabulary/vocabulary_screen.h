@@ -16,6 +16,7 @@
 #include "course/register.h"
 #include "course_fixture.h"
 #include "engine/engine.h"
+#include "platform/headless/driver.h"
 
 namespace vocabulary_test {
 
@@ -80,47 +81,33 @@ inline engine::Library vocabularyLibrary() {
 // The running main screen.
 class Screen {
 public:
-    Screen() : library_(vocabularyLibrary()), engine_(library_, registry_, services_) {
-        fixture::registerCourseLogic(registry_);
-        engine_.start();
-        while (engine_.root()->playing()) engine_.tick();  // the opening, up to root frame 203
+    Screen() : library_(vocabularyLibrary()), registry_(registered()), host_(library_, registry_) {
+        host_.start();
+        while (engine().root()->playing()) host_.tick();  // the opening, up to root frame 203
     }
 
-    engine::Engine& engine() { return engine_; }
+    engine::Engine& engine() { return host_.engine(); }
     engine::Clip& clip(const std::string& path) {
-        engine::Clip* c = engine_.find(path);
+        engine::Clip* c = driver_.find(path);
         if (!c) throw std::runtime_error("the fixture has no clip " + path);
         return *c;
     }
     engine::Clip& voc() { return clip("voc"); }
-    bool exists(const std::string& path) { return engine_.find(path) != nullptr; }
+    bool exists(const std::string& path) { return driver_.find(path) != nullptr; }
 
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) engine_.tick();
-    }
+    void tick(int n = 1) { host_.tick(n); }
     // Ticks until `voc` stands still; returns the ticks taken (-1 past `limit`).
     int ticksUntilVocStops(int limit = 400) {
-        for (int n = 0; n <= limit; ++n) {
-            if (!voc().playing()) return n;
-            engine_.tick();
-        }
-        return -1;
+        return driver_.tickUntil([this] { return !voc().playing(); }, limit).value_or(-1);
     }
     // A press and release at the centre of what the clip draws, which must reach that clip.
     void click(const std::string& path) {
-        const engine::Point at = engine_.bounds(clip(path)).centre();
-        bool reached = false;
-        for (engine::Clip* hit = engine_.hitTest(at); hit; hit = hit->parent()) reached = reached || hit == &clip(path);
-        EXPECT_TRUE(reached) << path << " is covered at its centre";
-        clickAt(at);
+        clip(path);
+        EXPECT_EQ(driver_.click(path), platform::headless::Click::Reached) << path << " is covered at its centre";
     }
-    void clickAt(engine::Point at) {
-        engine_.pointerMove(at);
-        engine_.pointerDown();
-        engine_.pointerUp();
-    }
-    void pointerTo(engine::Point at) { engine_.pointerMove(at); }
-    void pointerAway() { engine_.pointerMove({5, 700}); }
+    void clickAt(engine::Point at) { driver_.clickAt(at); }
+    void pointerTo(engine::Point at) { engine().pointerMove(at); }
+    void pointerAway() { engine().pointerMove({5, 700}); }
 
     void chooseLesson(int lesson) { click("lessonmenu/lesson" + std::to_string(lesson)); }
     void openVocabulary() { click("vocabulary"); }
@@ -135,10 +122,15 @@ public:
     }
 
 private:
+    static engine::LogicRegistry registered() {
+        engine::LogicRegistry registry;
+        fixture::registerCourseLogic(registry);
+        return registry;
+    }
     engine::Library library_;
     engine::LogicRegistry registry_;
-    engine::NullServices services_;
-    engine::Engine engine_;
+    platform::headless::Host host_;
+    platform::headless::Driver driver_{host_};
 };
 
 }  // namespace vocabulary_test

@@ -243,11 +243,7 @@ int Simulator::runScript(std::istream& in) {
 void Simulator::print(const json& j) { out_ << j.dump() << '\n' << std::flush; }
 
 engine::Clip& Simulator::clipAt(const std::string& path) {
-    engine::Clip* c = host_.engine().root();
-    for (const auto& name : splitPath(path)) {
-        c = c ? c->child(name) : nullptr;
-        if (!c) break;
-    }
+    engine::Clip* c = driver_.find(path);
     if (!c) fail("no clip at '" + path + "'");
     return *c;
 }
@@ -301,27 +297,20 @@ void Simulator::cmdTick(const Args& a, const std::string&) {
 void Simulator::cmdTickUntil(const Args& a, const std::string&) {
     json want = parseValue(a[2]);
     int max = toInt(a[3], "MAX");
-    for (int i = 0; i <= max; ++i) {
-        if (sameValue(stateField(a[0], a[1]), want)) return;
-        if (i < max) host_.tick();
-    }
+    if (driver_.tickUntil([&] { return sameValue(stateField(a[0], a[1]), want); }, max)) return;
     fail("after " + std::to_string(max) + " ticks " + a[0] + " " + a[1] + " is " + stateField(a[0], a[1]).dump() +
          ", not " + want.dump());
 }
 
+// A click or a hover goes wherever the clip draws; hit testing decides what it reaches.
 void Simulator::cmdClick(const Args& a, const std::string&) {
-    engine::Clip& c = clipAt(a[0]);
-    engine::Rect r = host_.engine().bounds(c);
-    if (r.empty()) fail("clip at '" + a[0] + "' draws nothing to click");
-    pointAt(r.centre());
-    host_.engine().pointerDown();
-    host_.engine().pointerUp();
+    clipAt(a[0]);
+    if (driver_.click(a[0]) == platform::headless::Click::DrawsNothing) fail("clip at '" + a[0] + "' draws nothing to click");
 }
 
 void Simulator::cmdHover(const Args& a, const std::string&) {
-    engine::Rect r = host_.engine().bounds(clipAt(a[0]));
-    if (r.empty()) fail("clip at '" + a[0] + "' draws nothing to hover");
-    pointAt(r.centre());
+    clipAt(a[0]);
+    if (driver_.hover(a[0]) == platform::headless::Click::DrawsNothing) fail("clip at '" + a[0] + "' draws nothing to hover");
 }
 
 void Simulator::cmdUnhover(const Args&, const std::string&) { pointAt({-10000, -10000}); }

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/headless/headless.h"
+#include "platform/headless/driver.h"
 
 namespace sim {
 
@@ -85,6 +85,7 @@ private:
     void cmdScreenshot(const Args&, const std::string&);
 
     platform::headless::Host host_;
+    platform::headless::Driver driver_{host_};
     std::ostream& out_;
     ScreenshotFn screenshot_;
 };
