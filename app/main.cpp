@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
         platform::AppOptions options;
         options.windowed = o.windowed;
         platform::SdlApp app(*loaded.library, registry, options);
+        app.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
         std::string error;
         if (app.open(error)) code = app.run();
         else std::cerr << "course: " << error << "\n";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
 
 #include "keys.h"
 
@@ -19,7 +18,8 @@ SdlApp::SdlApp(const engine::Library& library, const engine::LogicRegistry& regi
       options_(options),
       services_(options.windowed),
       runner_(library, registry, services_, RunnerOptions{.leadFrames = options.leadFrames}),
-      notice_([](const std::string& text) { std::cerr << text << "\n"; }) {
+      notice_([](const std::string&) {}) {
+    services_.setNotices(notice_);
     runner_.setClock(clock_);
     runner_.setEvents(this);
     runner_.setMicrophone(&microphone_);
@@ -35,6 +35,7 @@ SdlApp::~SdlApp() {
 
 void SdlApp::setNotices(std::function<void(const std::string&)> notice) {
     notice_ = std::move(notice);
+    services_.setNotices(notice_);
     runner_.setNotices(notice_);
 }
 

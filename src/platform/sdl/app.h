@@ -53,7 +53,8 @@ public:
     engine::Engine& engine() { return runner_.engine(); }
     SdlServices& services() { return services_; }
     SDL_Window* window() const { return window_.window(); }
-    // Where the application's notices go (no sound device, no microphone); stderr by default.
+    // Where the application's notices go (no sound device, no microphone, a refused full
+    // screen or web address); nowhere until the program says.
     void setNotices(std::function<void(const std::string&)> notice);
     // Draws now whatever changed; returns whether a frame was presented.
     bool drawIfChanged();

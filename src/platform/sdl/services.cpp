@@ -1,6 +1,5 @@
 #include "services.h"
 
-#include <iostream>
 
 #include "web_address.h"
 
@@ -22,7 +21,7 @@ void SdlServices::applyDisplayMode() {
     Uint32 flags = displayMode == engine::DisplayMode::FullScreenInteractive ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == flags) return;
     if (SDL_SetWindowFullscreen(window_, flags) != 0)
-        std::cerr << "display mode: full screen refused by the window system: " << SDL_GetError() << "\n";
+        notice_(std::string("display mode: full screen refused by the window system: ") + SDL_GetError());
 }
 
 void SdlServices::setKeepAwake(bool awake) {
@@ -34,11 +33,11 @@ void SdlServices::setKeepAwake(bool awake) {
 void SdlServices::openUrl(const std::string& url) {
     Services::openUrl(url);
     if (!isWebAddress(url)) {
-        std::cerr << "web address '" << url << "' refused: only http:// and https:// addresses are opened\n";
+        notice_("web address '" + url + "' refused: only http:// and https:// addresses are opened");
         return;
     }
     if (SDL_OpenURL(url.c_str()) != 0)
-        std::cerr << "web address '" << url << "': the system browser could not be asked: " << SDL_GetError() << "\n";
+        notice_("web address '" + url + "': the system browser could not be asked: " + SDL_GetError());
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/services.h"
@@ -17,6 +18,9 @@ public:
         displayMode = engine::DisplayMode::FullScreenInteractive;
     }
     void attach(SDL_Window* window);
+    // Where refusals are told (a full screen the window system refuses, a web address that
+    // cannot be opened); the program decides how they reach the learner.
+    void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
 
     void setDisplayMode(engine::DisplayMode mode) override;
     void setKeepAwake(bool awake) override;
@@ -27,6 +31,7 @@ private:
     void applyDisplayMode();
     SDL_Window* window_ = nullptr;
     bool windowedOnly_;
+    std::function<void(const std::string&)> notice_ = [](const std::string&) {};
 };
 
 }  // namespace platform
