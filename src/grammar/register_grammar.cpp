@@ -8,23 +8,21 @@
 
 namespace grammar {
 
+namespace {
+template <class... Classes>
+void addNamed(engine::LogicRegistry& registry) {
+    (registry.add<Classes>(), ...);
+}
+}  // namespace
+
 void registerClasses(engine::LogicRegistry& registry) {
     registry.add<Symbol131_97>("Symbol131_97");
     registry.add<sprite71_179>("sprite71_179");
 
-    registry.add<Symbol1copy2_153>();
-    registry.add<Symbol2copy6_147>();
-    registry.add<Symbol3copy5_164>();
-    registry.add<Symbol4copy2_159>();
-    registry.add<Symbol5copy2_174>();
-    registry.add<Symbol6copy2_168>();
-
-    registry.add<sprite268copy2_154>();
-    registry.add<sprite302copy2_148>();
-    registry.add<sprite311copy3_165>();
-    registry.add<sprite344copy6_160>();
-    registry.add<sprite353copy2_175>();
-    registry.add<sprite344copy5_169>();
+    // The tabs and their hover holders name their own symbols.
+    addNamed<Symbol1copy2_153, Symbol2copy6_147, Symbol3copy5_164, Symbol4copy2_159, Symbol5copy2_174, Symbol6copy2_168,
+             sprite268copy2_154, sprite302copy2_148, sprite311copy3_165, sprite344copy6_160, sprite353copy2_175,
+             sprite344copy5_169>(registry);
 
     registry.add<stageg1_99>("stageg1_99");
     registry.add<stageg2_116>("stageg2_116");
