@@ -12,6 +12,8 @@
 #include "cuelayout.h"
 #include "layout.h"
 #include "narration.h"
+#include "narration_check.h"
+#include "narration_report.h"
 #include "sources.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +25,11 @@ namespace {
 constexpr int kFrameRate = 24;
 constexpr int kTail = 8;       // frames of silence wanted after a line before its cue frame
 constexpr int kMinTail = 2;    // the least silence kept when a line must be sped up
+constexpr int kSegmentTail = 24;  // frames of silence wanted after a grammar segment
+// The texts do not yet fill every stretch: a narration that ends early is reported (in the
+// build's output and the narration report) but does not fail the compile until they do.
+constexpr bool kLineEndEnforced = false;
+constexpr bool kGrammarEndEnforced = false;
 
 std::string recordingFor(const std::string& sources, const std::string& id) {
     for (const char* ext : {".wav", ".ogg"}) {
@@ -34,11 +41,10 @@ std::string recordingFor(const std::string& sources, const std::string& id) {
 
 Voice defaultVoice(const Speaker* s) {
     Voice v;
-    if (!s) { v.engine = "festival"; return v; }
-    v.engine = "espeak";
-    v.voice = s->gender == "female" ? "en-us+f3" : "en-us+m3";
-    v.pitch = s->age == "child" ? 75 : s->age == "older" ? 35 : 50;
-    v.speed = s->age == "older" ? 145 : 160;
+    if (!s) return v;
+    v.engine = "flite";
+    v.voice = s->gender == "female" ? "slt" : "rms";
+    v.shift = s->age == "child" ? 500 : s->age == "older" ? -200 : 0;
     return v;
 }
 
@@ -66,9 +72,11 @@ int compileCourse(const CompileOptions& o) {
     for (auto& p : course.problems) problems.push_back(p);
     auto voices = readVoices((fs::path(o.sources) / "voices" / "voices.txt").string(), problems);
     const Voice narrator = voices.count("narrator") ? voices["narrator"] : defaultVoice(nullptr);
+    const Lexicon lexicon = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), problems);
 
     // ---- narration jobs: every conversation line, every grammar segment ----
     std::vector<SpeechJob> jobs;
+    std::vector<std::pair<int, std::string>> speakerOf;   // per line job: lesson, voice key
     auto lines = course.allLines();
     if (int(lines.size()) != contract::kLines)
         problems.push_back("the lessons hold " + std::to_string(lines.size()) + " lines; the course needs " + std::to_string(contract::kLines));
@@ -79,6 +87,7 @@ int compileCourse(const CompileOptions& o) {
         SpeechJob j;
         j.id = id;
         j.text = l->text;
+        speakerOf.push_back({l->lesson, l->role == "nophoto" ? "narrator" : l->portrait});
         if (l->role == "nophoto") j.voice = narrator;
         else if (voices.count(l->portrait)) j.voice = voices[l->portrait];
         else j.voice = defaultVoice(course.speaker(l->lesson, l->role));
@@ -99,6 +108,7 @@ int compileCourse(const CompileOptions& o) {
             SpeechJob j;
             j.id = "g_" + std::string(gt.instance) + "_" + std::to_string(k + 1);
             j.text = it->second.slides[k].say;
+            j.pieces = it->second.slides[k].pieces;
             j.voice = voices.count("grammar") ? voices["grammar"] : narrator;
             j.recording = recordingFor(o.sources, j.id);
             grammarJobs[gt.instance].push_back(jobs.size());
@@ -106,7 +116,7 @@ int compileCourse(const CompileOptions& o) {
         }
     }
     const auto t1 = clock::now();
-    synthesise(jobs, o.cache);
+    synthesise(jobs, lexicon, o.cache);
     size_t cached = 0;
     for (const auto& j : jobs) {
         if (!j.error.empty()) problems.push_back("narration " + j.id + ": " + j.error);
@@ -125,10 +135,15 @@ int compileCourse(const CompileOptions& o) {
     int spedUp = 0;
     std::string spedUpList;
     // `what` names the narration in a problem: "line 2" or "segment 6 of grammar track l4p2".
-    auto addEncode = [&](const SpeechJob& j, int room, const std::string& what) {
+    // The narration is played slower or faster, within bounds, to end `wantTail` frames before
+    // its cue frame; one that would need more than the speed-up limit fails the compile.
+    std::vector<Placement> placements;
+    std::vector<size_t> encodedJob;   // job index of each encoding
+    auto addEncode = [&](size_t ji, int start, int cue, int wantTail, double endLimit, bool endEnforced, const std::string& what) {
+        const SpeechJob& j = jobs[ji];
+        const int room = cue - start;
         double audio = j.seconds * kFrameRate;
-        double tempo = fitTempo(audio, room, kMinTail);
-        // A narration that would sound hurried fails the compile: its text must be shortened.
+        double tempo = fillTempo(audio, room, kMinTail, wantTail);
         if (auto p = tempoProblem(what + " (" + j.id + ")", audio, room, kMinTail, kFrameRate); !p.empty()) problems.push_back(p);
         if (tempo > 1.0005) {
             ++spedUp;
@@ -137,8 +152,9 @@ int compileCourse(const CompileOptions& o) {
             spedUpList += t;
         }
         enc.push_back({j.wav, j.hash, tempo, (tmpOut / "voice" / (j.id + ".ogg")).string()});
+        encodedJob.push_back(ji);
+        placements.push_back({j.id, what, start, cue, 0, endLimit, endEnforced});
         soundFiles.push_back({j.id, "voice/" + j.id + ".ogg"});
-        spoken += j.seconds / tempo;
     };
     for (const auto& tr : contract::tracks()) {
         TrackPlan plan;
@@ -165,7 +181,7 @@ int compileCourse(const CompileOptions& o) {
             ts.labels[contract::cueLabel(line)] = lay.starts[k];
             size_t ji = size_t(line - 1);
             if (ji >= lineJobs || !jobs[ji].error.empty()) continue;
-            addEncode(jobs[ji], lay.cues[k] - lay.starts[k], "line " + std::to_string(line));
+            addEncode(ji, lay.starts[k], lay.cues[k],  kTail, kLineEndSeconds, kLineEndEnforced, "line " + std::to_string(line));
             ts.sounds.push_back({jobs[ji].id, lay.starts[k]});
         }
         li.tracks.push_back(ts);
@@ -178,6 +194,7 @@ int compileCourse(const CompileOptions& o) {
         ts.frames = gt.end;
         ts.frameSets["cue"] = gt.cues;
         ts.frameSets["end"] = {gt.end};
+        trackSeconds += double(gt.end) / kFrameRate;
         for (size_t k = 0; k < gt.labels.size() && k < gt.cues.size(); ++k) ts.labels[gt.labels[k]] = gt.cues[k] + 1;
         auto it = grammarJobs.find(gt.instance);
         if (it != grammarJobs.end()) {
@@ -187,16 +204,49 @@ int compileCourse(const CompileOptions& o) {
                 if (!j.error.empty()) continue;
                 int start = k == 0 ? 2 : gt.cues[k - 1] + 1;
                 int end = k < gt.cues.size() ? gt.cues[k] : gt.end;
-                addEncode(j, end - start, "segment " + std::to_string(k + 1) + " of grammar track " + gt.instance);
+                addEncode(it->second[k], start, end, kSegmentTail, kSegmentEndSeconds, kGrammarEndEnforced,
+                          "segment " + std::to_string(k + 1) + " of grammar track " + gt.instance);
                 ts.sounds.push_back({j.id, start});
             }
         }
         li.tracks.push_back(ts);
     }
     const auto t3 = clock::now();
-    encode(enc, o.cache);
+    encode(enc, kTargetLufs, o.cache);
     for (const auto& e : enc)
         if (!e.error.empty()) problems.push_back("encoding " + e.out + ": " + e.error);
+    for (size_t i = 0; i < enc.size(); ++i) {
+        placements[i].seconds = enc[i].seconds;
+        spoken += enc[i].seconds;
+    }
+    // ---- what the learner hears: timing, voices apart, loudness ----
+    std::vector<SpeakerVoice> lessonVoices;
+    std::vector<ClipLevel> levels;
+    std::map<std::pair<int, std::string>, size_t> voiceIndex;
+    for (size_t i = 0; i < enc.size(); ++i) {
+        if (!enc[i].error.empty()) continue;
+        levels.push_back({placements[i].id, enc[i].measured.loudness, enc[i].measured.truePeak});
+        if (encodedJob[i] >= speakerOf.size()) continue;
+        auto key = speakerOf[encodedJob[i]];
+        auto [at, fresh] = voiceIndex.emplace(key, lessonVoices.size());
+        if (fresh) lessonVoices.push_back({key.first, key.second, {}});
+        lessonVoices[at->second].clips.push_back(enc[i].measured);
+    }
+    std::vector<std::string> warnings;
+    for (const auto& list : {checkTiming(placements, kFrameRate, warnings), checkVoicesApart(lessonVoices), checkLoudness(levels)})
+        problems.insert(problems.end(), list.begin(), list.end());
+    std::vector<ReportClip> reportClips;
+    for (size_t i = 0; i < enc.size(); ++i) {
+        const SpeechJob& j = jobs[encodedJob[i]];
+        const bool isLine = encodedJob[i] < speakerOf.size();
+        reportClips.push_back({placements[i], isLine ? speakerOf[encodedJob[i]].first : 0,
+                               isLine ? speakerOf[encodedJob[i]].second : std::string("grammar"), j.text,
+                               j.pieces.size() <= 1, enc[i].tempo, enc[i].measured});
+    }
+    writeNarrationReport(o.out + ".narration.txt", reportClips, voices, kFrameRate);
+    if (!warnings.empty())
+         say(std::to_string(warnings.size()) + " narration(s) end early; see " + o.out + ".narration.txt");
+    { std::ofstream report(o.out + ".narration.txt", std::ios::app); for (const auto& w : warnings) report << "# early: " << w << "\n"; }
     const auto t4 = clock::now();
     say("encoding: " + std::to_string(enc.size()) + " sounds (" + std::to_string(spedUp) + " sped up to fit:" + spedUpList + "), " +
         std::to_string(std::chrono::duration<double>(t4 - t3).count()) + " s");

@@ -99,6 +99,14 @@ double fitTempo(double audioFrames, int room, int tail) {
     return audioFrames / space;
 }
 
+double fillTempo(double audioFrames, int room, int tail, int wantTail) {
+    const double fit = fitTempo(audioFrames, room, tail);
+    if (fit > 1.0) return fit;
+    const double target = double(room - wantTail);
+    if (target <= 0 || audioFrames >= target) return 1.0;
+    return std::max(kMinTempo, audioFrames / target);
+}
+
 std::string tempoProblem(const std::string& what, double audioFrames, int room, int tail, int frameRate) {
     const double tempo = fitTempo(audioFrames, room, tail);
     if (tempo <= kMaxTempo) return {};

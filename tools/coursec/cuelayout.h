@@ -40,6 +40,14 @@ std::vector<int> shareFrames(const std::vector<int>& want, int total, int lo, in
 // least `tail` frames of silence after it; 1 when it fits already.
 double fitTempo(double audioFrames, int room, int tail);
 
+// Tempo that lets a narration end `wantTail` frames before the end of its room: slower than 1
+// when it is short (down to kMinTempo, so speech keeps a natural pace), faster only when it does
+// not fit with `tail` frames to spare (as fitTempo).
+double fillTempo(double audioFrames, int room, int tail, int wantTail);
+
+// The slowest a narration may be played to fill its stretch.
+inline constexpr double kMinTempo = 0.9;
+
 // The most a narration may be sped up to fit its stretch: beyond it speech sounds hurried, so
 // the text must be shortened instead.
 inline constexpr double kMaxTempo = 1.2;

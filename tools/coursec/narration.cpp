@@ -1,6 +1,9 @@
 #include "narration.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +21,8 @@ namespace coursec {
 
 std::string Voice::describe() const {
     std::ostringstream o;
-    o << engine << " voice=" << voice << " pitch=" << pitch << " speed=" << speed << " shift=" << shift << " pace=" << pace;
+    o << engine << " voice=" << voice << " speed=" << speed << " pitch=" << pitch << " f0=" << f0 << " stretch=" << stretch
+      << " shift=" << shift << " pace=" << pace;
     return o.str();
 }
 
@@ -31,40 +35,91 @@ std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std
         ++n;
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
+        const std::string where = file + ":" + std::to_string(n) + ": ";
         size_t colon = line.find(':');
-        if (colon == std::string::npos) { problems.push_back(file + ":" + std::to_string(n) + ": no ':'"); continue; }
+        if (colon == std::string::npos) { problems.push_back(where + "no ':'"); continue; }
         std::string key = trim(line.substr(0, colon));
         std::istringstream words(line.substr(colon + 1));
         Voice v;
         std::string w;
         words >> v.engine;
-        if (v.engine != "espeak" && v.engine != "festival") {
-            problems.push_back(file + ":" + std::to_string(n) + ": engine must be espeak or festival");
+        if (v.engine != "espeak" && v.engine != "festival" && v.engine != "flite") {
+            problems.push_back(where + "engine must be festival, flite or espeak");
             continue;
         }
+        if (v.engine == "espeak") { v.voice = "en-us"; v.speed = 150; }
+        if (v.engine == "flite") v.voice = "slt";
         while (words >> w) {
             size_t eq = w.find('=');
-            if (eq == std::string::npos) continue;
+            if (eq == std::string::npos) { problems.push_back(where + "setting without '=': " + w); continue; }
             std::string k = w.substr(0, eq), val = w.substr(eq + 1);
             try {
                 if (k == "voice") v.voice = val;
+                else if (k == "speed") v.speed = std::stod(val);
                 else if (k == "pitch") v.pitch = std::stoi(val);
-                else if (k == "speed") v.speed = std::stoi(val);
+                else if (k == "f0") v.f0 = std::stoi(val);
+                else if (k == "stretch") v.stretch = std::stod(val);
                 else if (k == "shift") v.shift = std::stoi(val);
                 else if (k == "pace") v.pace = std::stod(val);
-                else problems.push_back(file + ":" + std::to_string(n) + ": unknown setting " + k);
+                else problems.push_back(where + "unknown setting " + k);
             } catch (...) {
-                problems.push_back(file + ":" + std::to_string(n) + ": bad number in " + w);
+                problems.push_back(where + "bad number in " + w);
             }
         }
-        // Only plain voice names reach espeak-ng: letters, digits, '-', '+'.
+        // Only plain voice names reach the synthesisers: letters, digits, '-', '+', '_'.
         for (char c : v.voice)
             if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '_') {
-                problems.push_back(file + ":" + std::to_string(n) + ": bad voice name");
-                v.voice = "en-us";
+                problems.push_back(where + "bad voice name");
+                v.voice = v.engine == "espeak" ? "en-us" : "slt";
                 break;
             }
         out[key] = v;
+    }
+    return out;
+}
+
+Lexicon readLexicon(const std::string& file, std::vector<std::string>& problems) {
+    Lexicon out;
+    std::ifstream in(file);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (trim(line).empty() || trim(line)[0] == '#') continue;
+        size_t eq = line.find(" = ");
+        if (eq == std::string::npos || trim(line.substr(0, eq)).empty()) {
+            problems.push_back(file + ":" + std::to_string(n) + ": expected 'written = spoken'");
+            continue;
+        }
+        out.emplace_back(trim(line.substr(0, eq)), trim(line.substr(eq + 3)));
+    }
+    // Longer written forms first, so "Mrs Green" wins over "Mrs".
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    return out;
+}
+
+std::string respell(const std::string& text, const Lexicon& lexicon) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    std::string out = text;
+    for (const auto& [written, spoken] : lexicon) {
+        const std::string key = lower(written);
+        std::string low = lower(out);
+        for (size_t at = low.find(key); at != std::string::npos; at = low.find(key, at)) {
+            const size_t end = at + key.size();
+            const bool startsWord = at == 0 || !wordChar(low[at - 1]);
+            const bool endsWord = end == low.size() || !wordChar(low[end]);
+            if (startsWord && endsWord) {
+                out.replace(at, key.size(), spoken);
+                low.replace(at, key.size(), lower(spoken));
+                at += spoken.size();
+            } else {
+                at += 1;
+            }
+        }
     }
     return out;
 }
@@ -137,62 +192,207 @@ std::string tempName(const std::string& dir, const std::string& stem, const std:
     return (fs::path(dir) / "tmp" / (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ext)).string();
 }
 
-void synthOne(SpeechJob& j, const std::string& cacheDir) {
-    if (!j.recording.empty()) j.hash = "rec" + fileHash(j.recording);
-    else j.hash = hashText(j.voice.describe() + "\n" + j.text);
-    j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
-    if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0) { j.fromCache = true; return; }
-
-    std::string raw = tempName(cacheDir, j.hash, ".raw.wav");
-    std::string norm = tempName(cacheDir, j.hash, ".wav");
-    if (j.recording.empty()) {
-        std::string txt = tempName(cacheDir, j.hash, ".txt");
-        { std::ofstream(txt) << j.text << "\n"; }
-        RunResult r = j.voice.engine == "festival"
-            ? run({"text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", "-o", raw, txt})
-            : run({"espeak-ng", "-v", j.voice.voice, "-p", std::to_string(j.voice.pitch), "-s", std::to_string(j.voice.speed), "-w", raw, "-f", txt});
-        fs::remove(txt);
-        if (!r.ok) { j.error = r.error; return; }
-    } else {
-        raw = j.recording;
-    }
-    // Normalise: 44.1 kHz mono 16-bit, the voice's pitch shift and pace, leading and trailing
-    // silence trimmed, a few milliseconds of lead-in so the first sound is never clipped.
-    std::vector<std::string> argv = {"sox", raw, "-r", "44100", "-c", "1", "-b", "16", norm};
-    if (j.voice.shift != 0 && j.recording.empty()) { argv.push_back("pitch"); argv.push_back(std::to_string(j.voice.shift)); }
-    if (j.voice.pace != 1.0 && j.recording.empty()) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(std::to_string(j.voice.pace)); }
-    for (const char* a : {"silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse", "pad", "0.04", "0"})
-        argv.push_back(a);
-    argv.push_back("rate"); argv.push_back("44100");
-    RunResult r = run(argv);
-    if (j.recording.empty()) fs::remove(raw);
-    if (!r.ok) { j.error = r.error; fs::remove(norm); return; }
-    fs::rename(norm, j.wav);
-    j.seconds = wavSeconds(j.wav);
-    if (j.seconds <= 0) j.error = "synthesis gave no audio";
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", v);
+    return b;
 }
 
-void encodeOne(EncodeJob& j, const std::string& cacheDir) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.3f", j.tempo);
-    std::string cached = (fs::path(cacheDir) / (j.hash + "-t" + t + ".ogg")).string();
-    if (!fs::exists(cached)) {
-        std::string src = j.wav;
-        std::string fast;
-        if (j.tempo > 1.0005) {
-            fast = tempName(cacheDir, j.hash, ".fast.wav");
-            RunResult r = run({"sox", j.wav, fast, "tempo", "-s", t, "rate", "44100"});
-            if (!r.ok) { j.error = r.error; return; }
-            src = fast;
-        }
-        std::string tmp = tempName(cacheDir, j.hash, ".ogg");
-        RunResult r = run({"oggenc", "-Q", "-q", "3", "-o", tmp, src});
-        if (!fast.empty()) fs::remove(fast);
-        if (!r.ok) { j.error = r.error; return; }
-        fs::rename(tmp, cached);
-    } else {
-        j.fromCache = true;
+// One text in one voice: the unit the cache keeps.
+struct Utterance {
+    std::string text;                // as spoken (respelled)
+    Voice voice;
+    std::string hash, wav;
+    std::string error;
+    bool fresh = false;              // synthesised in this run
+};
+
+// Brings a synthesised or supplied file to 44.1 kHz mono 16-bit with the voice's pitch shift and
+// pace, leading and trailing silence trimmed and a few milliseconds of lead-in so the first
+// sound is never clipped.
+std::string normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem) {
+    std::string norm = tempName(cacheDir, stem, ".wav");
+    std::vector<std::string> argv = {"sox", raw, "-r", "44100", "-c", "1", "-b", "16", norm};
+    if (voice && voice->shift != 0) { argv.push_back("pitch"); argv.push_back(std::to_string(voice->shift)); }
+    if (voice && voice->pace != 1.0) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(voice->pace)); }
+    for (const char* a : {"silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse", "pad", "0.04", "0", "rate", "44100"})
+        argv.push_back(a);
+    RunResult r = run(argv);
+    if (!r.ok) { fs::remove(norm); return r.error; }
+    fs::rename(norm, wav);
+    return wavSeconds(wav) > 0 ? std::string() : "synthesis gave no audio";
+}
+
+RunResult synthesiseSingle(const Utterance& u, const std::string& txt, const std::string& raw) {
+    const Voice& v = u.voice;
+    if (v.engine == "flite") {
+        std::vector<std::string> argv = {"flite", "-voice", v.voice, "--setf", "duration_stretch=" + number(v.stretch)};
+        if (v.f0 > 0) { argv.push_back("--setf"); argv.push_back("int_f0_target_mean=" + std::to_string(v.f0)); }
+        for (const std::string& a : {std::string("-f"), txt, std::string("-o"), raw}) argv.push_back(a);
+        return run(argv);
     }
+    return run({"espeak-ng", "-v", v.voice, "-p", std::to_string(v.pitch), "-s", std::to_string(int(v.speed)), "-w", raw, "-f", txt});
+}
+
+std::string schemeString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c == '\n' ? ' ' : c;
+    }
+    return out + "\"";
+}
+
+// Synthesises a batch of festival utterances of one voice in one festival process.
+void synthesiseFestivalBatch(std::vector<Utterance*>& batch, const std::string& cacheDir) {
+    if (batch.empty()) return;
+    const Voice& v = batch.front()->voice;
+    std::string script = tempName(cacheDir, batch.front()->hash, ".scm");
+    std::vector<std::string> raws;
+    {
+        std::ofstream s(script);
+        s << "(voice_cmu_us_slt_arctic_hts)\n";
+        if (v.speed > 0) s << "(set! hts_engine_params (append hts_engine_params (list (list \"-r\" " << number(v.speed) << "))))\n";
+        for (Utterance* u : batch) {
+            raws.push_back(tempName(cacheDir, u->hash, ".raw.wav"));
+            s << "(utt.save.wave (utt.synth (Utterance Text " << schemeString(u->text) << ")) " << schemeString(raws.back()) << " 'riff)\n";
+        }
+    }
+    RunResult r = run({"festival", "-b", script});
+    fs::remove(script);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (!r.ok || !fs::exists(raws[i])) batch[i]->error = r.ok ? "festival wrote no audio" : r.error;
+        else batch[i]->error = normalise(raws[i], &v, batch[i]->wav, cacheDir, batch[i]->hash);
+        fs::remove(raws[i]);
+    }
+}
+
+void synthesiseOne(Utterance& u, const std::string& cacheDir) {
+    std::string txt = tempName(cacheDir, u.hash, ".txt"), raw = tempName(cacheDir, u.hash, ".raw.wav");
+    { std::ofstream(txt) << u.text << "\n"; }
+    RunResult r = synthesiseSingle(u, txt, raw);
+    fs::remove(txt);
+    u.error = r.ok ? normalise(raw, &u.voice, u.wav, cacheDir, u.hash) : r.error;
+    fs::remove(raw);
+}
+
+// Joins the pieces of a narration: after a repeat sentence, room to say it again; between other
+// pieces a short pause.
+std::string joinPieces(const std::vector<std::string>& wavs, const std::vector<NarrationPiece>& pieces, const std::string& out) {
+    Audio joined;
+    for (size_t i = 0; i < wavs.size(); ++i) {
+        Audio a;
+        std::string error;
+        if (!readWav(wavs[i], a, error)) return error;
+        joined.rate = a.rate;
+        joined.samples.insert(joined.samples.end(), a.samples.begin(), a.samples.end());
+        double gap = pieces[i].repeat ? a.seconds() + kRepeatExtraSeconds : i + 1 < wavs.size() ? kPieceGapSeconds : 0;
+        joined.samples.insert(joined.samples.end(), size_t(gap * a.rate), 0.f);
+    }
+    std::string tmp = out + ".part";
+    if (!writeWav(tmp, joined)) return "cannot write " + tmp;
+    fs::rename(tmp, out);
+    return {};
+}
+
+// Names the kept measures; changes whenever the way of measuring does, so none is reused.
+constexpr const char* kMeasuresVersion = ".meas2";
+
+// The measures of an encoded clip are kept beside it, so an unchanged clip is measured once.
+bool readMeasures(const std::string& file, double& seconds, AudioMeasures& m) {
+    std::ifstream in(file);
+    return bool(in >> seconds >> m.loudness >> m.truePeak >> m.medianF0 >> m.centroid >> m.voicedSeconds);
+}
+
+void writeMeasures(const std::string& file, double seconds, const AudioMeasures& m) {
+    std::ofstream(file) << seconds << " " << m.loudness << " " << m.truePeak << " " << m.medianF0 << " " << m.centroid << " " << m.voicedSeconds << "\n";
+}
+
+std::string measureFile(const std::string& file, Audio& a, AudioMeasures& m) {
+    std::string error;
+    if (!readWav(file, a, error)) return error;
+    m = measure(a);
+    return {};
+}
+
+// Holds sample peaks under `ceilingDb`: the gain needed at each loud sample is spread 5 ms
+// either side (so the sound is turned down ahead of a peak, not clipped) and recovers over
+// about 50 ms.
+void limit(Audio& a, double ceilingDb) {
+    const float ceiling = float(std::pow(10.0, ceilingDb / 20));
+    const size_t n = a.samples.size(), reach = size_t(a.rate * 0.005);
+    std::vector<float> gain(n, 1.f);
+    for (size_t i = 0; i < n; ++i) {
+        const float v = std::fabs(a.samples[i]);
+        if (v <= ceiling) continue;
+        const float g = ceiling / v;
+        for (size_t k = i > reach ? i - reach : 0; k < std::min(n, i + reach + 1); ++k) gain[k] = std::min(gain[k], g);
+    }
+    const float release = float(1.0 / (a.rate * 0.05));
+    for (size_t i = 1; i < n; ++i) gain[i] = std::min(gain[i], gain[i - 1] + release);
+    for (size_t i = n - 1; i-- > 0;) gain[i] = std::min(gain[i], gain[i + 1] + release);
+    for (size_t i = 0; i < n; ++i) a.samples[i] *= gain[i];
+}
+
+constexpr double kPeakAim = -2.0;     // aimed true peak before encoding, under the -1 dBTP ceiling
+constexpr double kPeakCeiling = -1.2; // what the encoded clip must meet, else it is redone lower
+
+// Levels, tempo-fits and encodes one clip into the cache (under `key`); `aim` is the highest
+// sample peak the limiter lets the levelled audio reach.
+std::string encodeClip(const EncodeJob& j, double gain, double aim, const std::string& cached, const std::string& cacheDir) {
+    std::string level = tempName(cacheDir, j.hash, ".level.wav");
+    std::vector<std::string> argv = {"sox", j.wav, level};
+    if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(j.tempo)); }
+    argv.push_back("gain"); argv.push_back(number(gain));
+    argv.push_back("rate"); argv.push_back("44100");
+    RunResult r = run(argv);
+    if (!r.ok) { fs::remove(level); return r.error; }
+    Audio levelled;
+    std::string error;
+    if (!readWav(level, levelled, error)) { fs::remove(level); return error; }
+    limit(levelled, aim);
+    if (!writeWav(level, levelled)) { fs::remove(level); return "cannot write " + level; }
+    std::string tmp = tempName(cacheDir, j.hash, ".ogg");
+    r = run({"oggenc", "-Q", "-q", "3", "-o", tmp, level});
+    fs::remove(level);
+    if (!r.ok) return r.error;
+    fs::rename(tmp, cached);
+    return {};
+}
+
+// Measures what the learner hears: the encoded clip, decoded again.
+std::string measureEncoded(const std::string& ogg, double& seconds, AudioMeasures& m, const std::string& cacheDir, const std::string& stem) {
+    std::string decoded = tempName(cacheDir, stem, ".decoded.wav");
+    RunResult r = run({"sox", ogg, "-b", "16", decoded});
+    Audio a;
+    std::string e = r.ok ? measureFile(decoded, a, m) : r.error;
+    fs::remove(decoded);
+    seconds = a.seconds();
+    return e;
+}
+
+void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
+    // The gain follows the source's loudness, measured once per source file.
+    AudioMeasures src;
+    double srcSeconds = 0;
+    const std::string srcMeasures = (fs::path(cacheDir) / (j.hash + kMeasuresVersion)).string();
+    if (!readMeasures(srcMeasures, srcSeconds, src)) {
+        Audio a;
+        if (auto e = measureFile(j.wav, a, src); !e.empty()) { j.error = e; return; }
+        writeMeasures(srcMeasures, a.seconds(), src);
+    }
+    const double gain = std::round((targetLufs - src.loudness) * 10) / 10;
+    const std::string key = j.hash + "-t" + number(j.tempo) + "-g" + number(gain) + "-l";
+    const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
+    const std::string measures = cached + kMeasuresVersion;
+    j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
+    // Encoding can raise peaks a little: a clip over the ceiling is redone with a lower aim.
+    for (double aim = kPeakAim; !j.fromCache && aim > kPeakAim - 4; aim -= 1.0) {
+        if (auto e = encodeClip(j, gain, aim, cached, cacheDir); !e.empty()) { j.error = e; return; }
+        if (auto e = measureEncoded(cached, j.seconds, j.measured, cacheDir, j.hash); !e.empty()) { j.error = "measuring " + cached + ": " + e; return; }
+        if (j.measured.truePeak <= kPeakCeiling) break;
+    }
+    if (!j.fromCache) writeMeasures(measures, j.seconds, j.measured);
     std::error_code ec;
     fs::create_directories(fs::path(j.out).parent_path(), ec);
     fs::copy_file(cached, j.out, fs::copy_options::overwrite_existing, ec);
@@ -201,14 +401,81 @@ void encodeOne(EncodeJob& j, const std::string& cacheDir) {
 
 }  // namespace
 
-void synthesise(std::vector<SpeechJob>& jobs, const std::string& cacheDir) {
+void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std::string& cacheDir) {
     fs::create_directories(fs::path(cacheDir) / "tmp");
-    parallelFor(jobs.size(), [&](size_t i) { synthOne(jobs[i], cacheDir); });
+    // Every distinct (spoken text, voice) once.
+    std::map<std::string, Utterance> utterances;
+    std::vector<std::vector<std::string>> pieceHashes(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SpeechJob& j = jobs[i];
+        if (!j.recording.empty()) continue;
+        if (j.pieces.empty()) j.pieces = {{j.text, false}};
+        for (const auto& p : j.pieces) {
+            Utterance u{respell(p.text, lexicon), j.voice, {}, {}, {}, false};
+            u.hash = hashText(j.voice.describe() + "\n" + u.text);
+            u.wav = (fs::path(cacheDir) / (u.hash + ".wav")).string();
+            pieceHashes[i].push_back(u.hash);
+            utterances.emplace(u.hash, u);
+        }
+    }
+    // What the cache lacks: festival texts in batches per voice (a few per core), others alone.
+    std::map<std::string, std::vector<Utterance*>> festival;
+    std::vector<Utterance*> single;
+    for (auto& [hash, u] : utterances) {
+        if (fs::exists(u.wav) && wavSeconds(u.wav) > 0) continue;
+        u.fresh = true;
+        if (u.voice.engine == "festival") festival[u.voice.describe()].push_back(&u);
+        else single.push_back(&u);
+    }
+    const size_t workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::vector<Utterance*>> batches;
+    for (auto& [voice, list] : festival) {
+        const size_t size = std::max<size_t>(8, (list.size() + workers - 1) / workers);
+        for (size_t k = 0; k < list.size(); k += size)
+            batches.emplace_back(list.begin() + long(k), list.begin() + long(std::min(list.size(), k + size)));
+    }
+    parallelFor(batches.size() + single.size(), [&](size_t k) {
+        if (k < batches.size()) synthesiseFestivalBatch(batches[k], cacheDir);
+        else synthesiseOne(*single[k - batches.size()], cacheDir);
+    });
+    // Each narration: its one piece, a recording, or its pieces joined.
+    parallelFor(jobs.size(), [&](size_t i) {
+        SpeechJob& j = jobs[i];
+        if (!j.recording.empty()) {
+            j.hash = "rec" + fileHash(j.recording);
+            j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
+            if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0) { j.fromCache = true; return; }
+            j.error = normalise(j.recording, nullptr, j.wav, cacheDir, j.hash);
+            j.seconds = wavSeconds(j.wav);
+            return;
+        }
+        std::vector<std::string> wavs;
+        std::string joinedKey;
+        for (const auto& h : pieceHashes[i]) {
+            const Utterance& u = utterances.at(h);
+            if (!u.error.empty()) { j.error = u.error; return; }
+            wavs.push_back(u.wav);
+            joinedKey += h;
+        }
+        j.fromCache = true;
+        for (const auto& h : pieceHashes[i]) j.fromCache = j.fromCache && utterances.at(h).fresh == false;
+        if (wavs.size() == 1) {
+            j.hash = pieceHashes[i].front();
+            j.wav = wavs.front();
+        } else {
+            for (const auto& p : j.pieces) joinedKey += p.repeat ? "r" : "s";
+            j.hash = hashText(joinedKey + number(kRepeatExtraSeconds) + number(kPieceGapSeconds));
+            j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
+            if (!fs::exists(j.wav)) j.error = joinPieces(wavs, j.pieces, j.wav);
+        }
+        j.seconds = wavSeconds(j.wav);
+        if (j.error.empty() && j.seconds <= 0) j.error = "synthesis gave no audio";
+    });
 }
 
-void encode(std::vector<EncodeJob>& jobs, const std::string& cacheDir) {
+void encode(std::vector<EncodeJob>& jobs, double targetLufs, const std::string& cacheDir) {
     fs::create_directories(fs::path(cacheDir) / "tmp");
-    parallelFor(jobs.size(), [&](size_t i) { encodeOne(jobs[i], cacheDir); });
+    parallelFor(jobs.size(), [&](size_t i) { encodeOne(jobs[i], targetLufs, cacheDir); });
 }
 
 }  // namespace coursec

@@ -1,37 +1,61 @@
-// Narration: voices, speech synthesis, the audio cache and encoding.
+// Narration: voices, pronunciation, speech synthesis, the audio cache and encoding.
 //
-// Each spoken text is synthesised once per (text, voice settings): the normalised 44.1 kHz
-// mono WAV lands in the cache under the hash of both, so an unchanged rebuild only reads the
-// cache. A supplied recording (voices/recordings/ID.wav or .ogg) takes the place of the
-// synthesis. After the cue layout has fixed how much room each narration has, a narration that
-// is too long is sped up (sox tempo) and every narration is encoded as Ogg Vorbis, again cached
-// by (audio hash, tempo).
+// Each spoken text is synthesised once per (text as respelled, voice settings): the
+// normalised 44.1 kHz mono WAV lands in the cache under the hash of both, so an unchanged
+// rebuild only reads the cache. Texts of one festival voice are synthesised in batches by one
+// process each, as loading the voice costs more than most sentences. A narration of several
+// pieces (a grammar slide with listen-and-repeat sentences) is joined from its pieces with
+// room to repeat after each model sentence. A supplied recording (voices/recordings/ID.wav or
+// .ogg) takes the place of the synthesis. After the cue layout has fixed how much room each
+// narration has, its tempo is fitted to the room (slower or faster within narrow bounds), its
+// gain brings it to the course's loudness, and it is encoded as Ogg Vorbis; the encoded clip is
+// measured back (loudness, true peak, pitch, timbre) for the narration checks.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "audio.h"
+#include "sources.h"
 
 namespace coursec {
 
 struct Voice {
-    std::string engine = "espeak";   // "festival" (the US HTS voice) or "espeak"
-    std::string voice = "en-us";     // espeak-ng voice name (ignored by festival)
+    std::string engine = "festival"; // "festival" (the HTS voice), "flite" or "espeak"
+    std::string voice;               // flite voice (rms, slt, awb, kal) or espeak-ng voice
+    double speed = 0;                // festival: HTS speed factor (-r); espeak: words a minute
     int pitch = 50;                  // espeak-ng pitch 0..99
-    int speed = 160;                 // espeak-ng words a minute
+    int f0 = 0;                      // flite: target mean pitch in Hz (0: the voice's own)
+    double stretch = 1.0;            // flite: duration stretch (> 1 is slower)
     int shift = 0;                   // sox pitch shift in cents, after synthesis
-    double pace = 1.0;               // sox tempo after synthesis (festival's pace)
+    double pace = 1.0;               // sox tempo after synthesis
     std::string describe() const;
 };
 
-// voices.txt: "KEY: engine key=value ..." with KEY a portrait label ("l1tom") or "narrator".
+// voices.txt: "KEY: engine key=value ..." with KEY a portrait label ("l1tom"), "narrator" or
+// "grammar".
 std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std::string>& problems);
+
+// lexicon.txt: "written = spoken" a line. Every voice speaks the respelled text.
+using Lexicon = std::vector<std::pair<std::string, std::string>>;
+Lexicon readLexicon(const std::string& file, std::vector<std::string>& problems);
+// Replaces each written form where it stands as a whole word (no letter or digit touching
+// either end), ignoring case; longer entries first.
+std::string respell(const std::string& text, const Lexicon& lexicon);
+
+// Room left after a listen-and-repeat sentence: as long as the sentence, plus this.
+inline constexpr double kRepeatExtraSeconds = 1.0;
+// Silence between two pieces of narration that are not repeats.
+inline constexpr double kPieceGapSeconds = 0.6;
 
 struct SpeechJob {
     std::string id;                  // sound id in the bundle, [a-z0-9_]
-    std::string text;
+    std::string text;                // the narration as written (for words a minute)
+    std::vector<NarrationPiece> pieces;   // empty: `text` is one piece
     Voice voice;
     std::string recording;           // supplied recording, or empty
     // Filled by synthesise():
@@ -48,6 +72,9 @@ struct EncodeJob {
     std::string out;                 // destination .ogg in the bundle
     bool fromCache = false;
     std::string error;
+    // Filled by encode(): the encoded clip as measured back.
+    double seconds = 0;
+    AudioMeasures measured;
 };
 
 std::string hashText(const std::string& s);   // 16 hex digits
@@ -56,8 +83,9 @@ bool validId(const std::string& id);          // [a-z0-9_]+
 // Runs fn(i) for i in 0..n-1 on a pool of threads (one per core).
 void parallelFor(size_t n, const std::function<void(size_t)>& fn);
 
-void synthesise(std::vector<SpeechJob>& jobs, const std::string& cacheDir);
-void encode(std::vector<EncodeJob>& jobs, const std::string& cacheDir);
+void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std::string& cacheDir);
+// Encodes every job at its tempo, with the gain that brings it to `targetLufs`.
+void encode(std::vector<EncodeJob>& jobs, double targetLufs, const std::string& cacheDir);
 
 // Length of a PCM WAV file in seconds (0 when unreadable).
 double wavSeconds(const std::string& file);

@@ -184,11 +184,15 @@ Course readCourse(const std::string& folder) {
                 *g = GrammarTrack{value, topic, {}};
             } else if (key == "slide") {
                 if (!g) { problem(f, n, "slide before a track"); return; }
-                g->slides.push_back({value, {}, {}});
-            } else if (key == "text" || key == "say") {
+                g->slides.push_back({value, {}, {}, {}});
+            } else if (key == "text" || key == "say" || key == "repeat") {
                 if (!g || g->slides.empty()) { problem(f, n, key + " before the first slide"); return; }
-                if (key == "text") g->slides.back().text.push_back(value);
-                else g->slides.back().say += (g->slides.back().say.empty() ? "" : " ") + value;
+                GrammarSlide& slide = g->slides.back();
+                if (key == "text") { slide.text.push_back(value); return; }
+                slide.say += (slide.say.empty() ? "" : " ") + value;
+                const bool repeat = key == "repeat";
+                if (!repeat && !slide.pieces.empty() && !slide.pieces.back().repeat) slide.pieces.back().text += " " + value;
+                else slide.pieces.push_back({value, repeat});
             }
         });
     }

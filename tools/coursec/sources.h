@@ -4,7 +4,7 @@
 //   lessons/lessonNN.txt  title: / scene: / speaker ROLE: Name | female|male | child|young|adult|older | look
 //                         line ROLE: text   or   line nophoto: text
 //   vocabulary/*.txt      lesson: N (optional, else the file's number) / word: w | pos | meaning | example
-//   grammar/topicN.txt    topic: / track: l1|l2|l3|l4p1|l4p2|l4p3|l5|l6 / slide: heading / text: / say:
+//   grammar/topicN.txt    topic: / track: l1|l2|l3|l4p1|l4p2|l4p3|l5|l6 / slide: heading / text: / say: / repeat:
 //   quiz/items.txt        item N: prompt with ____ | answer   /   page11: text
 //   about.txt, help.txt   free text; help.txt pages are separated by lines of "---"
 // Problems are collected as "FILE:LINE: what" and never stop the reading of other files.
@@ -39,10 +39,18 @@ struct Word {
     std::string word, pos, meaning, example;
 };
 
+// A stretch of a slide's narration: consecutive "say:" lines make one, and every "repeat:"
+// line is one of its own, a model sentence followed by room for the learner to say it again.
+struct NarrationPiece {
+    std::string text;
+    bool repeat = false;
+};
+
 struct GrammarSlide {
     std::string heading;
     std::vector<std::string> text;
-    std::string say;         // the slide's narration segment
+    std::string say;                      // the slide's whole narration, as one text
+    std::vector<NarrationPiece> pieces;   // the same, in the stretches it is spoken in
 };
 
 struct GrammarTrack {

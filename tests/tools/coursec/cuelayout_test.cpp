@@ -107,6 +107,14 @@ TEST(CueLayout, TempoSpeedsUpOnlyWhatDoesNotFit) {
     EXPECT_DOUBLE_EQ(fitTempo(156, 80, 2), 2.0);
 }
 
+TEST(CueLayout, FillTempoSlowsShortNarrationWithinItsBound) {
+    // Room 100, tail 2, wanted silence 10: speech should end on frame 90.
+    EXPECT_DOUBLE_EQ(fillTempo(85.5, 100, 2, 10), 0.95);       // slowed to end on frame 90
+    EXPECT_DOUBLE_EQ(fillTempo(40, 100, 2, 10), kMinTempo);    // far too short: slowed no further
+    EXPECT_DOUBLE_EQ(fillTempo(95, 100, 2, 10), 1.0);          // between wanted and least silence
+    EXPECT_DOUBLE_EQ(fillTempo(196, 100, 2, 10), 2.0);         // too long: sped up as fitTempo
+}
+
 TEST(CueLayout, NarrationNeedingMoreThanTheTempoLimitIsReportedWithItsFactor) {
     // 96 frames of room with a tail of 2 leave 94 frames of speech at normal speed.
     struct Case { double audio; bool reported; const char* factor; };

@@ -57,6 +57,7 @@ TEST(Sources, GrammarFileMayHoldSeveralTracks) {
     ASSERT_EQ(c.grammar.size(), 2u);
     EXPECT_EQ(c.grammar["l4p1"].slides.size(), 2u);
     EXPECT_EQ(c.grammar["l4p1"].slides[0].say, "One. Two.");
+    ASSERT_EQ(c.grammar["l4p1"].slides[0].pieces.size(), 1u);
     EXPECT_EQ(c.grammar["l4p2"].topic, "The future");
     EXPECT_EQ(c.grammar["l4p2"].slides[0].text, std::vector<std::string>{"shown"});
 }
@@ -80,4 +81,50 @@ TEST(Sources, VoiceTableRejectsVoiceNamesThatAreNotPlainNames) {
     EXPECT_EQ(v["l1bo"].voice, "en-us");
     EXPECT_FALSE(v.count("l1cy"));
     EXPECT_EQ(problems.size(), 2u);
+}
+
+TEST(Sources, RepeatLinesBecomePiecesOfTheirOwnBetweenJoinedSayLines) {
+    TempDir d;
+    d.write("grammar/topic1.txt", "topic: T\ntrack: l1\nslide: A\nsay: One.\nsay: Two.\nrepeat: She works.\nrepeat: He watches.\nsay: Three.\n");
+    Course c = readCourse(d.path.string());
+    const auto& pieces = c.grammar["l1"].slides.at(0).pieces;
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0].text, "One. Two.");
+    EXPECT_FALSE(pieces[0].repeat);
+    EXPECT_EQ(pieces[1].text, "She works.");
+    EXPECT_TRUE(pieces[1].repeat && pieces[2].repeat);
+    EXPECT_EQ(pieces[3].text, "Three.");
+    EXPECT_EQ(c.grammar["l1"].slides[0].say, "One. Two. She works. He watches. Three.");
+}
+
+TEST(Sources, VoiceTableReadsEverySettingOfEachEngine) {
+    TempDir d;
+    d.write("voices.txt", "narrator: festival speed=0.8 shift=-150\nl1al: flite voice=rms f0=120 stretch=1.1 pace=0.95\nl1bo: mbrola\nl1cy: flite loud\n");
+    std::vector<std::string> problems;
+    auto v = readVoices((d.path / "voices.txt").string(), problems);
+    EXPECT_DOUBLE_EQ(v["narrator"].speed, 0.8);
+    EXPECT_EQ(v["narrator"].shift, -150);
+    EXPECT_EQ(v["l1al"].voice, "rms");
+    EXPECT_EQ(v["l1al"].f0, 120);
+    EXPECT_DOUBLE_EQ(v["l1al"].stretch, 1.1);
+    EXPECT_DOUBLE_EQ(v["l1al"].pace, 0.95);
+    EXPECT_FALSE(v.count("l1bo"));
+    EXPECT_EQ(problems.size(), 2u);   // the unknown engine and the setting without '='
+}
+
+TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
+    TempDir d;
+    d.write("lexicon.txt", "# comment\n-est = E S T\n'll = apostrophe L L\nMrs = Missus\nMrs. Green = Missus Green\n204 = two oh four\nbroken line\n");
+    std::vector<std::string> problems;
+    Lexicon lex = readLexicon((d.path / "lexicon.txt").string(), problems);
+    EXPECT_EQ(problems.size(), 1u);
+    struct Case { const char* written; const char* spoken; };
+    const Case cases[] = {
+        {"Short adjectives add -est: the cheapest.", "Short adjectives add E S T: the cheapest."},
+        {"The short form is 'll, as in I'll.", "The short form is apostrophe L L, as in I'll."},
+        {"mrs. green and MRS Clarke", "Missus Green and Missus Clarke"},
+        {"room 204, not 2045", "room two oh four, not 2045"},
+        {"Mrsville stays", "Mrsville stays"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(respell(c.written, lex), c.spoken) << c.written;
 }

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "audio.h"
+#include "narration_check.h"
+
+using namespace coursec;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 44100;
+
+// A voiced fixture: a harmonic series on `f0` whose harmonics fall off by `tilt` each, with a
+// slow vibrato so it is not a perfectly still tone.
+Audio voiced(double f0, double tilt, double seconds = 1.5, double amplitude = 0.3) {
+    Audio a;
+    a.samples.resize(size_t(seconds * kRate));
+    double phase = 0;
+    for (size_t i = 0; i < a.samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        phase += 2 * kPi * f0 * (1 + 0.01 * std::sin(2 * kPi * 5 * t)) / kRate;
+        double s = 0, w = 1;
+        for (int h = 1; h <= 20; ++h, w *= tilt) s += w * std::sin(h * phase);
+        a.samples[i] = float(amplitude * s / 3);
+    }
+    return a;
+}
+
+Audio sine(double freq, double amplitude, double seconds, double phase = 0) {
+    Audio a;
+    a.samples.resize(size_t(seconds * kRate));
+    for (size_t i = 0; i < a.samples.size(); ++i) a.samples[i] = float(amplitude * std::sin(2 * kPi * freq * double(i) / kRate + phase));
+    return a;
+}
+
+bool mentions(const std::vector<std::string>& problems, const std::string& what) {
+    for (const auto& p : problems) if (p.find(what) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(NarrationCheck, TimingRefusesNarrationPastItsCueAndLongSilenceBeforeIt) {
+    // 24 frames a second; each placement starts on frame 100.
+    struct Case { const char* id; int cue; double seconds; double limit; bool enforced; bool problem; bool warning; const char* words; };
+    const Case cases[] = {
+        {"line001", 200, 3.5, kLineEndSeconds, true, false, false, ""},          // ends 0.67 s early
+        {"line002", 200, 4.3, kLineEndSeconds, true, true, false, "longer than its stretch"},
+        {"line003", 200, 2.0, kLineEndSeconds, true, true, false, "ends 2.17 s before"},
+        {"g_l1_1", 340, 6.0, kSegmentEndSeconds, true, false, false, ""},        // 4 s early: allowed
+        {"g_l1_2", 340, 4.0, kSegmentEndSeconds, true, true, false, "ends 6.00 s before"},
+        {"g_l1_3", 340, 4.0, kSegmentEndSeconds, false, false, true, "ends 6.00 s before"},
+        {"g_l1_4", 340, 10.5, kSegmentEndSeconds, false, true, false, "longer than its stretch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<std::string> warnings;
+        auto problems = checkTiming({{c.id, c.id, 100, c.cue, c.seconds, c.limit, c.enforced}}, 24, warnings);
+        EXPECT_EQ(!problems.empty(), c.problem);
+        EXPECT_EQ(!warnings.empty(), c.warning);
+        if (c.problem) EXPECT_TRUE(mentions(problems, c.words)) << problems[0];
+        if (c.warning) EXPECT_TRUE(mentions(warnings, c.words)) << warnings[0];
+    }
+}
+
+TEST(NarrationCheck, PitchAndTimbreAreMeasuredFromTheAudio) {
+    for (double f0 : {90.0, 140.0, 220.0}) {
+        double measured, centroid, voicedSeconds;
+        voiceMeasures(voiced(f0, 0.7), measured, centroid, voicedSeconds);
+        EXPECT_LT(semitones(measured, f0), 0.5) << f0 << " measured " << measured;
+        EXPECT_GT(voicedSeconds, 1.0);
+    }
+    double f0, dark, bright, v;
+    voiceMeasures(voiced(140, 0.5), f0, dark, v);
+    voiceMeasures(voiced(140, 0.9), f0, bright, v);
+    EXPECT_GT(bright, dark * 1.5);
+    double silentF0, c;
+    voiceMeasures(Audio{kRate, std::vector<float>(kRate, 0.f)}, silentF0, c, v);
+    EXPECT_EQ(silentF0, 0);
+}
+
+TEST(NarrationCheck, SpeakersOfALessonWhoSoundAlikeAreRefused) {
+    auto clip = [](double f0, double tilt) { return measure(voiced(f0, tilt)); };
+    const std::vector<SpeakerVoice> voices = {
+        {1, "l1tom", {clip(120, 0.7), clip(121, 0.7)}},
+        {1, "l1guard", {clip(126, 0.7)}},        // one semitone from Tom, same timbre: alike
+        {1, "l1anna", {clip(200, 0.7)}},         // far in pitch
+        {2, "l2dad", {clip(120, 0.7)}},          // like Tom, but in another lesson
+        {2, "l2waiter", {clip(122, 0.45)}},      // Dad's pitch, much darker timbre
+    };
+    auto problems = checkVoicesApart(voices);
+    ASSERT_EQ(problems.size(), 1u) << problems[0];
+    EXPECT_TRUE(mentions(problems, "lesson 1: l1tom and l1guard sound alike"));
+}
+
+TEST(NarrationCheck, LoudnessAndTruePeakMeasuredAndHeldToTheCourseTarget) {
+    // A full-scale 1 kHz sine reads -3.01 LUFS; 0.1 of full scale reads 20 dB lower.
+    EXPECT_NEAR(integratedLoudness(sine(1000, 1.0, 2)), -3.01, 0.05);
+    EXPECT_NEAR(integratedLoudness(sine(1000, 0.1, 2)), -23.01, 0.05);
+    // Silence after the speech is gated out: only the blocks touching the 1 s tone count, the
+    // seven inside it and the three that reach 3/4, 1/2 and 1/4 into it (mean 0.85 of its power).
+    Audio gapped = sine(1000, 0.1, 1);
+    gapped.samples.insert(gapped.samples.end(), size_t(3 * kRate), 0.f);
+    EXPECT_NEAR(integratedLoudness(gapped), -23.01 + 10 * std::log10(0.85), 0.05);
+    // A sine at a quarter of the rate, sampled 45 degrees off its crests: every sample is at
+    // 0.707 of the peak that lies between them.
+    EXPECT_NEAR(truePeak(sine(kRate / 4.0, 0.9, 1, kPi / 4)), 20 * std::log10(0.9), 0.2);
+
+    auto problems = checkLoudness({{"line001", -20.2, -3}, {"line002", -21.0, -3}, {"line003", -19.9, -0.5}});
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(mentions(problems, "line002: loudness -21.0 LUFS"));
+    EXPECT_TRUE(mentions(problems, "line003: true peak -0.50 dBTP"));
+}

@@ -1,0 +1,255 @@
+#include "audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace coursec {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// One second-order section, direct form I.
+struct Biquad {
+    double b0, b1, b2, a1, a2;       // normalised by a0
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double step(double x) {
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        return y;
+    }
+};
+
+// The two stages of the K-weighting filter (a high shelf for the head, a high pass), designed
+// for any sample rate from their analogue definitions.
+std::vector<Biquad> kWeighting(int rate) {
+    const double gainDb = 3.999843853973347, shelfQ = 0.7071752369554196, shelfF = 1681.974450955533;
+    const double passQ = 0.5003270373238773, passF = 38.13547087602444;
+    double K = std::tan(kPi * shelfF / rate);
+    const double vh = std::pow(10.0, gainDb / 20), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + K / shelfQ + K * K;
+    Biquad shelf{(vh + vb * K / shelfQ + K * K) / a0, 2 * (K * K - vh) / a0, (vh - vb * K / shelfQ + K * K) / a0,
+                 2 * (K * K - 1) / a0, (1 - K / shelfQ + K * K) / a0};
+    K = std::tan(kPi * passF / rate);
+    a0 = 1 + K / passQ + K * K;
+    Biquad pass{1, -2, 1, 2 * (K * K - 1) / a0, (1 - K / passQ + K * K) / a0};
+    return {shelf, pass};
+}
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> wl(std::cos(-2 * kPi / double(len)), std::sin(-2 * kPi / double(len)));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1);
+            for (size_t k = 0; k < len / 2; ++k, w *= wl) {
+                auto u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// Spectral centroid (Hz) of `n` samples from `from`, Hann-windowed.
+double centroidAt(const Audio& a, size_t from, size_t n) {
+    std::vector<std::complex<double>> buf(n);
+    for (size_t i = 0; i < n; ++i) buf[i] = a.samples[from + i] * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(n)));
+    fft(buf);
+    double num = 0, den = 0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        double m = std::abs(buf[k]);
+        num += m * double(k) * a.rate / double(n);
+        den += m;
+    }
+    return den > 0 ? num / den : 0;
+}
+
+}  // namespace
+
+bool readWav(const std::string& file, Audio& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    char hdr[12];
+    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4)) {
+        error = file + ": not a WAV file";
+        return false;
+    }
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0;
+    while (in) {
+        char id[4];
+        uint32_t size = 0;
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) break;
+        if (!std::memcmp(id, "fmt ", 4) && size >= 16) {
+            std::vector<char> fmt(size);
+            in.read(fmt.data(), size);
+            std::memcpy(&channels, fmt.data() + 2, 2);
+            std::memcpy(&rate, fmt.data() + 4, 4);
+            std::memcpy(&bits, fmt.data() + 14, 2);
+        } else if (!std::memcmp(id, "data", 4)) {
+            if (bits != 16 || channels == 0 || rate == 0) { error = file + ": only 16-bit PCM is read"; return false; }
+            std::vector<int16_t> pcm(size / 2);
+            in.read(reinterpret_cast<char*>(pcm.data()), std::streamsize(pcm.size() * 2));
+            pcm.resize(size_t(in.gcount()) / 2);
+            out.rate = int(rate);
+            out.samples.assign(pcm.size() / channels, 0.f);
+            for (size_t i = 0; i < out.samples.size(); ++i) {
+                float s = 0;
+                for (size_t c = 0; c < channels; ++c) s += float(pcm[i * channels + c]) / 32768.f;
+                out.samples[i] = s / float(channels);
+            }
+            return true;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    error = file + ": no audio data";
+    return false;
+}
+
+bool writeWav(const std::string& file, const Audio& a) {
+    std::ofstream out(file, std::ios::binary);
+    auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = uint32_t(a.samples.size() * 2);
+    out.write("RIFF", 4); put32(36 + bytes); out.write("WAVEfmt ", 8);
+    put32(16); put16(1); put16(1); put32(uint32_t(a.rate)); put32(uint32_t(a.rate) * 2); put16(2); put16(16);
+    out.write("data", 4); put32(bytes);
+    for (float s : a.samples) put16(uint16_t(int16_t(std::lround(std::clamp(s, -1.f, 32767.f / 32768.f) * 32768.f))));
+    return bool(out);
+}
+
+double integratedLoudness(const Audio& a) {
+    if (a.samples.empty() || a.rate <= 0) return -70;
+    auto stages = kWeighting(a.rate);
+    std::vector<double> sq(a.samples.size());
+    for (size_t i = 0; i < sq.size(); ++i) {
+        double y = stages[1].step(stages[0].step(a.samples[i]));
+        sq[i] = y * y;
+    }
+    // Mean square of 400 ms blocks, stepping 100 ms; a clip shorter than a block is one block.
+    const size_t block = std::min(sq.size(), size_t(a.rate * 0.4)), hop = std::max<size_t>(1, size_t(a.rate * 0.1));
+    std::vector<double> z;
+    for (size_t s = 0; s + block <= sq.size(); s += hop) {
+        double sum = 0;
+        for (size_t i = s; i < s + block; ++i) sum += sq[i];
+        z.push_back(sum / double(block));
+    }
+    auto lufs = [](double ms) { return -0.691 + 10 * std::log10(std::max(ms, 1e-20)); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        size_t n = 0;
+        for (double v : z) if (lufs(v) > gate) { sum += v; ++n; }
+        return n ? sum / double(n) : 0.0;
+    };
+    double abs = gatedMean(-70);
+    if (abs <= 0) return -70;
+    double rel = gatedMean(lufs(abs) - 10);
+    return rel > 0 ? lufs(rel) : -70;
+}
+
+double truePeak(const Audio& a) {
+    // 4x oversampling through a Hann-windowed sinc interpolator, 12 input samples a side.
+    constexpr int kUp = 4, kSide = 12;
+    static const std::vector<double> taps = [] {
+        std::vector<double> t(2 * kSide * kUp + 1);
+        for (int i = 0; i < int(t.size()); ++i) {
+            double x = double(i - kSide * kUp) / kUp;
+            double sinc = x == 0 ? 1 : std::sin(kPi * x) / (kPi * x);
+            t[size_t(i)] = sinc * (0.5 + 0.5 * std::cos(kPi * x / (kSide + 1)));
+        }
+        return t;
+    }();
+    const long n = long(a.samples.size());
+    double peak = 0;
+    for (long i = 0; i < n; ++i) {
+        peak = std::max(peak, double(std::fabs(a.samples[size_t(i)])));
+        for (int p = 1; p < kUp; ++p) {
+            double v = 0;
+            for (int k = -kSide + 1; k <= kSide; ++k) {
+                long j = i + k;
+                if (j < 0 || j >= n) continue;
+                v += a.samples[size_t(j)] * taps[size_t((kSide - k) * kUp + p)];
+            }
+            peak = std::max(peak, std::fabs(v));
+        }
+    }
+    return peak > 0 ? 20 * std::log10(peak) : -120;
+}
+
+void voiceMeasures(const Audio& a, double& medianF0, double& centroid, double& voicedSeconds) {
+    medianF0 = centroid = voicedSeconds = 0;
+    if (a.rate < 8000 || a.samples.empty()) return;
+    // Period search on a copy decimated to about 11 kHz (a moving-average low pass first).
+    const int dec = std::max(1, int(std::lround(a.rate / 11025.0)));
+    const double r = double(a.rate) / dec;
+    std::vector<double> x(a.samples.size() / size_t(dec));
+    for (size_t i = 0; i < x.size(); ++i) {
+        double s = 0;
+        for (int k = 0; k < dec; ++k) s += a.samples[i * size_t(dec) + size_t(k)];
+        x[i] = s / dec;
+    }
+    const size_t frame = size_t(0.04 * r), hop = size_t(0.02 * r);
+    const size_t minLag = size_t(r / 400), maxLag = size_t(r / 60);
+    double loudest = 0;
+    for (double v : x) loudest = std::max(loudest, std::fabs(v));
+    std::vector<double> f0s, cents;
+    const size_t fftSize = 2048;
+    for (size_t s = 0; s + frame + maxLag < x.size(); s += hop) {
+        double e0 = 0, peakAbs = 0;
+        for (size_t i = s; i < s + frame; ++i) { e0 += x[i] * x[i]; peakAbs = std::max(peakAbs, std::fabs(x[i])); }
+        if (peakAbs < 0.05 * loudest || e0 <= 0) continue;   // pauses and quiet consonants
+        std::vector<double> acf(maxLag + 1, 0);
+        double best = 0;
+        for (size_t lag = minLag; lag <= maxLag; ++lag) {
+            double c = 0, e1 = 0;
+            for (size_t i = s; i < s + frame; ++i) { c += x[i] * x[i + lag]; e1 += x[i + lag] * x[i + lag]; }
+            acf[lag] = e1 > 0 ? c / std::sqrt(e0 * e1) : 0;
+            best = std::max(best, acf[lag]);
+        }
+        if (best < 0.6) continue;                            // no clear period: unvoiced
+        // The shortest lag at a local maximum close to the best one, so a period is never
+        // taken for its double.
+        size_t lag = 0;
+        for (size_t l = minLag + 1; l < maxLag && !lag; ++l)
+            if (acf[l] >= 0.9 * best && acf[l] >= acf[l - 1] && acf[l] >= acf[l + 1]) lag = l;
+        if (!lag) continue;
+        f0s.push_back(r / double(lag));
+        size_t from = s * size_t(dec);
+        if (from + fftSize <= a.samples.size()) cents.push_back(centroidAt(a, from, fftSize));
+    }
+    medianF0 = median(f0s);
+    centroid = median(cents);
+    voicedSeconds = double(f0s.size()) * double(hop) / r;
+}
+
+AudioMeasures measure(const Audio& a) {
+    AudioMeasures m;
+    m.loudness = integratedLoudness(a);
+    m.truePeak = truePeak(a);
+    voiceMeasures(a, m.medianF0, m.centroid, m.voicedSeconds);
+    return m;
+}
+
+double semitones(double f1, double f2) {
+    if (f1 <= 0 || f2 <= 0) return 0;
+    return std::fabs(12 * std::log2(f1 / f2));
+}
+
+}  // namespace coursec
