@@ -26,9 +26,9 @@ constexpr int kFrameRate = 24;
 constexpr int kTail = 8;       // frames of silence wanted after a line before its cue frame
 constexpr int kMinTail = 2;    // the least silence kept when a line must be sped up
 constexpr int kSegmentTail = 24;  // frames of silence wanted after a grammar segment
-// The texts do not yet fill every stretch: a narration that ends early is reported (in the
-// build's output and the narration report) but does not fail the compile until they do.
-constexpr bool kLineEndEnforced = false;
+// A narration that ends too early fails the compile where enforced; elsewhere it is reported
+// (in the build's output and the narration report).
+constexpr bool kLineEndEnforced = true;
 constexpr bool kGrammarEndEnforced = false;
 
 std::string recordingFor(const std::string& sources, const std::string& id) {
@@ -181,7 +181,7 @@ int compileCourse(const CompileOptions& o) {
             ts.labels[contract::cueLabel(line)] = lay.starts[k];
             size_t ji = size_t(line - 1);
             if (ji >= lineJobs || !jobs[ji].error.empty()) continue;
-            addEncode(ji, lay.starts[k], lay.cues[k],  kTail, kLineEndSeconds, kLineEndEnforced, "line " + std::to_string(line));
+            addEncode(ji, lay.starts[k], lay.cues[k], kTail, lineEndLimit(double(lay.cues[k] - lay.starts[k]) / kFrameRate), kLineEndEnforced, "line " + std::to_string(line));
             ts.sounds.push_back({jobs[ji].id, lay.starts[k]});
         }
         li.tracks.push_back(ts);

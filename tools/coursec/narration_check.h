@@ -20,6 +20,10 @@ namespace coursec {
 
 inline constexpr double kLineEndSeconds = 1.5;      // most silence after a line before its cue
 inline constexpr double kSegmentEndSeconds = 5.0;   // most silence after a grammar segment
+// A line holds at most 25 words and is spoken no slower than 130 words a minute, so it cannot
+// fill a stretch longer than about 11.5 s; such a stretch must be filled that far.
+inline constexpr double kLongestLineSeconds = 25 * 60.0 / 130;
+inline double lineEndLimit(double roomSeconds) { return roomSeconds - kLongestLineSeconds > kLineEndSeconds ? roomSeconds - kLongestLineSeconds : kLineEndSeconds; }
 inline constexpr double kTargetLufs = -20.0;        // the course's integrated loudness
 inline constexpr double kLoudnessTolerance = 0.5;   // each clip within target +- this (LU)
 inline constexpr double kTruePeakCeiling = -1.0;    // dBTP

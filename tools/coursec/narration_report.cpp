@@ -82,6 +82,12 @@ void writeNarrationReport(const std::string& file, const std::vector<ReportClip>
     line(out, "# Loudness %.2f .. %.2f LUFS, largest step between neighbouring clips %.2f LU, highest true peak %.2f dBTP", minL, maxL,
          jump, maxTp);
     line(out, "# Tempo fitted to the stretches: %.3f .. %.3f", minTempo, maxTempo);
+    out << "# Each narration: start frame, cue frame, stretch, heard length, silence after it, tempo\n";
+    for (const auto& c : clips) {
+        const Placement& p = c.placement;
+        const double room = double(p.cue - p.start) / frameRate;
+        line(out, "%-9s %6d %6d  %6.2f s  %6.2f s  %6.2f s  x%.3f", p.id.c_str(), p.start, p.cue, room, p.seconds, room - p.seconds, c.tempo);
+    }
 }
 
 }  // namespace coursec

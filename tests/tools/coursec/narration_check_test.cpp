@@ -49,6 +49,8 @@ TEST(NarrationCheck, TimingRefusesNarrationPastItsCueAndLongSilenceBeforeIt) {
         {"line001", 200, 3.5, kLineEndSeconds, true, false, false, ""},          // ends 0.67 s early
         {"line002", 200, 4.3, kLineEndSeconds, true, true, false, "longer than its stretch"},
         {"line003", 200, 2.0, kLineEndSeconds, true, true, false, "ends 2.17 s before"},
+        {"line004", 500, 11.6, lineEndLimit(400 / 24.0), true, false, false, ""},   // 16.7 s: more than a line can fill
+        {"line005", 500, 10.0, lineEndLimit(400 / 24.0), true, true, false, "ends 6.67 s before"},
         {"g_l1_1", 340, 6.0, kSegmentEndSeconds, true, false, false, ""},        // 4 s early: allowed
         {"g_l1_2", 340, 4.0, kSegmentEndSeconds, true, true, false, "ends 6.00 s before"},
         {"g_l1_3", 340, 4.0, kSegmentEndSeconds, false, false, true, "ends 6.00 s before"},
