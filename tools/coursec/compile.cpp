@@ -26,10 +26,6 @@ constexpr int kFrameRate = 24;
 constexpr int kTail = 8;       // frames of silence wanted after a line before its cue frame
 constexpr int kMinTail = 2;    // the least silence kept when a line must be sped up
 constexpr int kSegmentTail = 24;  // frames of silence wanted after a grammar segment
-// A narration that ends too early fails the compile where enforced; elsewhere it is reported
-// (in the build's output and the narration report).
-constexpr bool kLineEndEnforced = true;
-constexpr bool kGrammarEndEnforced = false;
 
 std::string recordingFor(const std::string& sources, const std::string& id) {
     for (const char* ext : {".wav", ".ogg"}) {
@@ -139,7 +135,7 @@ int compileCourse(const CompileOptions& o) {
     // its cue frame; one that would need more than the speed-up limit fails the compile.
     std::vector<Placement> placements;
     std::vector<size_t> encodedJob;   // job index of each encoding
-    auto addEncode = [&](size_t ji, int start, int cue, int wantTail, double endLimit, bool endEnforced, const std::string& what) {
+    auto addEncode = [&](size_t ji, int start, int cue, int wantTail, double endLimit, const std::string& what) {
         const SpeechJob& j = jobs[ji];
         const int room = cue - start;
         double audio = j.seconds * kFrameRate;
@@ -153,7 +149,7 @@ int compileCourse(const CompileOptions& o) {
         }
         enc.push_back({j.wav, j.hash, tempo, (tmpOut / "voice" / (j.id + ".ogg")).string()});
         encodedJob.push_back(ji);
-        placements.push_back({j.id, what, start, cue, 0, endLimit, endEnforced});
+        placements.push_back({j.id, what, start, cue, 0, endLimit});
         soundFiles.push_back({j.id, "voice/" + j.id + ".ogg"});
     };
     for (const auto& tr : contract::tracks()) {
@@ -181,7 +177,7 @@ int compileCourse(const CompileOptions& o) {
             ts.labels[contract::cueLabel(line)] = lay.starts[k];
             size_t ji = size_t(line - 1);
             if (ji >= lineJobs || !jobs[ji].error.empty()) continue;
-            addEncode(ji, lay.starts[k], lay.cues[k], kTail, lineEndLimit(double(lay.cues[k] - lay.starts[k]) / kFrameRate), kLineEndEnforced, "line " + std::to_string(line));
+            addEncode(ji, lay.starts[k], lay.cues[k], kTail, lineEndLimit(double(lay.cues[k] - lay.starts[k]) / kFrameRate), "line " + std::to_string(line));
             ts.sounds.push_back({jobs[ji].id, lay.starts[k]});
         }
         li.tracks.push_back(ts);
@@ -204,7 +200,7 @@ int compileCourse(const CompileOptions& o) {
                 if (!j.error.empty()) continue;
                 int start = k == 0 ? 2 : gt.cues[k - 1] + 1;
                 int end = k < gt.cues.size() ? gt.cues[k] : gt.end;
-                addEncode(it->second[k], start, end, kSegmentTail, kSegmentEndSeconds, kGrammarEndEnforced,
+                addEncode(it->second[k], start, end, kSegmentTail, kSegmentEndSeconds,
                           "segment " + std::to_string(k + 1) + " of grammar track " + gt.instance);
                 ts.sounds.push_back({j.id, start});
             }
@@ -232,8 +228,7 @@ int compileCourse(const CompileOptions& o) {
         if (fresh) lessonVoices.push_back({key.first, key.second, {}});
         lessonVoices[at->second].clips.push_back(enc[i].measured);
     }
-    std::vector<std::string> warnings;
-    for (const auto& list : {checkTiming(placements, kFrameRate, warnings), checkVoicesApart(lessonVoices), checkLoudness(levels)})
+    for (const auto& list : {checkTiming(placements, kFrameRate), checkVoicesApart(lessonVoices), checkLoudness(levels)})
         problems.insert(problems.end(), list.begin(), list.end());
     std::vector<ReportClip> reportClips;
     for (size_t i = 0; i < enc.size(); ++i) {
@@ -241,12 +236,9 @@ int compileCourse(const CompileOptions& o) {
         const bool isLine = encodedJob[i] < speakerOf.size();
         reportClips.push_back({placements[i], isLine ? speakerOf[encodedJob[i]].first : 0,
                                isLine ? speakerOf[encodedJob[i]].second : std::string("grammar"), j.text,
-                               j.pieces.size() <= 1, enc[i].tempo, enc[i].measured});
+                               j.seconds > 0 ? 1 - j.gapSeconds / j.seconds : 1, enc[i].tempo, enc[i].measured});
     }
     writeNarrationReport(o.out + ".narration.txt", reportClips, voices, kFrameRate);
-    if (!warnings.empty())
-         say(std::to_string(warnings.size()) + " narration(s) end early; see " + o.out + ".narration.txt");
-    { std::ofstream report(o.out + ".narration.txt", std::ios::app); for (const auto& w : warnings) report << "# early: " << w << "\n"; }
     const auto t4 = clock::now();
     say("encoding: " + std::to_string(enc.size()) + " sounds (" + std::to_string(spedUp) + " sped up to fit:" + spedUpList + "), " +
         std::to_string(std::chrono::duration<double>(t4 - t3).count()) + " s");

@@ -276,8 +276,14 @@ void synthesiseOne(Utterance& u, const std::string& cacheDir) {
     fs::remove(raw);
 }
 
-// Joins the pieces of a narration: after a repeat sentence, room to say it again; between other
-// pieces a short pause.
+// The silence after piece i of a narration: after a repeat sentence, room to say it again;
+// between other pieces a short pause.
+double gapAfter(const std::vector<NarrationPiece>& pieces, size_t i, double pieceSeconds) {
+    if (pieces[i].repeat) return pieceSeconds + kRepeatExtraSeconds;
+    return i + 1 < pieces.size() ? kPieceGapSeconds : 0;
+}
+
+// Joins the pieces of a narration with the silence after each.
 std::string joinPieces(const std::vector<std::string>& wavs, const std::vector<NarrationPiece>& pieces, const std::string& out) {
     Audio joined;
     for (size_t i = 0; i < wavs.size(); ++i) {
@@ -286,8 +292,7 @@ std::string joinPieces(const std::vector<std::string>& wavs, const std::vector<N
         if (!readWav(wavs[i], a, error)) return error;
         joined.rate = a.rate;
         joined.samples.insert(joined.samples.end(), a.samples.begin(), a.samples.end());
-        double gap = pieces[i].repeat ? a.seconds() + kRepeatExtraSeconds : i + 1 < wavs.size() ? kPieceGapSeconds : 0;
-        joined.samples.insert(joined.samples.end(), size_t(gap * a.rate), 0.f);
+        joined.samples.insert(joined.samples.end(), size_t(gapAfter(pieces, i, a.seconds()) * a.rate), 0.f);
     }
     std::string tmp = out + ".part";
     if (!writeWav(tmp, joined)) return "cannot write " + tmp;
@@ -467,6 +472,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
             j.hash = hashText(joinedKey + number(kRepeatExtraSeconds) + number(kPieceGapSeconds));
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
             if (!fs::exists(j.wav)) j.error = joinPieces(wavs, j.pieces, j.wav);
+            for (size_t k = 0; k < wavs.size(); ++k) j.gapSeconds += gapAfter(j.pieces, k, wavSeconds(wavs[k]));
         }
         j.seconds = wavSeconds(j.wav);
         if (j.error.empty() && j.seconds <= 0) j.error = "synthesis gave no audio";

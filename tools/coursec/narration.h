@@ -62,6 +62,7 @@ struct SpeechJob {
     std::string wav;                 // cached normalised WAV
     std::string hash;
     double seconds = 0;
+    double gapSeconds = 0;           // of `seconds`, the room left to repeat and the pauses between pieces
     bool fromCache = false;
     std::string error;
 };

@@ -22,7 +22,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-std::vector<std::string> checkTiming(const std::vector<Placement>& placements, int frameRate, std::vector<std::string>& warnings) {
+std::vector<std::string> checkTiming(const std::vector<Placement>& placements, int frameRate) {
     std::vector<std::string> problems;
     for (const auto& p : placements) {
         const double end = p.start + p.seconds * frameRate;      // frame the sound ends on
@@ -31,7 +31,7 @@ std::vector<std::string> checkTiming(const std::vector<Placement>& placements, i
             problems.push_back(format("%s (%s) lasts %.2f s, longer than its stretch of %.2f s (frames %d to %d)",
                                       p.what.c_str(), p.id.c_str(), p.seconds, room, p.start, p.cue));
         else if ((p.cue - end) / frameRate > p.endLimit)
-            (p.endEnforced ? problems : warnings).push_back(format("%s (%s) ends %.2f s before its cue frame %d; at most %.1f s of silence is allowed: give it more to say",
+            problems.push_back(format("%s (%s) ends %.2f s before its cue frame %d; at most %.1f s of silence is allowed: give it more to say",
                                       p.what.c_str(), p.id.c_str(), (p.cue - end) / frameRate, p.cue, p.endLimit));
     }
     return problems;

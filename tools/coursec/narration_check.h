@@ -37,13 +37,10 @@ struct Placement {
     int start = 0;                   // frame the sound starts on
     int cue = 0;                     // the cue frame (or final stop frame) ending its stretch
     double seconds = 0;              // length of the encoded clip
-    double endLimit = kLineEndSeconds;
-    bool endEnforced = true;         // false: ending early is only warned about
+    double endLimit = kLineEndSeconds;   // most silence allowed after it
 };
 
-// Problems with the timing of each placement; ending early where it is not enforced goes to
-// `warnings` instead.
-std::vector<std::string> checkTiming(const std::vector<Placement>& placements, int frameRate, std::vector<std::string>& warnings);
+std::vector<std::string> checkTiming(const std::vector<Placement>& placements, int frameRate);
 
 // The voice of one speaker in one lesson, from the measures of the clips it speaks.
 struct SpeakerVoice {

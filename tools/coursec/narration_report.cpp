@@ -56,7 +56,8 @@ void writeNarrationReport(const std::string& file, const std::vector<ReportClip>
         const ReportClip& c = clips[i];
         VoiceRow& r = rows[c.voice];
         r.clips.push_back(c.measured);
-        if (c.plainSpeech) { r.words += wordCount(c.text); r.seconds += c.placement.seconds; }
+        r.words += wordCount(c.text);
+        r.seconds += c.placement.seconds * c.speechShare;
         if (c.lesson) lessons[c.lesson].add(c.placement, frameRate);
         else grammar[trackOf(c.placement.what)].add(c.placement, frameRate);
         minL = std::min(minL, c.measured.loudness);

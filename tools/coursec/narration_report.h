@@ -17,7 +17,7 @@ struct ReportClip {
     int lesson = 0;                  // 0 for grammar
     std::string voice;               // voice key: portrait label, "narrator" or "grammar"
     std::string text;
-    bool plainSpeech = true;         // no listen-and-repeat room inside (counts for words a minute)
+    double speechShare = 1;          // of the clip, the share that is speech (not room to repeat)
     double tempo = 1;
     AudioMeasures measured;
 };

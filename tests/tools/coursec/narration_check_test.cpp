@@ -44,26 +44,22 @@ bool mentions(const std::vector<std::string>& problems, const std::string& what)
 
 TEST(NarrationCheck, TimingRefusesNarrationPastItsCueAndLongSilenceBeforeIt) {
     // 24 frames a second; each placement starts on frame 100.
-    struct Case { const char* id; int cue; double seconds; double limit; bool enforced; bool problem; bool warning; const char* words; };
+    struct Case { const char* id; int cue; double seconds; double limit; const char* problem; };
     const Case cases[] = {
-        {"line001", 200, 3.5, kLineEndSeconds, true, false, false, ""},          // ends 0.67 s early
-        {"line002", 200, 4.3, kLineEndSeconds, true, true, false, "longer than its stretch"},
-        {"line003", 200, 2.0, kLineEndSeconds, true, true, false, "ends 2.17 s before"},
-        {"line004", 500, 11.6, lineEndLimit(400 / 24.0), true, false, false, ""},   // 16.7 s: more than a line can fill
-        {"line005", 500, 10.0, lineEndLimit(400 / 24.0), true, true, false, "ends 6.67 s before"},
-        {"g_l1_1", 340, 6.0, kSegmentEndSeconds, true, false, false, ""},        // 4 s early: allowed
-        {"g_l1_2", 340, 4.0, kSegmentEndSeconds, true, true, false, "ends 6.00 s before"},
-        {"g_l1_3", 340, 4.0, kSegmentEndSeconds, false, false, true, "ends 6.00 s before"},
-        {"g_l1_4", 340, 10.5, kSegmentEndSeconds, false, true, false, "longer than its stretch"},
+        {"line001", 200, 3.5, kLineEndSeconds, nullptr},                      // ends 0.67 s early
+        {"line002", 200, 4.3, kLineEndSeconds, "longer than its stretch"},
+        {"line003", 200, 2.0, kLineEndSeconds, "ends 2.17 s before"},
+        {"line004", 500, 11.6, lineEndLimit(400 / 24.0), nullptr},            // 16.7 s: more than a line can fill
+        {"line005", 500, 10.0, lineEndLimit(400 / 24.0), "ends 6.67 s before"},
+        {"g_l1_1", 340, 6.0, kSegmentEndSeconds, nullptr},                    // 4 s early: allowed
+        {"g_l1_2", 340, 4.0, kSegmentEndSeconds, "ends 6.00 s before"},
+        {"g_l1_3", 340, 10.5, kSegmentEndSeconds, "longer than its stretch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        std::vector<std::string> warnings;
-        auto problems = checkTiming({{c.id, c.id, 100, c.cue, c.seconds, c.limit, c.enforced}}, 24, warnings);
-        EXPECT_EQ(!problems.empty(), c.problem);
-        EXPECT_EQ(!warnings.empty(), c.warning);
-        if (c.problem) EXPECT_TRUE(mentions(problems, c.words)) << problems[0];
-        if (c.warning) EXPECT_TRUE(mentions(warnings, c.words)) << warnings[0];
+        auto problems = checkTiming({{c.id, c.id, 100, c.cue, c.seconds, c.limit}}, 24);
+        EXPECT_EQ(!problems.empty(), c.problem != nullptr);
+        if (c.problem) EXPECT_TRUE(mentions(problems, c.problem)) << problems[0];
     }
 }
 
