@@ -382,8 +382,12 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     double srcSeconds = 0;
     const std::string srcMeasures = (fs::path(cacheDir) / (j.hash + kMeasuresVersion)).string();
     if (!readMeasures(srcMeasures, srcSeconds, src)) {
+        // Only the level matters here; pitch and timbre are measured on the encoded clip.
         Audio a;
-        if (auto e = measureFile(j.wav, a, src); !e.empty()) { j.error = e; return; }
+        std::string error;
+        if (!readWav(j.wav, a, error)) { j.error = error; return; }
+        src.loudness = integratedLoudness(a);
+        src.truePeak = truePeak(a);
         writeMeasures(srcMeasures, a.seconds(), src);
     }
     const double gain = std::round((targetLufs - src.loudness) * 10) / 10;

@@ -22,12 +22,13 @@ int wordCount(const std::string& text) {
 namespace {
 
 struct Silence {
-    double room = 0, speech = 0, longest = 0;
-    void add(const Placement& p, int frameRate) {
+    double room = 0, speech = 0, longest = 0, repeatRoom = 0;
+    void add(const Placement& p, double speechShare, int frameRate) {
         const double r = double(p.cue - p.start) / frameRate;
         room += r;
         speech += std::min(r, p.seconds);
         longest = std::max(longest, r - p.seconds);
+        repeatRoom += p.seconds * (1 - speechShare);
     }
 };
 
@@ -58,8 +59,8 @@ void writeNarrationReport(const std::string& file, const std::vector<ReportClip>
         r.clips.push_back(c.measured);
         r.words += wordCount(c.text);
         r.seconds += c.placement.seconds * c.speechShare;
-        if (c.lesson) lessons[c.lesson].add(c.placement, frameRate);
-        else grammar[trackOf(c.placement.what)].add(c.placement, frameRate);
+        if (c.lesson) lessons[c.lesson].add(c.placement, c.speechShare, frameRate);
+        else grammar[trackOf(c.placement.what)].add(c.placement, c.speechShare, frameRate);
         minL = std::min(minL, c.measured.loudness);
         maxL = std::max(maxL, c.measured.loudness);
         maxTp = std::max(maxTp, c.measured.truePeak);
@@ -77,9 +78,10 @@ void writeNarrationReport(const std::string& file, const std::vector<ReportClip>
     out << "# Silence per lesson: stretch time, narration time, silent share, longest silence after a line\n";
     for (const auto& [n, s] : lessons)
         line(out, "lesson %-2d  %7.1f s  %7.1f s  %5.1f %%  %5.1f s", n, s.room, s.speech, 100 * (1 - s.speech / s.room), s.longest);
-    out << "# Silence per grammar track (listen-and-repeat room counts as narration)\n";
+    out << "# Silence per grammar track, as above; the narration holds room to repeat and pauses between its pieces (last column)\n";
     for (const auto& [t, s] : grammar)
-        line(out, "track %-5s %7.1f s  %7.1f s  %5.1f %%  %5.1f s", t.c_str(), s.room, s.speech, 100 * (1 - s.speech / s.room), s.longest);
+        line(out, "track %-5s %7.1f s  %7.1f s  %5.1f %%  %5.1f s  %6.1f s", t.c_str(), s.room, s.speech, 100 * (1 - s.speech / s.room), s.longest,
+             s.repeatRoom);
     line(out, "# Loudness %.2f .. %.2f LUFS, largest step between neighbouring clips %.2f LU, highest true peak %.2f dBTP", minL, maxL,
          jump, maxTp);
     line(out, "# Tempo fitted to the stretches: %.3f .. %.3f", minTempo, maxTempo);
