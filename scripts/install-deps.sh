@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-dev libvorbis-dev vorbis-tools sox
-  festival festvox-us-slt-hts espeak-ng
+  festival festvox-us-slt-hts flite espeak-ng
   fonts-dejavu-core
   xvfb xauth bc
 )
