@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/sdl/app.h"
 #include "render/fixture.h"
 
@@ -17,8 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One folder per process: the disk driver's files of two test runs at once (two builds, two
+// checkouts) must never be the same files.
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / "platform_tests";
+    fs::path dir = fs::temp_directory_path() / ("platform_tests-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir / name;
 }
@@ -81,18 +85,25 @@ TEST(Sound, NarrationReachesTheDeviceAtTheFrameItLiesOn) {
     // tick, so the first tick's block is frame 2's.)
     const std::vector<float> click(100, 0.25f);
     const std::vector<float> voice = ramp(6000);
-    fixture::Builder b(40);
+    // The course leaves late enough for the device to have played the narration even with a
+    // second of sound still queued.
+    LeaveAt::frame = 60;
+    LeaveAt::code = 0;
+    fixture::Builder b(70);
     b.lib.sounds["click"] = {"click", "click.wav", std::make_shared<engine::PcmSource>(click, 1)};
     b.lib.sounds["voice"] = {"voice", "voice.wav", std::make_shared<engine::PcmSource>(voice, 1)};
     b.root().sounds.push_back({"click", 2});
     b.root().sounds.push_back({"voice", 10});
     auto lib = b.finish();
-    LeaveAt::frame = 30;
-    LeaveAt::code = 0;
     engine::LogicRegistry registry;
     registry.add<RootLeaves>("root");
     {
-        platform::SdlApp app(*lib, registry, hiddenWindow());
+        // The device plays the queue in real time and fills a queue that ran dry with silence
+        // of its own, which would move the narration in the file: a lead of a second keeps the
+        // device far behind the runner even on a loaded machine.
+        platform::AppOptions options = hiddenWindow();
+        options.leadFrames = engine::kSampleRate;
+        platform::SdlApp app(*lib, registry, options);
         std::string error;
         ASSERT_TRUE(app.open(error)) << error;
         EXPECT_EQ(app.run(), 0);
@@ -114,9 +125,11 @@ TEST(Sound, NarrationReachesTheDeviceAtTheFrameItLiesOn) {
     }
 }
 
-// Collects what the microphone delivers, and on which thread.
+// Collects what the microphone delivers, and on which thread; with `enough` set, the course
+// leaves as soon as that many samples have arrived.
 struct Heard {
     static inline std::vector<float> samples;
+    static inline size_t enough = 0;
     static inline bool offThread = false;
     static inline std::thread::id engineThread;
 };
@@ -127,9 +140,10 @@ public:
         action(LeaveAt::frame, &Listener::leave);
     }
     void listen() {
-        engine().microphone().sampleDataHandlers().add(this, "mic", [](const float* s, int n) {
+        engine().microphone().sampleDataHandlers().add(this, "mic", [this](const float* s, int n) {
             if (std::this_thread::get_id() != Heard::engineThread) Heard::offThread = true;
             Heard::samples.insert(Heard::samples.end(), s, s + n);
+            if (Heard::enough && Heard::samples.size() >= Heard::enough) leave();
         });
     }
     void leave() { engine().services().leave(0); }
@@ -143,10 +157,13 @@ TEST(Microphone, CapturedSamplesReachTheHandlerInOrderOnTheEngineThread) {
     setenv("SDL_DISKAUDIOFILE", scratch("discard.raw").c_str(), 1);
     Sdl sdl;
     Heard::samples.clear();
+    Heard::enough = said.size();
     Heard::offThread = false;
     Heard::engineThread = std::this_thread::get_id();
-    LeaveAt::frame = 24;  // a second: 44100 samples asked of an 8000-sample file
-    fixture::Builder b(30);
+    // The capture device reads the file at its own pace on its own thread, so the course
+    // leaves when all of it has arrived; the last frame only ends a capture that never comes.
+    LeaveAt::frame = 24 * 120;
+    fixture::Builder b(LeaveAt::frame + 1);
     auto lib = b.finish();
     engine::LogicRegistry registry;
     registry.add<Listener>("root");
@@ -154,6 +171,7 @@ TEST(Microphone, CapturedSamplesReachTheHandlerInOrderOnTheEngineThread) {
     std::string error;
     ASSERT_TRUE(app.open(error)) << error;
     app.run();
+    Heard::enough = 0;
     ASSERT_GE(Heard::samples.size(), said.size());
     EXPECT_FALSE(Heard::offThread);
     for (size_t i = 0; i < said.size(); ++i) ASSERT_EQ(Heard::samples[i], said[i]) << "sample " << i;
@@ -191,13 +209,15 @@ TEST(Sound, NoSoundDeviceRunsSilentOnTheClockAndLeavesWithItsCode) {
     engine::LogicRegistry registry;
     registry.add<RootLeaves>("root");
     platform::SdlApp app(*lib, registry, hiddenWindow());
+    const platform::SdlClock clock;
+    const int64_t begin = clock.now();
     std::string error;
     ASSERT_TRUE(app.open(error)) << error;
-    const Uint64 begin = SDL_GetTicks64();
     EXPECT_EQ(app.run(), 7);
     EXPECT_EQ(app.engine().ticks(), 4);
-    // Four ticks at 24 per second: the clock, not a free-running loop, paced them.
-    EXPECT_GE(SDL_GetTicks64() - begin, 4 * 1000 / 24 - 5);
+    // Four ticks at 24 per second: the clock, not a free-running loop, paced them, so the
+    // clock moved on by at least their sound's length however fast or slow the machine.
+    EXPECT_GE(clock.now() - begin, 4 * engine::kSampleRate / 24);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     LeaveAt::code = 0;
 }

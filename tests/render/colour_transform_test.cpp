@@ -6,6 +6,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <vector>
@@ -48,7 +50,8 @@ const Case kCases[] = {
 class ColourTransform : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / "render_tests";
+        // One folder per process, so two runs at once never share a file.
+        folder_ = std::filesystem::temp_directory_path() / ("render_tests-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
