@@ -14,6 +14,7 @@ namespace conversation {
 
 class delaytime_8 : public engine::Logic<delaytime_8> {
 public:
+    static constexpr const char* kSymbol = "delaytime_8";
     // One end frame serves each of the four delay settings.
     static constexpr std::array<int, 4> kEndFrames{25, 97, 215, 385};
 

@@ -5,15 +5,23 @@
 
 namespace conversation {
 
-template <class Self>
-void NarrationTrack<Self>::cue() {
+std::vector<engine::ContentNeeds::Label> cueLabelsOf(Track track) {
+    static const LineTable table = buildLineTable({});
+    std::vector<engine::ContentNeeds::Label> labels;
+    for (const LineRecord& line : table)
+        if (line.track == track) labels.push_back({line.cueLabel, 0});
+    return labels;
+}
+
+template <class Self, Track Which>
+void NarrationTrack<Self, Which>::cue() {
     this->self().stop();
     startDelayRun(this->engine());
 }
 
-template class NarrationTrack<mysound_229>;
-template class NarrationTrack<mysound2_230>;
-template class NarrationTrack<mysound3_231>;
+template class NarrationTrack<mysound_229, Track::Mysound>;
+template class NarrationTrack<mysound2_230, Track::Mysound2>;
+template class NarrationTrack<mysound3_231, Track::Mysound3>;
 
 mysound_229::mysound_229(engine::Clip& clip) : NarrationTrack(clip) { action(2, &mysound_229::startHook); }
 

@@ -11,38 +11,48 @@
 // brings the conversation to line 1.
 #pragma once
 
+#include "conversation/line_table.h"
 #include "engine/logic.h"
 
 namespace conversation {
 
-template <class Self>
+// The cue label of every line the track narrates, as the line table names it: the content
+// must carry each of them (where is course timing, proved by the course compiler's check).
+std::vector<engine::ContentNeeds::Label> cueLabelsOf(Track track);
+
+template <class Self, Track Which>
 class NarrationTrack : public engine::Logic<Self> {
 public:
+    static constexpr Track kTrack = Which;
     explicit NarrationTrack(engine::Clip& clip) : engine::Logic<Self>(clip) {
         for (int frame : clip.symbol().frameSet("cue")) this->action(frame, &NarrationTrack::cue);
         this->action(1, &NarrationTrack::rest);
     }
+    static engine::ContentNeeds needs() { return {Self::kSymbol, 0, cueLabelsOf(Which), {}}; }
 
 protected:
     void rest() { this->self().stop(); }
     void cue();
 };
 
-class mysound_229 : public NarrationTrack<mysound_229> {
+class mysound_229 : public NarrationTrack<mysound_229, Track::Mysound> {
 public:
+    static constexpr const char* kSymbol = "mysound_229";
     explicit mysound_229(engine::Clip& clip);
 
 private:
     void startHook();
 };
 
-class mysound2_230 : public NarrationTrack<mysound2_230> {
+class mysound2_230 : public NarrationTrack<mysound2_230, Track::Mysound2> {
 public:
+    static constexpr const char* kSymbol = "mysound2_230";
     using NarrationTrack::NarrationTrack;
 };
 
-class mysound3_231 : public NarrationTrack<mysound3_231> {
+class mysound3_231 : public NarrationTrack<mysound3_231, Track::Mysound3> {
 public:
+    static constexpr const char* kSymbol = "mysound3_231";
     using NarrationTrack::NarrationTrack;
 };
 

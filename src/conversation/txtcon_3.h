@@ -15,6 +15,7 @@ namespace conversation {
 
 class txtcon_3 : public engine::Logic<txtcon_3> {
 public:
+    static constexpr const char* kSymbol = "txtcon_3";
     explicit txtcon_3(engine::Clip& clip);
     const LineTable& lines() const { return lines_; }
 

@@ -1,5 +1,7 @@
 #include "course/register.h"
 
+#include <string_view>
+
 #include "conversation/delaytime_8.h"
 #include "conversation/narration_tracks.h"
 #include "conversation/txtcon_3.h"
@@ -17,17 +19,19 @@
 
 namespace course {
 
+static_assert(std::string_view(shell::MainTimeline::kSymbol) == kRootSymbol, "the root's logic names the root symbol");
+
 void registerAll(engine::LogicRegistry& registry) {
-    registry.add<shell::MainTimeline>(kRootSymbol);
-    registry.add<shell::Symbol154_242>("Symbol154_242");
-    registry.add<shell::Symbol187_43>("Symbol187_43");
-    registry.add<shell::lessontitel_271>("lessontitel_271");
-    registry.add<shell::Symbol179_72>("Symbol179_72");
-    registry.add<conversation::txtcon_3>("txtcon_3");
-    registry.add<conversation::mysound_229>("mysound_229");
-    registry.add<conversation::mysound2_230>("mysound2_230");
-    registry.add<conversation::mysound3_231>("mysound3_231");
-    registry.add<conversation::delaytime_8>("delaytime_8");
+    registry.add<shell::MainTimeline>();
+    registry.add<shell::Symbol154_242>();
+    registry.add<shell::Symbol187_43>();
+    registry.add<shell::lessontitel_271>();
+    registry.add<shell::Symbol179_72>();
+    registry.add<conversation::txtcon_3>();
+    registry.add<conversation::mysound_229>();
+    registry.add<conversation::mysound2_230>();
+    registry.add<conversation::mysound3_231>();
+    registry.add<conversation::delaytime_8>();
     for (const char* symbol : shell::kRestingSymbols) registry.add<shell::RestsOnFirstFrame>(symbol);
     grammar::registerClasses(registry);
     vocabulary::registerClasses(registry);

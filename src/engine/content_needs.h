@@ -13,7 +13,7 @@ namespace engine {
 struct ContentNeeds {
     struct Label {
         std::string name;
-        int frame;
+        int frame;  // the frame it must stand on (0: any frame of the symbol)
     };
     struct Child {
         std::string instance;

@@ -70,6 +70,7 @@ inline const TabRow& tab(int number) { return kTabs[size_t(number - 1)]; }
 inline constexpr int kStageClosedRest = 1;
 inline constexpr int kStageOpeningStart = 2;
 inline constexpr int kStageOpenRest = 11;
+inline constexpr int kStageClosingStart = 12;
 inline constexpr const char* kStageOpenLabel = "g1";
 inline constexpr const char* kStageCloseLabel = "g2";
 
@@ -91,6 +92,8 @@ struct TopicRow {
     // Segment labels of slides 2, 3, ... (deck frames 3, 4, ...).
     std::vector<std::string> laterSegments;
     bool rewiresOnLastSlide; // the last slide wires its step buttons once more
+    const char* stageSymbol; // the stage's own symbol
+    const char* deckSymbol;  // the deck's own symbol
     int slides() const { return int(laterSegments.size()) + 1; }
     int lastSlideFrame() const { return slides() + 1; }
 };
@@ -107,14 +110,20 @@ std::string deckPath(int topic);
 struct TrackRow {
     const char* instance;  // inside `Gsoundg`
     int topic;             // whose deck its slide cues step
+    const char* symbol;    // the track's own symbol
 };
 
 // In the order in which the grammar track reset silences them.
 inline constexpr std::array<TrackRow, 8> kTracks{{
-    {"l1", 1}, {"l2", 2}, {"l3", 3}, {"l4p1", 4}, {"l4p2", 4}, {"l4p3", 4}, {"l5", 5}, {"l6", 6},
+    {"l1", 1, "l1_191"}, {"l2", 2, "l2_192"}, {"l3", 3, "l3_193"}, {"l4p1", 4, "l4_194"},
+    {"l4p2", 4, "l4p2_195"}, {"l4p3", 4, "l4p3_196"}, {"l5", 5, "l5_197"}, {"l6", 6, "l6_198"},
 }};
 
 std::string trackPath(const char* instance);
+
+// The segment labels a track's slides send it to: those of its topic if it is the track the
+// topic's deck drives, else none.
+std::vector<std::string> segmentLabels(const TrackRow& track);
 
 // The content names the slide cue frames and the final stop frame of each track in its
 // symbol's frame sets.

@@ -15,6 +15,7 @@ namespace grammar {
 
 class sprite71_179 : public engine::Logic<sprite71_179> {
 public:
+    static constexpr const char* kSymbol = "sprite71_179";
     static constexpr int kWireFrame = 43;
     static constexpr int kLastFrame = 52;
     explicit sprite71_179(engine::Clip& clip);

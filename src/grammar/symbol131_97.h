@@ -14,6 +14,7 @@ namespace grammar {
 
 class Symbol131_97 : public engine::Logic<Symbol131_97> {
 public:
+    static constexpr const char* kSymbol = "Symbol131_97";
     static constexpr int kOpenFrame = 365;
     explicit Symbol131_97(engine::Clip& clip);
 

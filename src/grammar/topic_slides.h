@@ -27,7 +27,17 @@ namespace grammar {
 template <class Self, int Topic>
 class TopicStage : public engine::Logic<Self> {
 public:
+    static inline const char* const kSymbol = topic(Topic).stageSymbol;
     explicit TopicStage(engine::Clip& clip);
+    // Its two labels, and its deck from the opening run up to the reset frame, which sends
+    // the deck back to its start screen.
+    static engine::ContentNeeds needs() {
+        const TopicRow& r = topic(Topic);
+        return {r.stageSymbol,
+                0,
+                {{kStageOpenLabel, kStageOpeningStart}, {kStageCloseLabel, kStageClosingStart}},
+                {{r.deck, kStageOpeningStart, r.resetFrame, engine::Symbol::Kind::Clip, r.deckSymbol, false, {}}}};
+    }
 
 private:
     void rest();
@@ -38,7 +48,20 @@ private:
 template <class Self, int Topic>
 class SlideDeck : public engine::Logic<Self> {
 public:
+    static inline const char* const kSymbol = topic(Topic).deckSymbol;
     explicit SlideDeck(engine::Clip& clip);
+    // A frame for the start screen and one for each slide; the start control on the start
+    // screen, each step control from the frame that wires it to the last slide.
+    static engine::ContentNeeds needs() {
+        using Kind = engine::Symbol::Kind;
+        const int last = row().lastSlideFrame();
+        return {row().deckSymbol,
+                last,
+                {},
+                {{kStartControl, kDeckStartScreen, kDeckStartScreen, Kind::Clip, "", false, {}},
+                 {kNextControl, kNextWireFrame, last, Kind::Clip, "", true, {}},
+                 {kPrevControl, kPrevWireFrame, last, Kind::Clip, "", true, {}}}};
+    }
 
 private:
     static const TopicRow& row() { return topic(Topic); }
@@ -55,7 +78,15 @@ private:
 template <class Self, int Track>
 class GrammarTrack : public engine::Logic<Self> {
 public:
+    static constexpr const char* kSymbol = kTracks[size_t(Track)].symbol;
     explicit GrammarTrack(engine::Clip& clip);
+    // The segment labels its deck's slides send it to, if it is the track its topic's deck
+    // drives (where they stand is course timing, proved by the course compiler's check).
+    static engine::ContentNeeds needs() {
+        engine::ContentNeeds n{row().symbol, 0, {}, {}};
+        for (const std::string& label : segmentLabels(row())) n.labels.push_back({label, 0});
+        return n;
+    }
 
 private:
     static const TrackRow& row() { return kTracks[size_t(Track)]; }

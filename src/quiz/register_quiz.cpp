@@ -7,8 +7,8 @@
 namespace quiz {
 
 void registerClasses(engine::LogicRegistry& registry) {
-    registry.add<Symbol148copy_245>("Symbol148copy_245");
-    registry.add<Symbol1copy9_247>("Symbol1copy9_247");
+    registry.add<Symbol148copy_245>();
+    registry.add<Symbol1copy9_247>();
 }
 
 }  // namespace quiz

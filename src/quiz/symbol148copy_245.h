@@ -17,6 +17,7 @@ namespace quiz {
 
 class Symbol148copy_245 : public engine::Logic<Symbol148copy_245> {
 public:
+    static constexpr const char* kSymbol = "Symbol148copy_245";
     static constexpr int kRestFrame = 2;
     static constexpr int kOpenFrame = 15;
     static constexpr int kClosingFrame = 17;

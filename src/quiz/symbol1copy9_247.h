@@ -28,6 +28,7 @@ namespace quiz {
 
 class Symbol1copy9_247 : public engine::Logic<Symbol1copy9_247> {
 public:
+    static constexpr const char* kSymbol = "Symbol1copy9_247";
     struct Item {
         int number;               // also its page: the frame of `levelqiz` it stands on
         std::string_view entry;   // editable field the learner types the answer into

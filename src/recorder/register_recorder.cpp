@@ -7,7 +7,7 @@
 namespace recorder {
 
 void registerClasses(engine::LogicRegistry& registry) {
-    registry.add<Symbol148_211>("Symbol148_211");
+    registry.add<Symbol148_211>();
     for (const char* symbol : kToggleLabelSymbols) registry.add<RestsFromCreation>(symbol);
     for (const char* symbol : kToggleMessageSymbols) registry.add<RunningMessage>(symbol);
 }

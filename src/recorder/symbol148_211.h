@@ -34,6 +34,7 @@ namespace recorder {
 
 class Symbol148_211 : public engine::Logic<Symbol148_211> {
 public:
+    static constexpr const char* kSymbol = "Symbol148_211";
     static constexpr int kRestFrame = 1;
     static constexpr int kOpenFrame = 18;
     static constexpr int kClosingFrame = 19;

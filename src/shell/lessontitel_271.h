@@ -16,6 +16,7 @@ namespace shell {
 
 class lessontitel_271 : public engine::Logic<lessontitel_271> {
 public:
+    static constexpr const char* kSymbol = "lessontitel_271";
     struct TitleFrame {
         int frame;
         std::string_view picture;  // label of `conver1`

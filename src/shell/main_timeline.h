@@ -25,6 +25,7 @@ namespace shell {
 
 class MainTimeline : public engine::Logic<MainTimeline> {
 public:
+    static constexpr const char* kSymbol = "MainTimeline";
     explicit MainTimeline(engine::Clip& clip);
 
     // A control and the handler its click runs.

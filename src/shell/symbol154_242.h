@@ -12,6 +12,7 @@ namespace shell {
 
 class Symbol154_242 : public engine::Logic<Symbol154_242> {
 public:
+    static constexpr const char* kSymbol = "Symbol154_242";
     static constexpr int kOpenFrame = 17;
     explicit Symbol154_242(engine::Clip& clip);
 

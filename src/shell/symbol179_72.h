@@ -14,6 +14,7 @@ namespace shell {
 
 class Symbol179_72 : public engine::Logic<Symbol179_72> {
 public:
+    static constexpr const char* kSymbol = "Symbol179_72";
     explicit Symbol179_72(engine::Clip& clip);
     std::vector<engine::Field> fields() const override;
 

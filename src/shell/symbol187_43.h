@@ -19,6 +19,7 @@ namespace shell {
 
 class Symbol187_43 : public engine::Logic<Symbol187_43> {
 public:
+    static constexpr const char* kSymbol = "Symbol187_43";
     struct Move {
         std::string_view clip;
         std::string_view label;

@@ -119,7 +119,8 @@ void expectNeeds(const Library& lib, const engine::ContentNeeds& n, Out& out) {
     if (!s) return;
     if (n.frames && s->frameCount != n.frames)
         out.push_back({n.symbol, 0, rule, "has " + std::to_string(s->frameCount) + " frames; its logic counts on " + std::to_string(n.frames)});
-    for (const auto& label : n.labels) expectLabel(*s, label.name, label.frame, label.frame, rule, out);
+    for (const auto& label : n.labels)
+        expectLabel(*s, label.name, label.frame ? label.frame : 1, label.frame ? label.frame : s->frameCount, rule, out);
     for (const auto& c : n.children) {
         const size_t before = out.size();
         expectChild(lib, {n.symbol, c.instance, c.from, c.to, c.kind, c.symbol}, rule, out);
@@ -271,13 +272,8 @@ void ruleTree(const Library& lib, Out& out) {
             t.push_back({"Symbol1copy9_247", "answer" + N, n, n, Kind::TextField, ""});
         }
         for (const auto& tb : grammar::kTabs) t.push_back({"Symbol131_97", tb.instance, 2, 365, Kind::Clip, tb.symbol});
-        for (const auto& tp : contract::topics()) {
-            t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
-            t.push_back({tp.stageSymbol, tp.deck, 2, 0, Kind::Clip, tp.deckSymbol});
-            t.push_back({tp.deckSymbol, "startg", 1, 1, Kind::Clip, ""});
-            t.push_back({tp.deckSymbol, "nextgarmar6", 2, 0, Kind::Clip, ""});
-            t.push_back({tp.deckSymbol, "Prevgarmar6", 3, 0, Kind::Clip, ""});
-        }
+        // What stands inside the stages and decks is the needs their logic states.
+        for (const auto& tp : contract::topics()) t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
         for (const auto& g : contract::grammarTracks()) t.push_back({"Gsoundg_holder", g.instance, 1, 1, Kind::Clip, g.symbol});
         return t;
     }();
@@ -321,12 +317,7 @@ void ruleFrames(const Library& lib, Out& out) {
         if (f.exact ? s->frameCount != f.exact : s->frameCount < f.least)
             out.push_back({f.symbol, 0, "frame count", "has " + std::to_string(s->frameCount) + " frames; needs " + (f.exact ? "" : "at least ") + std::to_string(f.least)});
     }
-    for (const auto& tp : contract::topics()) {
-        if (const Symbol* s = need(lib, tp.deckSymbol, "frame count", out); s && s->frameCount != tp.deckFrames)
-            out.push_back({tp.deckSymbol, 0, "frame count", "a deck of " + std::to_string(tp.deckFrames - 1) + " slides needs " + std::to_string(tp.deckFrames) + " frames"});
-        if (const Symbol* s = need(lib, tp.stageSymbol, "frame count", out); s && s->frameCount < tp.resetFrame)
-            out.push_back({tp.stageSymbol, 0, "frame count", "needs its reset frame " + std::to_string(tp.resetFrame)});
-    }
+    // The decks' and stages' frames are the needs their logic states.
 }
 
 void ruleLabels(const Library& lib, Out& out) {
@@ -349,12 +340,7 @@ void ruleLabels(const Library& lib, Out& out) {
     if (const Symbol* a = lib.symbol("Symbol1copy9_247"))
         if (const Symbol* m = symbolOf(lib, *a, "ansewer"))
             for (const char* l : {"c", "w", "n"}) expectLabel(*m, l, 1, m->frameCount, "label", out);
-    for (const auto& tp : contract::topics())
-        if (const Symbol* s = lib.symbol(tp.stageSymbol)) {
-            expectLabel(*s, "g1", 2, 2, "label", out);
-            expectLabel(*s, "g2", 12, 12, "label", out);
-        }
-    // Labels the tracks and the lesson menu name are checked by their own rules.
+    // Labels the stages, the tracks and the lesson menu name are checked by their own rules.
 }
 
 void ruleDelay(const Library& lib, Out& out) {

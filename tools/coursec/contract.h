@@ -14,6 +14,8 @@
 
 #include "conversation/delaytime_8.h"
 #include "conversation/line_table.h"
+#include "conversation/narration_tracks.h"
+#include "grammar/grammar_tables.h"
 #include "course/register.h"
 #include "shell/main_timeline.h"
 #include "shell/rests_on_first_frame.h"
@@ -61,11 +63,11 @@ struct Track {
 };
 
 inline const std::vector<Track>& tracks() {
-    using conversation::Track;
+    using namespace conversation;
     static const std::vector<contract::Track> t = {
-        {Track::Mysound, "mysound_229", {93, 173, 299, 440, 512}, {19549, 19745, 19915}, 59, 388},
-        {Track::Mysound2, "mysound2_230", {137, 313, 706, 932, 1250}, {16970, 17120, 17255}, 71, 424},
-        {Track::Mysound3, "mysound3_231", {152, 418, 597, 789, 942}, {10271, 10457, 10731}, 75, 436},
+        {mysound_229::kTrack, mysound_229::kSymbol, {93, 173, 299, 440, 512}, {19549, 19745, 19915}, 59, 388},
+        {mysound2_230::kTrack, mysound2_230::kSymbol, {137, 313, 706, 932, 1250}, {16970, 17120, 17255}, 71, 424},
+        {mysound3_231::kTrack, mysound3_231::kSymbol, {152, 418, 597, 789, 942}, {10271, 10457, 10731}, 75, 436},
     };
     return t;
 }
@@ -82,7 +84,8 @@ inline constexpr LessonCounts kLessonCounts[10] = {
     {3, 0}, {4, 3}, {2, 0}, {0, 33}, {2, 3}, {2, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 7},
 };
 
-// Grammar narration tracks: deck, slide cue frames, final stop frame, segment labels (2, 3, ...).
+// Grammar narration tracks: the logic's rows (instance, symbol, topic, segment labels) with the
+// fixed slide cue frames and final stop frame, in the logic's order.
 struct GrammarTrack {
     const char* instance;
     const char* symbol;
@@ -92,30 +95,38 @@ struct GrammarTrack {
     std::vector<std::string> labels;         // empty: the track carries no segment labels
 };
 inline const std::vector<GrammarTrack>& grammarTracks() {
-    static const std::vector<GrammarTrack> g = {
-        {"l1", "l1_191", "gramar1", {2892, 3302, 4416, 5472, 7228, 14280, 18015}, 19487, {"l2", "l3", "l4", "l5", "l6", "l7", "l8"}},
-        {"l2", "l2_192", "gramar2", {1296, 2545}, 3376, {"l1", "l2"}},
-        {"l3", "l3_193", "gramar3", {3561, 5365}, 7117, {"l1", "l2"}},
-        {"l4p1", "l4_194", "gramar4", {1224, 2280}, 3292, {"l1", "l2"}},
-        {"l4p2", "l4p2_195", "gramar4", {1892, 3459, 5343, 7941, 8520, 9415}, 9530, {}},
-        {"l4p3", "l4p3_196", "gramar4", {859, 1753, 2735, 3963, 5329, 6821, 8528, 9893, 11836, 13442, 15356, 15890}, 17913, {}},
-        {"l5", "l5_197", "gramar5", {3091, 8328}, 12632, {"l1", "l2"}},
-        {"l6", "l6_198", "gramar6", {1034, 2057, 3159, 4117, 5020}, 5771, {"l1", "l2", "l3", "l4", "gg"}},
+    struct Timing { std::vector<int> cues; int end; };
+    static const Timing timing[grammar::kTracks.size()] = {
+        {{2892, 3302, 4416, 5472, 7228, 14280, 18015}, 19487},
+        {{1296, 2545}, 3376},
+        {{3561, 5365}, 7117},
+        {{1224, 2280}, 3292},
+        {{1892, 3459, 5343, 7941, 8520, 9415}, 9530},
+        {{859, 1753, 2735, 3963, 5329, 6821, 8528, 9893, 11836, 13442, 15356, 15890}, 17913},
+        {{3091, 8328}, 12632},
+        {{1034, 2057, 3159, 4117, 5020}, 5771},
     };
+    static const std::vector<GrammarTrack> g = [] {
+        std::vector<GrammarTrack> out;
+        for (size_t k = 0; k < grammar::kTracks.size(); ++k) {
+            const grammar::TrackRow& row = grammar::kTracks[k];
+            out.push_back({row.instance, row.symbol, grammar::topic(row.topic).deck, timing[k].cues, timing[k].end,
+                           grammar::segmentLabels(row)});
+        }
+        return out;
+    }();
     return g;
 }
 
-// Topic stages and their decks, topic 1 to 6.
+// Topic stages and their decks, topic 1 to 6, as the logic's topic rows name them.
 struct Topic { const char* stage; const char* stageSymbol; const char* deck; const char* deckSymbol; int deckFrames; const char* track; int resetFrame; };
 inline const std::vector<Topic>& topics() {
-    static const std::vector<Topic> t = {
-        {"stageg1", "stageg1_99", "gramar1", "Tween9_101", 9, "l1", 13},
-        {"stageg2", "stageg2_116", "gramar2", "Tween12_117", 4, "l2", 12},
-        {"stageg3", "stageg3_123", "gramar3", "Tween15_124", 4, "l3", 12},
-        {"stageg4", "stageg4_129", "gramar4", "Tween18_130", 4, "l4p1", 13},
-        {"stageg5", "stageg5_134", "gramar5", "Tween21_135", 4, "l5", 12},
-        {"stageg6", "stageg6_139", "gramar6", "Tween24_140", 7, "l6", 12},
-    };
+    static const std::vector<Topic> t = [] {
+        std::vector<Topic> out;
+        for (const grammar::TopicRow& r : grammar::topics())
+            out.push_back({r.stage, r.stageSymbol, r.deck, r.deckSymbol, r.lastSlideFrame(), r.track, r.resetFrame});
+        return out;
+    }();
     return t;
 }
 

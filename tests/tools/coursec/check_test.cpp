@@ -95,7 +95,7 @@ TEST(Check, ChangingAnyRowOfALogicTableFailsTheCheckOnTheBundleBuiltBefore) {
         };
         if (needs.frames) caught("frame count", [](auto& n) { ++n.frames; });
         for (size_t i = 0; i < needs.labels.size(); ++i) {
-            caught("label frame", [i](auto& n) { ++n.labels[i].frame; });
+            if (needs.labels[i].frame) caught("label frame", [i](auto& n) { ++n.labels[i].frame; });
             caught("label name", [i](auto& n) { n.labels[i].name += "x"; });
         }
         for (size_t i = 0; i < needs.children.size(); ++i) {
