@@ -2,6 +2,25 @@
 
 namespace quiz {
 
+engine::ContentNeeds Symbol1copy9_247::needs() {
+    using Kind = engine::Symbol::Kind;
+    const int pages = kItems.back().number;
+    const std::string mark(kMarkPath.substr(kMarkPath.rfind('/') + 1));
+    engine::ContentNeeds n{kSymbol, pages, {}, {}};
+    n.children.push_back({mark, 1, pages, Kind::Clip, "", false, {std::string(kRight), std::string(kWrong), std::string(kNeutral)}});
+    n.children.push_back({std::string(kNextPage), 1, pages, Kind::Button, "", false, {}});
+    n.children.push_back({std::string(kPreviousPage), 2, pages, Kind::Button, "", false, {}});
+    for (const Item& item : kItems) {
+        const int p = item.number;
+        n.children.push_back({std::string(item.entry), p, p, Kind::TextField, "", false, {}});
+        n.children.push_back({std::string(item.check), p, p, Kind::Clip, "", false, {}});
+        n.children.push_back({std::string(item.show), p, p, Kind::Clip, "", false, {}});
+        n.children.push_back({std::string(item.shown), p, p, Kind::TextField, "", false, {}});
+        n.children.push_back({std::string(item.answer), p, p, Kind::TextField, "", false, {}});
+    }
+    return n;
+}
+
 // Pages 1 and 2 are item pages that also wire a page button.
 Symbol1copy9_247::Symbol1copy9_247(engine::Clip& clip) : Logic(clip) {
     for (const Item& item : kItems) {

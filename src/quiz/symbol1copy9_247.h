@@ -69,6 +69,9 @@ public:
     static constexpr std::string_view kNeutral = "n";
 
     explicit Symbol1copy9_247(engine::Clip& clip);
+    // A page for every item, each item's fields and buttons on its page, the page buttons and
+    // the mark (with its three states) on every page.
+    static engine::ContentNeeds needs();
 
     // The expected answer of item N as its page last set it; empty before that.
     std::optional<std::string> answer(int item) const;

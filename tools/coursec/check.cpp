@@ -9,6 +9,7 @@
 #include "course/register.h"
 #include "engine/logic.h"
 #include "grammar/grammar_tables.h"
+#include "quiz/symbol1copy9_247.h"
 #include "engine/sound.h"
 
 namespace coursec {
@@ -243,10 +244,7 @@ void ruleTree(const Library& lib, Out& out) {
             {"Symbol154_242", "exitt2", 17, 17, Kind::Clip, ""},
             {"Symbol148copy_245", "exitt3", 15, 15, Kind::Clip, ""},
             {"Symbol148copy_245", "exitz", 15, 15, Kind::Clip, ""},
-            {"Symbol148copy_245", "levelqiz", 15, 15, Kind::Clip, "Symbol1copy9_247"},
-            {"Symbol1copy9_247", "ansewer", 1, 21, Kind::Clip, ""},
-            {"Symbol1copy9_247", "nextp", 1, 21, Kind::Button, ""},
-            {"Symbol1copy9_247", "prevp", 2, 21, Kind::Button, ""},
+            {"Symbol148copy_245", "levelqiz", 15, 15, Kind::Clip, quiz::Symbol1copy9_247::kSymbol},
             {"Symbol148_211", "exitt2", 18, 18, Kind::Clip, ""},
             {"Symbol148_211", "rec_btn", 18, 18, Kind::Clip, ""},
             {"Symbol148_211", "play_btn", 18, 18, Kind::Button, ""},
@@ -263,14 +261,6 @@ void ruleTree(const Library& lib, Out& out) {
             {"sprite71_179", "exitg", 43, 52, Kind::Clip, ""},
         };
         for (int k = 1; k <= 10; ++k) t.push_back({"Symbol187_43", "lesson" + std::to_string(k), 1, 1, Kind::Clip, ""});
-        for (int n : contract::quizItems()) {
-            std::string N = std::to_string(n);
-            t.push_back({"Symbol1copy9_247", "input_txt" + N, n, n, Kind::TextField, ""});
-            t.push_back({"Symbol1copy9_247", "c" + N, n, n, Kind::TextField, ""});
-            t.push_back({"Symbol1copy9_247", "s" + N, n, n, Kind::Clip, ""});
-            t.push_back({"Symbol1copy9_247", "ca" + N, n, n, Kind::Clip, ""});
-            t.push_back({"Symbol1copy9_247", "answer" + N, n, n, Kind::TextField, ""});
-        }
         for (const auto& tb : grammar::kTabs) t.push_back({"Symbol131_97", tb.instance, 2, 365, Kind::Clip, tb.symbol});
         // What stands inside the stages and decks is the needs their logic states.
         for (const auto& tp : contract::topics()) t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
@@ -307,7 +297,6 @@ void ruleFrames(const Library& lib, Out& out) {
     static const F table[] = {
         {"txtcon_3", contract::kTxtconRest, 0}, {"lessontitel_271", contract::kTitleStartup, 0},
         {"Symbol154_242", 18, 0}, {"Symbol148_211", 19, 0}, {"Symbol148copy_245", 17, 0},
-        {"Symbol1copy9_247", 21, 21},
         {"Symbol131_97", 365, 365}, {"sprite71_179", 52, 52}, {"delaytime_8", 385, 0},
         {contract::kDelaySettingSymbol, 4, 4}, {"grammarbackground_clip", 2, 0},
     };
@@ -337,9 +326,6 @@ void ruleLabels(const Library& lib, Out& out) {
     }
     if (const Symbol* t = need(lib, contract::kDelaySettingSymbol, "label", out))
         for (int k = 1; k <= 4; ++k) expectLabel(*t, "t" + std::to_string(k), k, k, "label", out);
-    if (const Symbol* a = lib.symbol("Symbol1copy9_247"))
-        if (const Symbol* m = symbolOf(lib, *a, "ansewer"))
-            for (const char* l : {"c", "w", "n"}) expectLabel(*m, l, 1, m->frameCount, "label", out);
     // Labels the stages, the tracks and the lesson menu name are checked by their own rules.
 }
 
@@ -489,10 +475,10 @@ void ruleLessonTable(const Library& lib, Out& out) {
 
 std::vector<std::string> answersOf(const Library& lib, Out& out) {
     std::vector<std::string> answers;
-    const Symbol* q = need(lib, "Symbol1copy9_247", "quiz answers", out);
+    const Symbol* q = need(lib, quiz::Symbol1copy9_247::kSymbol, "quiz answers", out);
     if (!q) return answers;
-    for (int n : contract::quizItems()) {
-        const Symbol* a = symbolOf(lib, *q, "answer" + std::to_string(n));
+    for (const auto& item : quiz::Symbol1copy9_247::kItems) {
+        const Symbol* a = symbolOf(lib, *q, std::string(item.answer));
         answers.push_back(a ? a->textField.text : std::string());
     }
     return answers;
@@ -501,22 +487,20 @@ std::vector<std::string> answersOf(const Library& lib, Out& out) {
 // The expected answers and the shown answers are read-only (the learner cannot change what
 // is marked against); the learner's own fields are editable.
 void ruleQuizFields(const Library& lib, Out& out) {
-    const Symbol* q = lib.symbol("Symbol1copy9_247");
+    const Symbol* q = lib.symbol(quiz::Symbol1copy9_247::kSymbol);
     if (!q) return;
-    for (int n : contract::quizItems()) {
-        const std::string N = std::to_string(n);
-        for (const auto& [name, editable] : std::vector<std::pair<std::string, bool>>{{"answer" + N, false}, {"c" + N, false}, {"input_txt" + N, true}}) {
-            const Symbol* f = symbolOf(lib, *q, name);
+    for (const auto& item : quiz::Symbol1copy9_247::kItems)
+        for (const auto& [name, editable] : {std::pair{item.answer, false}, std::pair{item.shown, false}, std::pair{item.entry, true}}) {
+            const Symbol* f = symbolOf(lib, *q, std::string(name));
             if (f && f->kind == Kind::TextField && f->textField.editable != editable)
-                out.push_back({q->name, n, "quiz field kind", "'" + name + "' must be " + (editable ? "editable" : "read-only")});
+                out.push_back({q->name, item.number, "quiz field kind", "'" + std::string(name) + "' must be " + (editable ? "editable" : "read-only")});
         }
-    }
 }
 
 void ruleQuiz(const Library& lib, Out& out) {
     auto answers = answersOf(lib, out);
     if (answers.size() != 20) return;
-    for (const auto& p : quizAnswerProblems(answers)) out.push_back({"Symbol1copy9_247", 0, "quiz answers", p});
+    for (const auto& p : quizAnswerProblems(answers)) out.push_back({quiz::Symbol1copy9_247::kSymbol, 0, "quiz answers", p});
 }
 
 }  // namespace

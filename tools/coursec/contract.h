@@ -16,6 +16,7 @@
 #include "conversation/line_table.h"
 #include "conversation/narration_tracks.h"
 #include "grammar/grammar_tables.h"
+#include "quiz/symbol1copy9_247.h"
 #include "course/register.h"
 #include "shell/main_timeline.h"
 #include "shell/rests_on_first_frame.h"
@@ -133,10 +134,10 @@ inline const std::vector<Topic>& topics() {
 // Delay countdown: the end frames of the four runs, in the order of the labels "t1" to "t4".
 inline constexpr const auto& kDelayEnds = conversation::delaytime_8::kEndFrames;
 
-// Quiz items: 1..10 and 12..21.
+// Quiz items, as the quiz's item table numbers them.
 inline std::vector<int> quizItems() {
     std::vector<int> v;
-    for (int i = 1; i <= 21; ++i) if (i != 11) v.push_back(i);
+    for (const auto& item : quiz::Symbol1copy9_247::kItems) v.push_back(item.number);
     return v;
 }
 
