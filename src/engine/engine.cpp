@@ -1,7 +1,6 @@
 #include "engine.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace engine {
 
@@ -176,14 +175,8 @@ void Engine::deliverMicrophone(const float* samples, int count) {
 }
 
 void Engine::reportMissingLabel(const Clip& clip, const std::string& label) {
-#ifndef NDEBUG
-    if (reportedLabels_.insert(clip.path() + '\n' + label).second)
-        std::cerr << "go-to to label '" << label << "' which clip " << clip.path() << " (symbol "
-                  << clip.symbol().name << ") does not carry\n";
-#else
-    (void)clip;
-    (void)label;
-#endif
+    if (!problemReport_ || !reportedLabels_.insert(clip.path() + '\n' + label).second) return;
+    problemReport_({.symbol = clip.symbol().name, .field = "labels", .what = "clip " + clip.path() + " has no label '" + label + "' to go to"});
 }
 
 // ---- keys -------------------------------------------------------------------------------

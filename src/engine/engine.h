@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "clip.h"
 #include "display_list.h"
 #include "logic.h"
+#include "result.h"
 #include "services.h"
 #include "sound.h"
 #include "symbol.h"
@@ -94,8 +96,10 @@ public:
     uint64_t visualRevision() const { return visualRevision_; }
     void markVisualChange() { ++visualRevision_; }
 
-    // Reports a go-to to a missing label once per clip and label (debug builds only).
+    // A go-to to a missing label does nothing; it is reported, once per clip and label, to
+    // whoever the program asked to hear about it.
     void reportMissingLabel(const Clip& clip, const std::string& label);
+    void setProblemReport(std::function<void(const Problem&)> report) { problemReport_ = std::move(report); }
 
     // Runs `fn` as one top-level event: frees discarded clips and hands out sound
     // notices afterwards. Nested calls simply run `fn`.
@@ -150,6 +154,7 @@ private:
     std::vector<float> tickAudio_;
     std::vector<std::pair<std::string, int>> lastStreams_;
     std::set<std::string> reportedLabels_;
+    std::function<void(const Problem&)> problemReport_;
 };
 
 }  // namespace engine

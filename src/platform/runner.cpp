@@ -6,7 +6,11 @@ namespace platform {
 
 Runner::Runner(const engine::Library& library, const engine::LogicRegistry& registry, Services& services,
                RunnerOptions options)
-    : services_(&services), engine_(library, registry, services), options_(options) {}
+    : services_(&services), engine_(library, registry, services), options_(options) {
+    engine_.setProblemReport([this](const engine::Problem& problem) {
+        if (notice_) notice_(problem.message());
+    });
+}
 
 void Runner::setSoundSink(SoundSink* sink) {
     sink_ = sink;

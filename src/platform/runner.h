@@ -51,7 +51,8 @@ public:
     void setSoundSink(SoundSink* sink);
     void setMicrophone(MicrophoneSource* microphone);
     void setEvents(EventSource* events) { events_ = events; }
-    // Where the runner's notices for the learner go (a missing microphone); the program prints.
+    // Where the runner's notices go (a missing microphone, a go-to to a label its clip does
+    // not carry); the program prints them.
     void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
 
     engine::Engine& engine() { return engine_; }

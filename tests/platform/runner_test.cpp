@@ -137,3 +137,31 @@ TEST(Runner, WithASoundDeviceTheFrameOnScreenIsTheOneBeingHeardOverALongRun) {
 }
 
 }  // namespace
+
+// The root sends its box to a label the box does not carry on frames 2 and 3.
+class GoesToAMissingLabel : public engine::Logic<GoesToAMissingLabel> {
+public:
+    explicit GoesToAMissingLabel(engine::Clip& c) : Logic(c) {
+        action(2, &GoesToAMissingLabel::go);
+        action(3, &GoesToAMissingLabel::go);
+    }
+    void go() { child("b").gotoAndStop("nowhere"); }
+};
+
+TEST(Runner, AGoToAMissingLabelIsNoticedOnceNamingClipSymbolAndLabel) {
+    Course c;
+    c.f.registry.add<GoesToAMissingLabel>("root");
+    platform::Services services;
+    platform::SimulatedClock clock;
+    platform::Runner runner(c.f.lib, c.f.registry, services);
+    std::vector<std::string> notices;
+    runner.setNotices([&notices](const std::string& text) { notices.push_back(text); });
+    runner.setClock(clock);
+    runner.start();
+    while (runner.engine().ticks() < 4) {
+        clock.advance(kSecond / 24);
+        runner.step();
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "symbol 'box': field 'labels': clip /b has no label 'nowhere' to go to");
+}
