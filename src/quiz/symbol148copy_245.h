@@ -24,6 +24,10 @@ public:
     static constexpr std::string_view kExit = "exitt3";
 
     explicit Symbol148copy_245(engine::Clip& clip);
+    // The exit control on the open frame, where it is wired.
+    static engine::ContentNeeds needs() {
+        return {kSymbol, 0, {}, {{std::string(kExit), kOpenFrame, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}}}};
+    }
 
 private:
     void rest();

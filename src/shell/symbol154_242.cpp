@@ -10,7 +10,7 @@ Symbol154_242::Symbol154_242(engine::Clip& clip) : Logic(clip) {
 void Symbol154_242::rest() { self().stop(); }
 
 void Symbol154_242::open() {
-    engine::ClipRef exit = child("exitt3");
+    engine::ClipRef exit = child(kExit);
     wireHoverToggle(exit, engine::PointerKind::Out);
     onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kOpenFrame); });
     self().stop();

@@ -6,6 +6,8 @@
 // action does not run again and the panel simply plays on into its closing run.
 #pragma once
 
+#include <string_view>
+
 #include "engine/logic.h"
 
 namespace shell {
@@ -14,7 +16,12 @@ class Symbol154_242 : public engine::Logic<Symbol154_242> {
 public:
     static constexpr const char* kSymbol = "Symbol154_242";
     static constexpr int kOpenFrame = 17;
+    static constexpr std::string_view kExit = "exitt3";
     explicit Symbol154_242(engine::Clip& clip);
+    // The exit control on the open frame, where it is wired.
+    static engine::ContentNeeds needs() {
+        return {kSymbol, 0, {}, {{std::string(kExit), kOpenFrame, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}}}};
+    }
 
 private:
     void rest();

@@ -8,12 +8,12 @@ Symbol179_72::Symbol179_72(engine::Clip& clip) : Logic(clip) { action(1, &Symbol
 
 void Symbol179_72::setUp() {
     voltransform = engine::SoundTransform{};
-    if (engine::Slider* sc = child("sc").slider())
+    if (engine::Slider* sc = child(kSlider).slider())
         sc->thumbDragHandlers().add(this, "changevol", [this] { changevol(); });
 }
 
 void Symbol179_72::changevol() {
-    engine::Slider* sc = child("sc").slider();
+    engine::Slider* sc = child(kSlider).slider();
     if (!sc) return;
     voltransform.volume = sc->value();
     engine().setSoundTransform(voltransform);

@@ -5,6 +5,7 @@
 // The slider's value is used unchanged as the volume, so the content gives it the range 0 to 1.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/logic.h"
@@ -15,7 +16,12 @@ namespace shell {
 class Symbol179_72 : public engine::Logic<Symbol179_72> {
 public:
     static constexpr const char* kSymbol = "Symbol179_72";
+    static constexpr std::string_view kSlider = "sc";
     explicit Symbol179_72(engine::Clip& clip);
+    // The slider, on frame 1 where it is wired.
+    static engine::ContentNeeds needs() {
+        return {kSymbol, 0, {}, {{std::string(kSlider), 1, 1, engine::Symbol::Kind::Slider, "", false, {}}}};
+    }
     std::vector<engine::Field> fields() const override;
 
 private:

@@ -11,6 +11,16 @@
 #include "grammar/grammar_tables.h"
 #include "quiz/symbol1copy9_247.h"
 #include "engine/sound.h"
+#include "conversation/delaytime_8.h"
+#include "conversation/txtcon_3.h"
+#include "grammar/sprite71_179.h"
+#include "grammar/symbol131_97.h"
+#include "quiz/symbol148copy_245.h"
+#include "recorder/symbol148_211.h"
+#include "shell/lessontitel_271.h"
+#include "shell/symbol154_242.h"
+#include "shell/symbol179_72.h"
+#include "shell/symbol187_43.h"
 
 namespace coursec {
 
@@ -164,21 +174,21 @@ void ruleControls(const Library& lib, Out& out) {
         {"color", 1, Kind::Button, ""}, {"movieClip_5", 1, Kind::Clip, ""}, {"movieClip_6", 1, Kind::Clip, ""},
         {"timerr", 1, Kind::Clip, ""}, {"quizee", 4, Kind::Clip, ""}, {"s1a", 12, Kind::Button, ""},
         {"vocabulary", 37, Kind::Clip, ""}, {"record", 43, Kind::Clip, ""}, {"website", 203, Kind::Button, ""},
-        {"txtcon", 1, Kind::Clip, "txtcon_3"}, {"persons", 1, Kind::Clip, ""}, {"lessontitel", 1, Kind::Clip, "lessontitel_271"},
+        {"txtcon", 1, Kind::Clip, conversation::txtcon_3::kSymbol}, {"persons", 1, Kind::Clip, ""}, {"lessontitel", 1, Kind::Clip, shell::lessontitel_271::kSymbol},
         {"conver1", 1, Kind::Clip, ""}, {"voc", 1, Kind::Clip, "Symbol139_199"}, {"grammar", 1, Kind::Clip, ""},
-        {"aboutt", 1, Kind::Clip, "Symbol154_242"}, {"lessonmovie", 1, Kind::Clip, ""}, {"quizehome", 4, Kind::Clip, "Symbol148copy_245"},
-        {"Recordd", 43, Kind::Clip, "Symbol148_211"}, {"mysound", 2, Kind::Clip, "mysound_229"},
+        {"aboutt", 1, Kind::Clip, shell::Symbol154_242::kSymbol}, {"lessonmovie", 1, Kind::Clip, ""}, {"quizehome", 4, Kind::Clip, quiz::Symbol148copy_245::kSymbol},
+        {"Recordd", 43, Kind::Clip, recorder::Symbol148_211::kSymbol}, {"mysound", 2, Kind::Clip, "mysound_229"},
         {"mysound2", 2, Kind::Clip, "mysound2_230"}, {"mysound3", 2, Kind::Clip, "mysound3_231"},
     };
     for (const auto& c : table)
         expectChild(lib, {lib.rootSymbol, c.name, c.from, contract::kRootFrames, c.kind, c.symbol}, "control stands from its wiring frame to 203", out);
-    expectChild(lib, {contract::kDelaySettingSymbol, "delaytime", 1, 0, Kind::Clip, "delaytime_8"}, "delay countdown inside timerr", out);
+    expectChild(lib, {contract::kDelaySettingSymbol, "delaytime", 1, 0, Kind::Clip, conversation::delaytime_8::kSymbol}, "delay countdown inside timerr", out);
 
     // The lesson menu and the volume control are found by their symbol (the content names
     // them): each stands on the root in one placement from frame 1 to 203.
     const Symbol* root = lib.symbol(lib.rootSymbol);
     if (!root) return;
-    for (const auto& [symbol, what] : std::vector<std::pair<const char*, const char*>>{{"Symbol187_43", "the lesson menu"}, {"Symbol179_72", "the volume control"}}) {
+    for (const auto& [symbol, what] : std::vector<std::pair<const char*, const char*>>{{shell::Symbol187_43::kSymbol, "the lesson menu"}, {shell::Symbol179_72::kSymbol, "the volume control"}}) {
         std::vector<const Placement*> uses;
         for (const auto& p : root->placements)
             if (p.kind == Placement::Kind::Child && p.symbol == symbol) uses.push_back(&p);
@@ -212,9 +222,9 @@ const Placement* bySymbol(const Symbol& root, const std::string& symbol) {
 void ruleStartup(const Library& lib, Out& out) {
     const Symbol* root = lib.symbol(lib.rootSymbol);
     if (!root) return;
-    const Placement* menu = bySymbol(*root, "Symbol187_43");
+    const Placement* menu = bySymbol(*root, shell::Symbol187_43::kSymbol);
     if (!menu || menu->from != 1) { out.push_back({root->name, 1, "start-up order", "the lesson menu (Symbol187_43) must stand on frame 1"}); return; }
-    if (!bySymbol(*root, "Symbol179_72")) out.push_back({root->name, 1, "start-up order", "no volume control (Symbol179_72)"});
+    if (!bySymbol(*root, shell::Symbol179_72::kSymbol)) out.push_back({root->name, 1, "start-up order", "no volume control (Symbol179_72)"});
     auto onFrame1 = [&](const char* name) -> const Placement* {
         for (const Placement* p : named(*root, name)) if (p->from == 1) return p;
         return nullptr;
@@ -239,29 +249,26 @@ void ruleStartup(const Library& lib, Out& out) {
 void ruleTree(const Library& lib, Out& out) {
     static const std::vector<ChildRule> table = [] {
         std::vector<ChildRule> t = {
-            {"Symbol179_72", "sc", 1, 1, Kind::Slider, ""},
-            {"Symbol154_242", "exitt3", 17, 17, Kind::Clip, ""},
-            {"Symbol154_242", "exitt2", 17, 17, Kind::Clip, ""},
-            {"Symbol148copy_245", "exitt3", 15, 15, Kind::Clip, ""},
-            {"Symbol148copy_245", "exitz", 15, 15, Kind::Clip, ""},
-            {"Symbol148copy_245", "levelqiz", 15, 15, Kind::Clip, quiz::Symbol1copy9_247::kSymbol},
-            {"Symbol148_211", "exitt2", 18, 18, Kind::Clip, ""},
-            {"Symbol148_211", "rec_btn", 18, 18, Kind::Clip, ""},
-            {"Symbol148_211", "play_btn", 18, 18, Kind::Button, ""},
-            {"Symbol148_211", "play_btn1", 18, 18, Kind::Clip, ""},
-            {"Symbol148_211", "rec_lab", 18, 18, Kind::Clip, ""},
-            {"Symbol148_211", "play_lab", 18, 18, Kind::Clip, ""},
-            {"Symbol148_211", "rec_mesg", 18, 18, Kind::Clip, ""},
-            {"Symbol148_211", "play_mesg", 18, 18, Kind::Clip, ""},
-            {"txtcon_3", "a1", 1, 0, Kind::Clip, ""},
-            {"grammar_area", "grammer", 1, 1, Kind::Clip, "Symbol131_97"},
+            {shell::Symbol154_242::kSymbol, "exitt2", 17, 17, Kind::Clip, ""},
+            {quiz::Symbol148copy_245::kSymbol, "exitz", 15, 15, Kind::Clip, ""},
+            {quiz::Symbol148copy_245::kSymbol, "levelqiz", 15, 15, Kind::Clip, quiz::Symbol1copy9_247::kSymbol},
+            {recorder::Symbol148_211::kSymbol, "exitt2", 18, 18, Kind::Clip, ""},
+            {recorder::Symbol148_211::kSymbol, "rec_btn", 18, 18, Kind::Clip, ""},
+            {recorder::Symbol148_211::kSymbol, "play_btn", 18, 18, Kind::Button, ""},
+            {recorder::Symbol148_211::kSymbol, "play_btn1", 18, 18, Kind::Clip, ""},
+            {recorder::Symbol148_211::kSymbol, "rec_lab", 18, 18, Kind::Clip, ""},
+            {recorder::Symbol148_211::kSymbol, "play_lab", 18, 18, Kind::Clip, ""},
+            {recorder::Symbol148_211::kSymbol, "rec_mesg", 18, 18, Kind::Clip, ""},
+            {recorder::Symbol148_211::kSymbol, "play_mesg", 18, 18, Kind::Clip, ""},
+            {conversation::txtcon_3::kSymbol, "a1", 1, 0, Kind::Clip, ""},
+            {"grammar_area", "grammer", 1, 1, Kind::Clip, grammar::Symbol131_97::kSymbol},
             {"grammar_area", "Gsoundg", 1, 1, Kind::Clip, ""},
             {"grammar_area", "grammarbackground", 1, 1, Kind::Clip, ""},
-            {"Symbol131_97", "stageg", 2, 365, Kind::Clip, ""},
-            {"sprite71_179", "exitg", 43, 52, Kind::Clip, ""},
+            {grammar::Symbol131_97::kSymbol, "stageg", 2, 365, Kind::Clip, ""},
+            {grammar::sprite71_179::kSymbol, "exitg", 43, 52, Kind::Clip, ""},
         };
-        for (int k = 1; k <= 10; ++k) t.push_back({"Symbol187_43", "lesson" + std::to_string(k), 1, 1, Kind::Clip, ""});
-        for (const auto& tb : grammar::kTabs) t.push_back({"Symbol131_97", tb.instance, 2, 365, Kind::Clip, tb.symbol});
+        for (int k = 1; k <= 10; ++k) t.push_back({shell::Symbol187_43::kSymbol, "lesson" + std::to_string(k), 1, 1, Kind::Clip, ""});
+        for (const auto& tb : grammar::kTabs) t.push_back({grammar::Symbol131_97::kSymbol, tb.instance, 2, 365, Kind::Clip, tb.symbol});
         // What stands inside the stages and decks is the needs their logic states.
         for (const auto& tp : contract::topics()) t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
         for (const auto& g : contract::grammarTracks()) t.push_back({"Gsoundg_holder", g.instance, 1, 1, Kind::Clip, g.symbol});
@@ -278,26 +285,26 @@ void ruleTree(const Library& lib, Out& out) {
         if (!ps.empty() && ps.front()->symbol != sym)
             out.push_back({root->name, 0, "named child", std::string("'") + inst + "' is symbol '" + ps.front()->symbol + "'; the checks expect '" + sym + "'"});
     }
-    if (const Symbol* v = lib.symbol("Symbol179_72"))
-        if (const Symbol* sc = symbolOf(lib, *v, "sc"); sc && sc->kind == Kind::Slider && (sc->slider.min != 0 || sc->slider.max != 1))
-            out.push_back({"Symbol179_72", 1, "volume range", "'sc' runs from " + std::to_string(sc->slider.min) + " to " + std::to_string(sc->slider.max) + "; the volume needs 0 to 1"});
-    if (const Symbol* g = lib.symbol("Symbol131_97")) {
+    if (const Symbol* v = lib.symbol(shell::Symbol179_72::kSymbol))
+        if (const Symbol* sc = symbolOf(lib, *v, std::string(shell::Symbol179_72::kSlider)); sc && sc->kind == Kind::Slider && (sc->slider.min != 0 || sc->slider.max != 1))
+            out.push_back({shell::Symbol179_72::kSymbol, 1, "volume range", "'sc' runs from " + std::to_string(sc->slider.min) + " to " + std::to_string(sc->slider.max) + "; the volume needs 0 to 1"});
+    if (const Symbol* g = lib.symbol(grammar::Symbol131_97::kSymbol)) {
         bool holder = false;
         for (const auto& p : g->placements)
-            if (p.kind == Placement::Kind::Child && p.symbol == "sprite71_179" && p.from >= 2 && p.to <= 365) holder = true;
-        if (!holder) out.push_back({"Symbol131_97", 0, "named child", "no grammar exit holder (sprite71_179) within frames 2 to 365"});
+            if (p.kind == Placement::Kind::Child && p.symbol == grammar::sprite71_179::kSymbol && p.from >= 2 && p.to <= 365) holder = true;
+        if (!holder) out.push_back({grammar::Symbol131_97::kSymbol, 0, "named child", "no grammar exit holder (sprite71_179) within frames 2 to 365"});
         std::set<std::string> kids;
         for (const auto& p : g->placements) if (p.kind == Placement::Kind::Child && p.covers(1)) kids.insert(p.name);
-        if (!kids.empty()) out.push_back({"Symbol131_97", 1, "named child", "the closed board (frame 1) must hold no children"});
+        if (!kids.empty()) out.push_back({grammar::Symbol131_97::kSymbol, 1, "named child", "the closed board (frame 1) must hold no children"});
     }
 }
 
 void ruleFrames(const Library& lib, Out& out) {
     struct F { const char* symbol; int least; int exact; };  // exact 0: at least `least`
     static const F table[] = {
-        {"txtcon_3", contract::kTxtconRest, 0}, {"lessontitel_271", contract::kTitleStartup, 0},
-        {"Symbol154_242", 18, 0}, {"Symbol148_211", 19, 0}, {"Symbol148copy_245", 17, 0},
-        {"Symbol131_97", 365, 365}, {"sprite71_179", 52, 52}, {"delaytime_8", 385, 0},
+        {conversation::txtcon_3::kSymbol, contract::kTxtconRest, 0}, {shell::lessontitel_271::kSymbol, contract::kTitleStartup, 0},
+        {shell::Symbol154_242::kSymbol, 18, 0}, {recorder::Symbol148_211::kSymbol, 19, 0}, {quiz::Symbol148copy_245::kSymbol, 17, 0},
+        {grammar::Symbol131_97::kSymbol, 365, 365}, {grammar::sprite71_179::kSymbol, 52, 52}, {conversation::delaytime_8::kSymbol, 385, 0},
         {contract::kDelaySettingSymbol, 4, 4}, {"grammarbackground_clip", 2, 0},
     };
     for (const auto& f : table) {
@@ -312,14 +319,14 @@ void ruleFrames(const Library& lib, Out& out) {
 void ruleLabels(const Library& lib, Out& out) {
     // The lesson menu's choices (the logic's own table): the label of each lesson's first line
     // on `txtcon` stands on that line, and every clip it moves carries the label it names.
-    const Symbol* txt = need(lib, "txtcon_3", "label", out);
+    const Symbol* txt = need(lib, conversation::txtcon_3::kSymbol, "label", out);
     const Symbol* root = lib.symbol(lib.rootSymbol);
     for (const auto& choice : shell::Symbol187_43::kChoices) {
         const auto& lesson = conversation::kLessons[size_t(choice.lesson - 1)];
         if (txt && !choice.firstLine.empty())
             expectLabel(*txt, std::string(choice.firstLine), lesson.firstLine, lesson.firstLine, "label", out);
         if (choice.firstLineFrame && choice.firstLineFrame != lesson.firstLine)
-            out.push_back({"txtcon_3", choice.firstLineFrame, "label", "lesson " + std::to_string(choice.lesson) + " is chosen by a frame that is not its first line"});
+            out.push_back({conversation::txtcon_3::kSymbol, choice.firstLineFrame, "label", "lesson " + std::to_string(choice.lesson) + " is chosen by a frame that is not its first line"});
         for (const auto& move : choice.moves)
             if (const Symbol* c = root ? symbolOf(lib, *root, std::string(move.clip)) : nullptr)
                 expectLabel(*c, std::string(move.label), 1, c->frameCount, "label", out);
@@ -330,7 +337,7 @@ void ruleLabels(const Library& lib, Out& out) {
 }
 
 void ruleDelay(const Library& lib, Out& out) {
-    const Symbol* d = need(lib, "delaytime_8", "delay runs", out);
+    const Symbol* d = need(lib, conversation::delaytime_8::kSymbol, "delay runs", out);
     if (!d) return;
     const auto& ends = contract::kDelayEnds;
     for (int k = 0; k < 4; ++k) {
@@ -432,7 +439,7 @@ void ruleNarrationFits(const Library& lib, Out& out) {
 }
 
 void ruleLessonTable(const Library& lib, Out& out) {
-    const Symbol* t = need(lib, "txtcon_3", "lesson table", out);
+    const Symbol* t = need(lib, conversation::txtcon_3::kSymbol, "lesson table", out);
     if (!t) return;
     // txtcon_3's frameSets carry the line table: "portrait:LABEL" lists the lines shown with
     // that portrait. The lessons' lines are the logic's own table.
