@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Measures the desktop application against plain SDL baselines, in one run, on one display.
-#   bench/sdl/run.sh BUILD_DIR [SECONDS]
-# Run it under a display (for example: xvfb-run -a bench/sdl/run.sh build 60).
+# Measures the desktop application on the compiled course against plain SDL baselines, in one
+# run, on one display.
+#   bench/sdl/run.sh BUILD_DIR [SECONDS] [RUNS]
+# Run it under a display (for example: xvfb-run -a bench/sdl/run.sh build 60). Without a sound
+# card, SDL's disk driver stands in for one (its output goes nowhere), so the sound clock still
+# paces the ticks as on a real device.
 set -euo pipefail
 bin="$1/bin"
 seconds="${2:-60}"
+runs="${3:-1}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-disk}" SDL_DISKAUDIOFILE="${SDL_DISKAUDIOFILE:-/dev/null}"
 
 first_frame() {  # median of five start-ups, in ms
     for i in 1 2 3 4 5; do
@@ -12,17 +17,21 @@ first_frame() {  # median of five start-ups, in ms
     done | sort -n | sed -n 3p
 }
 
-cpu_and_peak() {  # user+system seconds and peak resident KiB of one run
-    /usr/bin/time -f '%U %S %M' "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.2f %d\n", $1 + $2, $3}'
+window() {  # CPU seconds of the measured window and peak resident KiB of one run
+    "$@" | awk '/^cpu-seconds/ {c = $2} /^peak-kib/ {m = $2} END {print c, m}'
 }
 
-base_start=$(first_frame "$bin/sdl_baseline" first-frame)
-app_start=$(first_frame "$bin/sdl_course_bench" first-frame)
-echo "start-up to first presented frame: baseline ${base_start} ms, application ${app_start} ms, ratio $(echo "scale=2; $app_start / $base_start" | bc)"
+ratio() { echo "scale=3; $1 / $2" | bc; }
 
-read -r base_cpu base_mem < <(cpu_and_peak "$bin/sdl_baseline" loop "$seconds")
-read -r still_cpu still_mem < <(cpu_and_peak "$bin/sdl_course_bench" still "$seconds")
-read -r narr_cpu narr_mem < <(cpu_and_peak "$bin/sdl_course_bench" narration "$seconds")
-per_min() { echo "scale=2; $1 * 60 / $seconds" | bc; }
-echo "CPU seconds per minute: empty loop at 24 fps $(per_min "$base_cpu"), still screen $(per_min "$still_cpu") (ratio $(echo "scale=2; $still_cpu / $base_cpu" | bc)), narration $(per_min "$narr_cpu") (ratio $(echo "scale=2; $narr_cpu / $base_cpu" | bc))"
-echo "peak memory KiB: empty loop ${base_mem}, still screen ${still_mem} (ratio $(echo "scale=2; $still_mem / $base_mem" | bc)), narration ${narr_mem} (ratio $(echo "scale=2; $narr_mem / $base_mem" | bc))"
+for run in $(seq "$runs"); do
+    base_start=$(first_frame "$bin/sdl_baseline" first-frame)
+    app_start=$(first_frame "$bin/sdl_course_bench" first-frame)
+    echo "run $run: start-up to first presented frame: empty window ${base_start} ms, course ${app_start} ms, ratio $(ratio "$app_start" "$base_start")"
+
+    read -r base_cpu base_mem < <(window "$bin/sdl_baseline" loop "$seconds")
+    read -r still_cpu still_mem < <(window "$bin/sdl_course_bench" still "$seconds")
+    read -r narr_cpu narr_mem < <(window "$bin/sdl_course_bench" narration "$seconds")
+    per_min() { echo "scale=2; $1 * 60 / $seconds" | bc; }
+    echo "run $run: CPU seconds per minute: empty loop at 24 fps $(per_min "$base_cpu"), still main screen $(per_min "$still_cpu") (ratio $(ratio "$still_cpu" "$base_cpu")), narration $(per_min "$narr_cpu") (ratio $(ratio "$narr_cpu" "$base_cpu"))"
+    echo "run $run: peak memory KiB: empty window ${base_mem}, still main screen ${still_mem} (ratio $(ratio "$still_mem" "$base_mem")), narration ${narr_mem} (ratio $(ratio "$narr_mem" "$base_mem"))"
+done

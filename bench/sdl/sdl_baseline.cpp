@@ -1,6 +1,7 @@
 // The baseline: an SDL window with a GLES 2.0 context and nothing in it.
 //   sdl_baseline first-frame NS   clears, presents once, reports, exits
-//   sdl_baseline loop SECONDS             clears and presents at 24 frames per second
+//   sdl_baseline loop SECONDS     clears and presents at 24 frames per second; prints its CPU
+//                                 and peak memory
 #include <SDL.h>
 #include <GLES2/gl2.h>
 
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 0;
     }
-    const Uint64 end = SDL_GetTicks64() + Uint64(std::atoi(argv[2])) * 1000;
+    const double cpu = cpuSeconds();
+    const Uint64 end = SDL_GetTicks64() + Uint64(std::atof(argv[2]) * 1000);
     Uint64 next = SDL_GetTicks64();
     while (SDL_GetTicks64() < end) {
         SDL_Event e;
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         Uint64 now = SDL_GetTicks64();
         if (next > now) SDL_Delay(Uint32(next - now));
     }
+    reportWindow(cpu);
     SDL_Quit();
     return 0;
 }
