@@ -27,6 +27,7 @@ Clip::Clip(Engine& engine, const Symbol& symbol, Clip* parent, const Placement* 
       handle_(std::make_shared<Clip*>(this)) {
     if (symbol.kind == Symbol::Kind::TextField) textField_ = std::make_unique<TextField>(symbol.textField);
     if (symbol.kind == Symbol::Kind::Slider) slider_ = std::make_unique<Slider>(symbol.slider);
+    updateTickPart();
 }
 
 Clip::~Clip() { *handle_ = nullptr; }
@@ -44,18 +45,45 @@ const std::string& Clip::currentLabel() const { return symbol_->labelOf(frame_);
 
 void Clip::markChanged() { engine_->markVisualChange(); }
 
+bool Clip::sounds() const { return alive_ && !symbol_->sounds.empty() && (playing_ || soundedFrame_ != 0); }
+
+void Clip::updateTickPart() {
+    if (!alive_) return;
+    const bool moving = moves(), sounding = sounds();
+    if (moving != moving_) {
+        for (Clip* p = parent_; p; p = p->parent_) p->movingBelow_ += moving ? 1 : -1;
+        engine_->moversStale_ = true;
+    }
+    if (sounding != sounding_) {
+        for (Clip* p = parent_; p; p = p->parent_) p->soundingBelow_ += sounding ? 1 : -1;
+        engine_->soundersStale_ = true;
+    }
+    moving_ = moving;
+    sounding_ = sounding;
+}
+
+void Clip::setPlaying(bool on) {
+    playing_ = on;
+    updateTickPart();
+}
+
+void Clip::setSoundedFrame(int frame) {
+    soundedFrame_ = frame;
+    updateTickPart();
+}
+
 void Clip::play() {
-    if (alive_) playing_ = true;
+    if (alive_) setPlaying(true);
 }
 
 void Clip::stop() {
-    if (alive_) playing_ = false;
+    if (alive_) setPlaying(false);
 }
 
 void Clip::go(int frame, bool play) {
     if (!alive_) return;
     frame = std::clamp(frame, 1, totalFrames());
-    playing_ = play;
+    setPlaying(play);
     if (frame == frame_) return;
     engine_->dispatch([&] { enterFrame(frame); });
 }
@@ -72,51 +100,64 @@ void Clip::goLabel(const std::string& label, bool play) {
 
 void Clip::nextFrame() {
     if (!alive_) return;
-    playing_ = false;
+    setPlaying(false);
     if (frame_ < totalFrames()) engine_->dispatch([&] { enterFrame(frame_ + 1); });
 }
 
 void Clip::prevFrame() {
     if (!alive_) return;
-    playing_ = false;
+    setPlaying(false);
     if (frame_ > 1) engine_->dispatch([&] { enterFrame(frame_ - 1); });
 }
 
 void Clip::enterFrame(int frame) {
+    const int from = frame_;
     frame_ = frame;
     const unsigned entry = ++entries_;
-    markChanged();
-    syncChildren();
+    enteredInTick_ = engine_->ticks_;
+    // A frame that looks like the one before changes nothing on screen, unless the clip's
+    // logic runs an action on it (which may change anything).
+    if (entry == 1 || logic_ || (!symbol_->stillTimeline && !symbol_->looksAlike(from, frame))) markChanged();
+    if (!childrenComplete_ || !symbol_->stillTimeline) syncChildren(from);
     // A child's creation may itself have moved this clip on; the frame left behind runs no
     // action then, since the clip no longer stands on it.
     if (entry != entries_ || !alive_) return;
     if (logic_) logic_->enterFrame(frame);
 }
 
-void Clip::syncChildren() {
+void Clip::syncChildren(int from) {
+    // Within one span the children stay those of the frame left, if they were all made.
+    if (childrenComplete_ && symbol_->spanOf(from) == symbol_->spanOf(frame_)) return;
+    childrenComplete_ = false;
     const unsigned entry = entries_;
+    const auto& placements = symbol_->placements;
+    if (childOfPlacement_.size() != placements.size()) childOfPlacement_.assign(placements.size(), nullptr);
     // Discard the children whose span does not cover the new frame.
     for (size_t i = 0; i < children_.size();) {
         if (children_[i]->placement_->covers(frame_)) { ++i; continue; }
+        childOfPlacement_[size_t(children_[i]->placement_ - placements.data())] = nullptr;
         auto gone = std::move(children_[i]);
         children_.erase(children_.begin() + long(i));
         engine_->discard(std::move(gone));
     }
     // Create those whose span begins to cover it, in depth order.
-    const auto& placements = symbol_->placements;
-    for (const Placement& p : placements) {
-        if (p.kind != Placement::Kind::Child || !p.covers(frame_)) continue;
-        bool exists = std::any_of(children_.begin(), children_.end(),
-                                  [&](const auto& c) { return c->placement_ == &p; });
-        if (exists) continue;
+    for (uint32_t index : symbol_->placementsAt(frame_)) {
+        const Placement& p = placements[index];
+        if (p.kind != Placement::Kind::Child || childOfPlacement_[index]) continue;
         auto created = engine_->createClip(*p.symbolRef, this, &p);
         Clip* raw = created.get();
         auto at = std::find_if(children_.begin(), children_.end(),
                                [&](const auto& c) { return c->placement_->depth > p.depth; });
         children_.insert(at, std::move(created));
+        childOfPlacement_[index] = raw;
         engine_->startClip(*raw);
         if (entry != entries_ || !alive_) return;  // moved on inside the new child's action
     }
+    childrenComplete_ = true;
+}
+
+Clip* Clip::childOfPlacement(size_t index) const {
+    return index < childOfPlacement_.size() ? childOfPlacement_[index] : nullptr;
 }
 
 void Clip::setVisible(bool v) {
@@ -157,11 +198,25 @@ Matrix Clip::worldMatrix() const {
 void Clip::on(PointerKind kind, const void* owner, std::string handlerName,
               std::function<void(const PointerEvent&)> fn) {
     if (!alive_) return;
-    handlers_[static_cast<int>(kind)].add(owner, std::move(handlerName), std::move(fn));
+    if (handlers_[static_cast<int>(kind)].add(owner, std::move(handlerName), std::move(fn)))
+        engine_->markPointerInputChange();
 }
 
 void Clip::off(PointerKind kind, const void* owner, const std::string& handlerName) {
     handlers_[static_cast<int>(kind)].remove(owner, handlerName);
+    engine_->markPointerInputChange();
+}
+
+void Clip::setHandCursor(bool on) {
+    if (handCursor_ == on) return;
+    handCursor_ = on;
+    engine_->markPointerInputChange();
+}
+
+void Clip::setPointerEnabled(bool on) {
+    if (pointerEnabled_ == on) return;
+    pointerEnabled_ = on;
+    engine_->markPointerInputChange();
 }
 
 bool Clip::hasPointerHandlers() const {

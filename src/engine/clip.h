@@ -17,6 +17,7 @@
 //     discard can still return safely.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,14 +82,16 @@ public:
     const ColorTransform& tint() const { return tint_; }
     void setTint(const ColorTransform& t);
     bool handCursor() const { return handCursor_ || symbol_->kind == Symbol::Kind::Button; }
-    void setHandCursor(bool on) { handCursor_ = on; }
+    void setHandCursor(bool on);
     // A clip whose pointer input is off lets the pointer reach what lies beneath it.
     bool pointerEnabled() const { return pointerEnabled_; }
-    void setPointerEnabled(bool on) { pointerEnabled_ = on; }
+    void setPointerEnabled(bool on);
 
     // Children placed on the current frame, in drawing order.
     Clip* child(std::string_view name) const;
     const std::vector<std::unique_ptr<Clip>>& children() const { return children_; }
+    // The child made from the symbol's placement of that index, or null.
+    Clip* childOfPlacement(size_t index) const;
     // The placement pose at the parent's current frame (identity for the root).
     Pose pose() const;
     Matrix localMatrix() const { return pose().matrix(); }
@@ -117,14 +120,22 @@ public:
     void setButtonLook(ButtonLook look);
 
     // Streamed sound bookkeeping: the frame this clip sounded last tick (0: silent).
-    int soundedFrame = 0;
+    int soundedFrame() const { return soundedFrame_; }
 
 private:
     friend class Engine;
+    void setPlaying(bool on);
+    void setSoundedFrame(int frame);
+    // A clip takes part in the tick while it plays through more than one frame (it moves), or
+    // has sound laid on its frames that plays or sounded last tick (it sounds). The tick walks
+    // only the clips that do and the subtrees that hold one: each clip counts those below it.
+    bool moves() const { return alive_ && playing_ && totalFrames() > 1; }
+    bool sounds() const;
+    void updateTickPart();
     void go(int frame, bool play);
     void goLabel(const std::string& label, bool play);
     void enterFrame(int frame);
-    void syncChildren();
+    void syncChildren(int from);
     void markChanged();
 
     Engine* engine_;
@@ -139,6 +150,13 @@ private:
     bool pointerEnabled_ = true;
     ButtonLook buttonLook_ = ButtonLook::Up;
     unsigned entries_ = 0;  // counts frame entries, to notice a nested move
+    int64_t enteredInTick_ = -1;  // the engine's tick count at the last frame entry
+    int soundedFrame_ = 0;
+    bool moving_ = false, sounding_ = false;   // moves() and sounds(), as counted above
+    int movingBelow_ = 0, soundingBelow_ = 0;  // descendants that move, that sound
+    // The child made from each of the symbol's placements (by index), or null.
+    std::vector<Clip*> childOfPlacement_;
+    bool childrenComplete_ = false;  // the children match the current frame's placements
     ColorTransform tint_;
     std::vector<std::unique_ptr<Clip>> children_;
     HandlerList<const PointerEvent&> handlers_[kPointerKinds];

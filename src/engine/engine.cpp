@@ -27,6 +27,17 @@ std::unique_ptr<Clip> Engine::createClip(const Symbol& symbol, Clip* parent, con
 }
 
 void Engine::discard(std::unique_ptr<Clip> clip) {
+    // The streams of the last tick name their clips by path: write the paths out while the
+    // clips still stand in the tree.
+    nameSoundingStreams();
+    const int moving = (clip->moving_ ? 1 : 0) + clip->movingBelow_;
+    const int sounding = (clip->sounding_ ? 1 : 0) + clip->soundingBelow_;
+    for (Clip* p = clip->parent_; p; p = p->parent_) {
+        p->movingBelow_ -= moving;
+        p->soundingBelow_ -= sounding;
+    }
+    if (moving) moversStale_ = true;
+    if (sounding) soundersStale_ = true;
     // The whole subtree dies with its top; nothing may reach it any more.
     std::vector<Clip*> stack{clip.get()};
     while (!stack.empty()) {
@@ -73,8 +84,10 @@ void Engine::afterEvent() {
     ++depth_;
     graveyard_.clear();
     // Completion notices of generated sound come after the mix that ended the sound.
-    for (auto notices = mixer_.takeNotices(); !notices.empty(); notices = mixer_.takeNotices())
+    for (auto notices = mixer_.takeNotices(); !notices.empty(); notices = mixer_.takeNotices()) {
         for (auto& notice : notices) notice();
+        markHandlerRan();
+    }
     graveyard_.clear();
     --depth_;
 }
@@ -101,8 +114,27 @@ void Engine::tick() {
         ++ticks_;
         advanceClips();
         mixTick();
-        if (pointer_.x > -1e8f) updatePointerTargets();
+        // What lies under a resting pointer changes only with what is drawn or with the
+        // clips' pointer input.
+        if (pointer_.x > -1e8f && (visualRevision_ != hoverTestedVisual_ || pointerInputRevision_ != hoverTestedInput_))
+            updatePointerTargets();
     });
+}
+
+// The clips that move, or sound, in tree order, from the subtrees that hold any. The lists
+// are kept between ticks and made again only when a clip starts or stops moving or sounding.
+void Engine::listMovers(Clip& clip) {
+    if (clip.moving_) movers_.push_back(&clip);
+    if (clip.movingBelow_ == 0) return;
+    for (auto& child : clip.children_)
+        if (child->moving_ || child->movingBelow_) listMovers(*child);
+}
+
+void Engine::listSounders(Clip& clip) {
+    if (clip.sounding_) sounders_.push_back(&clip);
+    if (clip.soundingBelow_ == 0) return;
+    for (auto& child : clip.children_)
+        if (child->sounding_ || child->soundingBelow_) listSounders(*child);
 }
 
 void Engine::advanceClips() {
@@ -111,21 +143,14 @@ void Engine::advanceClips() {
     // do to a clip before its turn stands for the rest of the tick: a clip they set playing
     // moves at the next tick, and one they sent to a frame stays there. So where a clip
     // stands after a tick does not depend on the order in which the tick visits the clips.
-    struct Turn {
-        Clip* clip;
-        unsigned entries;  // frame entries seen at the start of the tick
-    };
-    std::vector<Turn> order;
-    std::vector<Clip*> stack{root_.get()};
-    while (!stack.empty()) {
-        Clip* c = stack.back();
-        stack.pop_back();
-        if (c->playing_ && c->totalFrames() > 1) order.push_back({c, c->entries_});
-        for (auto it = c->children_.rbegin(); it != c->children_.rend(); ++it) stack.push_back(it->get());
+    if (moversStale_ && root_) {
+        movers_.clear();
+        listMovers(*root_);
+        moversStale_ = false;
     }
-    for (const Turn& t : order) {
-        Clip* c = t.clip;
-        if (!c->alive_ || !c->playing_ || c->entries_ != t.entries) continue;
+    // The list stays as it is until the next tick; clips discarded meanwhile are only marked.
+    for (Clip* c : movers_) {
+        if (!c->alive_ || !c->playing_ || c->enteredInTick_ == ticks_) continue;
         int next = c->frame_ == c->totalFrames() ? 1 : c->frame_ + 1;
         c->enterFrame(next);
     }
@@ -136,34 +161,59 @@ int Engine::framesInTick(int64_t tick) const {
     return int((tick + 1) * kSampleRate / fps - tick * kSampleRate / fps);
 }
 
-void Engine::collectStreams(Clip& clip, std::vector<Mixer::StreamVoice>& out) {
-    if (!clip.symbol().sounds.empty()) {
-        bool sounded = false;
-        const int fps = std::max(1, library_->frameRate);
-        for (const SoundPlacement& sp : clip.symbol().sounds) {
-            if (!clip.playing() || !sp.soundRef || !sp.soundRef->source || clip.frame_ < sp.frame) continue;
-            int64_t position = int64_t(clip.frame_ - sp.frame) * kSampleRate / fps;
-            if (position >= sp.soundRef->source->frames()) continue;
-            // Only a clip that sounded last tick on the frame before continues its sound. A
-            // clip silent last tick (soundedFrame 0) seeks even on frame 1: a new clip may sit
-            // at the address of one freed since, whose cursor the mixer still remembers.
-            bool continues = clip.soundedFrame != 0 && clip.soundedFrame == clip.frame_ - 1;
-            out.push_back({&clip, &sp, sp.soundRef->source.get(), position, continues});
-            sounded = true;
-        }
-        if (sounded) lastStreams_.emplace_back(clip.path(), clip.frame_);
-        clip.soundedFrame = sounded ? clip.frame_ : 0;
+void Engine::collectStreams(Clip& clip) {
+    bool sounded = false;
+    const int fps = std::max(1, library_->frameRate);
+    for (const SoundPlacement& sp : clip.symbol().sounds) {
+        if (!clip.playing() || !sp.soundRef || !sp.soundRef->source || clip.frame_ < sp.frame) continue;
+        int64_t position = int64_t(clip.frame_ - sp.frame) * kSampleRate / fps;
+        if (position >= sp.soundRef->source->frames()) continue;
+        // Only a clip that sounded last tick on the frame before continues its sound. A clip
+        // silent last tick (soundedFrame 0) seeks even on frame 1: a new clip may sit at the
+        // address of one freed since, whose cursor the mixer still remembers.
+        bool continues = clip.soundedFrame_ != 0 && clip.soundedFrame_ == clip.frame_ - 1;
+        voices_.push_back({&clip, &sp, sp.soundRef->source.get(), position, continues});
+        sounded = true;
     }
-    for (auto& child : clip.children_) collectStreams(*child, out);
+    if (sounded) soundingClips_.push_back({&clip, clip.frame_});
+    clip.setSoundedFrame(sounded ? clip.frame_ : 0);
 }
 
 void Engine::mixTick() {
-    std::vector<Mixer::StreamVoice> voices;
-    lastStreams_.clear();
-    if (root_) collectStreams(*root_, voices);
+    voices_.clear();
+    soundingClips_.clear();
+    streamPaths_.clear();
+    streamPathsNamed_ = true;
+    if (soundersStale_ && root_) {
+        sounders_.clear();
+        listSounders(*root_);
+        soundersStale_ = false;
+    }
+    for (Clip* c : sounders_) collectStreams(*c);
     const int frames = framesInTick(ticks_ - 1);
+    if (voices_.empty() && !mixer_.generatedPlaying()) {
+        // Silence: the block of the last silent tick is reused (grown with zeros if need be).
+        mixer_.mixNothing();
+        if (!tickAudioSilent_) std::fill(tickAudio_.begin(), tickAudio_.end(), 0.0f);
+        tickAudio_.resize(size_t(frames) * 2);
+        tickAudioSilent_ = true;
+        return;
+    }
     tickAudio_.resize(size_t(frames) * 2);
-    mixer_.mix(voices, frames, tickAudio_.data());
+    mixer_.mix(voices_, frames, tickAudio_.data());
+    tickAudioSilent_ = false;
+    streamPathsNamed_ = soundingClips_.empty();
+}
+
+void Engine::nameSoundingStreams() const {
+    if (streamPathsNamed_) return;
+    for (const auto& [clip, frame] : soundingClips_) streamPaths_.emplace_back(clip->path(), frame);
+    streamPathsNamed_ = true;
+}
+
+const std::vector<std::pair<std::string, int>>& Engine::soundingStreams() const {
+    nameSoundingStreams();
+    return streamPaths_;
 }
 
 std::shared_ptr<GeneratedSound> Engine::createGeneratedSound() {
@@ -174,6 +224,9 @@ void Engine::deliverMicrophone(const float* samples, int count) {
     dispatch([&] { microphone_.deliver(samples, count); });
 }
 
+// Handlers may change what a text field shows, which moves no revision of its own.
+void Engine::markHandlerRan() { markVisualChange(); }
+
 void Engine::reportMissingLabel(const Clip& clip, const std::string& label) {
     if (!problemReport_ || !reportedLabels_.insert(clip.path() + '\n' + label).second) return;
     problemReport_({.symbol = clip.symbol().name, .field = "labels", .what = "clip " + clip.path() + " has no label '" + label + "' to go to"});
@@ -183,6 +236,7 @@ void Engine::reportMissingLabel(const Clip& clip, const std::string& label) {
 
 bool Engine::keyDown(KeyEvent event) {
     dispatch([&] {
+        markHandlerRan();
         // The handlers see the key first; a cancelled key does no editing either.
         keyHandlers_.call(event);
         if (event.defaultPrevented) return;
@@ -204,6 +258,7 @@ bool Engine::keyDown(KeyEvent event) {
 
 void Engine::textInput(std::string_view utf8) {
     dispatch([&] {
+        markHandlerRan();
         if (TextField* field = focus_ ? focus_->textField() : nullptr) {
             field->insert(utf8);
             markVisualChange();

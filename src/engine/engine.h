@@ -74,8 +74,8 @@ public:
     HandlerList<KeyEvent&>& keyHandlers() { return keyHandlers_; }
 
     // Life cycle.
-    void activate() { dispatch([&] { activateHandlers_.call(); }); }
-    void deactivate() { dispatch([&] { deactivateHandlers_.call(); }); }
+    void activate() { dispatch([&] { markHandlerRan(); activateHandlers_.call(); }); }
+    void deactivate() { dispatch([&] { markHandlerRan(); deactivateHandlers_.call(); }); }
     HandlerList<>& activateHandlers() { return activateHandlers_; }
     HandlerList<>& deactivateHandlers() { return deactivateHandlers_; }
 
@@ -89,12 +89,15 @@ public:
     const std::vector<float>& tickAudio() const { return tickAudio_; }
     int framesInTick(int64_t tick) const;
     // Streams that sounded in the last tick: (clip path, frame).
-    const std::vector<std::pair<std::string, int>>& soundingStreams() const { return lastStreams_; }
+    const std::vector<std::pair<std::string, int>>& soundingStreams() const;
 
     // Drawing: what is on screen now, and a counter that moves whenever it may have changed.
     DisplayList displayList() const;
     uint64_t visualRevision() const { return visualRevision_; }
     void markVisualChange() { ++visualRevision_; }
+    // Moves whenever what takes pointer input may have changed without a change on screen
+    // (handlers, hand cursors, pointer input switched on or off).
+    void markPointerInputChange() { ++pointerInputRevision_; }
 
     // A go-to to a missing label does nothing; it is reported, once per clip and label, to
     // whoever the program asked to hear about it.
@@ -116,9 +119,13 @@ private:
     void startClip(Clip& clip) { clip.enterFrame(1); }
     void discard(std::unique_ptr<Clip> clip);
     void afterEvent();
+    void markHandlerRan();
     void advanceClips();
     void mixTick();
-    void collectStreams(Clip& clip, std::vector<Mixer::StreamVoice>& out);
+    void listMovers(Clip& clip);
+    void listSounders(Clip& clip);
+    void collectStreams(Clip& clip);
+    void nameSoundingStreams() const;
     void updatePointerTargets();
     void dragSliderToPointer();
     std::vector<Clip*> controlChain(Clip* hit) const;
@@ -132,6 +139,14 @@ private:
     int depth_ = 0;
     int64_t ticks_ = 0;
     uint64_t visualRevision_ = 1;
+    uint64_t pointerInputRevision_ = 1;
+    // The revisions the controls under the pointer were last found at.
+    uint64_t hoverTestedVisual_ = 0, hoverTestedInput_ = 0;
+
+    // The tick's work lists, kept between ticks so that a tick allocates nothing.
+    std::vector<Clip*> movers_, sounders_;  // in tree order
+    bool moversStale_ = true, soundersStale_ = true;
+    std::vector<Mixer::StreamVoice> voices_;
 
     // Pointer state. Clips are remembered by path-independent identity: a dead clip is
     // recognised through its alive flag before the graveyard frees it, and the lists are
@@ -152,7 +167,12 @@ private:
     Mixer mixer_;
     Microphone microphone_;
     std::vector<float> tickAudio_;
-    std::vector<std::pair<std::string, int>> lastStreams_;
+    bool tickAudioSilent_ = false;
+    // The clips that sounded in the last tick; their paths are written out only when asked
+    // for, or before any of them may leave the tree.
+    std::vector<std::pair<Clip*, int>> soundingClips_;
+    mutable std::vector<std::pair<std::string, int>> streamPaths_;
+    mutable bool streamPathsNamed_ = true;
     std::set<std::string> reportedLabels_;
     std::function<void(const Problem&)> problemReport_;
 };

@@ -41,6 +41,8 @@ static bool contains(const std::vector<Clip*>& list, Clip* c) {
 }
 
 void Engine::updatePointerTargets() {
+    hoverTestedVisual_ = visualRevision_;
+    hoverTestedInput_ = pointerInputRevision_;
     std::vector<Clip*> chain = controlChain(hitTest(pointer_));
     Clip* target = chain.empty() ? nullptr : chain.front();
     std::vector<Clip*> oldChain = hoverChain_;
@@ -80,6 +82,7 @@ void Engine::dragSliderToPointer() {
 
 void Engine::pointerMove(Point p) {
     dispatch([&] {
+        markHandlerRan();
         pointer_ = p;
         if (draggedSlider_) dragSliderToPointer();
         updatePointerTargets();
@@ -88,6 +91,7 @@ void Engine::pointerMove(Point p) {
 
 void Engine::pointerDown() {
     dispatch([&] {
+        markHandlerRan();
         updatePointerTargets();
         pointerPressed_ = true;
         pressTarget_ = hoverTarget_;
@@ -107,6 +111,7 @@ void Engine::pointerDown() {
 
 void Engine::pointerUp() {
     dispatch([&] {
+        markHandlerRan();
         Clip* pressed = pressTarget_;
         pointerPressed_ = false;
         draggedSlider_ = nullptr;

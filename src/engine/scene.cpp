@@ -76,15 +76,14 @@ void visitLayers(Clip& clip, LayerVisitor& v, bool hitShapes) {
         case Symbol::Kind::Clip: break;
     }
     const int frame = clip.currentFrame();
-    for (const Placement& p : s.placements) {
-        if (!p.covers(frame)) continue;
+    for (uint32_t index : s.placementsAt(frame)) {
+        const Placement& p = s.placements[index];
         if (p.kind != Placement::Kind::Child) {
             Pose pose = p.poseAt(frame);
             v.drawing(p, pose.matrix(), alphaOf(pose));
             continue;
         }
-        for (const auto& c : clip.children())
-            if (c->placement() == &p && c->alive()) v.child(*c);
+        if (Clip* c = clip.childOfPlacement(index); c && c->alive()) v.child(*c);
     }
 }
 

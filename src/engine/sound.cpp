@@ -75,8 +75,8 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
     std::fill(out, out + size_t(frames) * 2, 0.0f);
     scratch_.resize(size_t(frames) * 2);
 
-    std::vector<StreamState> next;
-    next.reserve(streams.size());
+    std::vector<StreamState>& next = nextStreams_;
+    next.clear();
     for (const StreamVoice& v : streams) {
         int64_t cursor = v.position;
         if (v.continues) {
@@ -87,7 +87,7 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
             for (size_t i = 0; i < scratch_.size(); ++i) out[i] += scratch_[i];
         next.push_back({v.clip, v.sound, cursor + frames});
     }
-    streams_ = std::move(next);
+    streams_.swap(next);
 
     mixing_ = true;
     for (size_t i = 0; i < generated_.size(); ++i)

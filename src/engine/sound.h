@@ -117,6 +117,9 @@ public:
     // streams that sound now. Completion notices are queued; `takeNotices` hands them out.
     void mix(const std::vector<StreamVoice>& streams, int frames, float* out);
     std::vector<std::function<void()>> takeNotices();
+    // A tick in which nothing sounds: what mix() would do with no streams and no generated
+    // sound playing, without touching any samples.
+    void mixNothing() { streams_.clear(); }
 
     bool generatedPlaying() const;
     // Forgets the sample and completion handlers of `owner` in every playback.
@@ -145,7 +148,7 @@ private:
     void mixGenerated(GeneratedPlayback& p, int frames, float* out);
 
     SoundTransform transform_;
-    std::vector<StreamState> streams_;
+    std::vector<StreamState> streams_, nextStreams_;
     std::vector<GeneratedPlayback> generated_;
     // A sample handler may start or stop playbacks while the mixer walks the list: starts wait
     // here and stops only mark the playback until the walk is over.

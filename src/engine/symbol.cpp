@@ -1,6 +1,8 @@
 #include "symbol.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace engine {
 
@@ -49,6 +51,84 @@ const Symbol* Library::symbol(const std::string& name) const {
     return it == symbols.end() ? nullptr : &it->second;
 }
 
+size_t Symbol::spanOf(int frame) const {
+    if (spanStarts.size() <= 1) return 0;
+    auto it = std::upper_bound(spanStarts.begin(), spanStarts.end(), frame);
+    return it == spanStarts.begin() ? 0 : size_t(it - spanStarts.begin()) - 1;
+}
+
+const std::vector<uint32_t>& Symbol::placementsAt(int frame) const {
+    static const std::vector<uint32_t> kNone;  // a symbol not linked yet covers nothing
+    return spanPlacements.empty() ? kNone : spanPlacements[spanOf(frame)];
+}
+
+static bool inRuns(const std::vector<std::pair<int, int>>& runs, int frame) {
+    auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>{frame, INT32_MAX});
+    return it != runs.begin() && std::prev(it)->second >= frame;
+}
+
+bool Symbol::looksAlike(int from, int to) const {
+    if (to == from + 1) return spanOf(to) == spanOf(from) && !inRuns(movingRuns, to);
+    if (to == 1 && from == frameCount) return wrapLooksAlike;
+    return to == from;
+}
+
+// Spans by a sweep over the placements' first and past-the-last frames.
+static void indexSpans(Symbol& s) {
+    const int last = std::max(1, s.frameCount);
+    std::vector<std::pair<int, uint32_t>> starts, ends;  // (frame, placement)
+    std::vector<int> bounds{1};
+    for (uint32_t i = 0; i < s.placements.size(); ++i) {
+        const Placement& p = s.placements[i];
+        const int from = std::max(1, p.from), to = std::min(last, p.to);
+        if (from > to) continue;
+        starts.push_back({from, i});
+        ends.push_back({to + 1, i});
+        bounds.push_back(from);
+        if (to < last) bounds.push_back(to + 1);
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
+    s.spanStarts = bounds;
+    s.spanPlacements.assign(bounds.size(), {});
+    std::vector<uint32_t> covering;  // sorted: drawing order
+    size_t a = 0, e = 0;
+    for (size_t k = 0; k < bounds.size(); ++k) {
+        for (; e < ends.size() && ends[e].first <= bounds[k]; ++e)
+            covering.erase(std::lower_bound(covering.begin(), covering.end(), ends[e].second));
+        for (; a < starts.size() && starts[a].first <= bounds[k]; ++a)
+            covering.insert(std::lower_bound(covering.begin(), covering.end(), starts[a].second), starts[a].second);
+        s.spanPlacements[k] = covering;
+    }
+}
+
+// Between two keys of different poses every frame moves; before the first key and after the
+// last the pose holds.
+static void indexMovingFrames(Symbol& s) {
+    std::vector<std::pair<int, int>> runs;
+    for (const Placement& p : s.placements)
+        for (size_t k = 1; k < p.keys.size(); ++k) {
+            if (p.keys[k - 1].pose == p.keys[k].pose) continue;
+            const int first = std::max(p.keys[k - 1].frame + 1, p.from + 1), last = std::min(p.keys[k].frame, p.to);
+            if (first <= last) runs.push_back({first, last});
+        }
+    std::sort(runs.begin(), runs.end());
+    s.movingRuns.clear();
+    for (const auto& r : runs) {
+        if (!s.movingRuns.empty() && r.first <= s.movingRuns.back().second + 1)
+            s.movingRuns.back().second = std::max(s.movingRuns.back().second, r.second);
+        else
+            s.movingRuns.push_back(r);
+    }
+    const int last = std::max(1, s.frameCount);
+    s.wrapLooksAlike = s.placementsAt(1) == s.placementsAt(last);
+    for (uint32_t i : s.placementsAt(1))
+        if (!(s.placements[i].poseAt(1) == s.placements[i].poseAt(last))) s.wrapLooksAlike = false;
+    s.stillTimeline = s.spanStarts.size() <= 1 && s.movingRuns.empty();
+}
+
 static std::string linkClip(Library& lib, Symbol& s) {
     s.labelByFrame.assign(size_t(std::max(1, s.frameCount)), std::string());
     for (auto& [label, frame] : s.labels) {
@@ -68,6 +148,8 @@ static std::string linkClip(Library& lib, Symbol& s) {
             return "symbol '" + s.name + "': child '" + p.name + "' names symbol '" + p.symbol +
                    "', which the bundle does not define";
     }
+    indexSpans(s);
+    indexMovingFrames(s);
     for (auto& snd : s.sounds) {
         auto it = lib.sounds.find(snd.sound);
         if (it == lib.sounds.end())

@@ -128,6 +128,22 @@ struct Symbol {
     const std::vector<int>& frameSet(const std::string& name) const;
 
     std::vector<std::string> labelByFrame;      // index frame - 1; filled by link()
+
+    // The frame-span index, filled by link(). The placements covering a frame change only at
+    // the frames of `spanStarts` (sorted; the first is 1), and `spanPlacements[i]` lists, in
+    // drawing order, the indices of the placements covering span i. `movingRuns` holds the
+    // runs of frames [first, last] on which some placement's pose differs from the frame
+    // before; `wrapLooksAlike` tells whether frame 1 looks like the last frame.
+    std::vector<int> spanStarts;
+    std::vector<std::vector<uint32_t>> spanPlacements;
+    std::vector<std::pair<int, int>> movingRuns;
+    bool wrapLooksAlike = false;
+    bool stillTimeline = true;  // one span and nothing moving: every frame looks alike
+    size_t spanOf(int frame) const;
+    const std::vector<uint32_t>& placementsAt(int frame) const;
+    // Whether moving the playhead from one frame to the other leaves the symbol's own drawings
+    // and the poses of its children as they were (the children made or discarded included).
+    bool looksAlike(int from, int to) const;
 };
 
 struct BitmapAsset {
