@@ -1,9 +1,11 @@
 // Clips that rest on their first frame until a line or the learner moves them: the portrait
-// `persons`, the delay setting `timerr` and the help pages `lessonmovie`.
+// `persons`, the delay setting `timerr`, the help pages `lessonmovie` and the conversation
+// picture `conver1`.
 //
 // Without a stop they would play on from their creation: the portraits would flicker through
-// every speaker, and the delay setting would change at every tick before the learner's first
-// arrow click. A frame-1 stop is all they need, so one class serves the three symbols, each
+// every speaker, the delay setting would change at every tick before the learner's first
+// arrow click, and the pictures would run through every lesson on a main screen nobody
+// touches. A frame-1 stop is all they need, so one class serves the four symbols, each
 // registered under its own name.
 #pragma once
 
@@ -20,7 +22,8 @@ private:
 };
 
 // The symbols of the course that rest on their first frame.
-inline constexpr const char* kRestingSymbols[] = {"persons_portraits", "timerr_setting", "lessonmovie_help"};
+inline constexpr const char* kRestingSymbols[] = {"persons_portraits", "timerr_setting", "lessonmovie_help",
+                                                  "conver1_scenes"};
 
 
 }  // namespace shell

@@ -198,13 +198,14 @@ void ruleControls(const Library& lib, Out& out) {
     }
 }
 
-// `persons`, `timerr` and `lessonmovie` carry no logic of their own; they rest on frame 1 only
-// because their symbols are bound to the resting class by name.
+// `persons`, `timerr`, `lessonmovie` and `conver1` carry no logic of their own; they rest on
+// frame 1 only because their symbols are bound to the resting class by name.
 void ruleResting(const Library& lib, Out& out) {
     const Symbol* root = lib.symbol(lib.rootSymbol);
     if (!root) return;
     const std::pair<const char*, const char*> table[] = {
-        {"persons", contract::kPortraitsSymbol}, {"timerr", contract::kDelaySettingSymbol}, {"lessonmovie", contract::kHelpSymbol}};
+        {"persons", contract::kPortraitsSymbol}, {"timerr", contract::kDelaySettingSymbol}, {"lessonmovie", contract::kHelpSymbol},
+        {"conver1", contract::kScenesSymbol}};
     for (const auto& [instance, symbol] : table)
         for (const Placement* p : named(*root, instance))
             if (p->symbol != symbol)

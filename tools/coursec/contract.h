@@ -31,10 +31,12 @@ inline constexpr int kTxtconRest = shell::Symbol187_43::kTxtconRestFrame;    // 
 inline constexpr int kTitleStartup = shell::Symbol187_43::kStartupTitleFrame; // start-up frame of the lesson title
 
 // The symbols bound to the resting logic, in the order of shell::kRestingSymbols: the portrait
-// `persons`, the delay setting `timerr`, the help pages `lessonmovie`.
+// `persons`, the delay setting `timerr`, the help pages `lessonmovie`, the conversation picture
+// `conver1`.
 inline constexpr const char* kPortraitsSymbol = shell::kRestingSymbols[0];
 inline constexpr const char* kDelaySettingSymbol = shell::kRestingSymbols[1];
 inline constexpr const char* kHelpSymbol = shell::kRestingSymbols[2];
+inline constexpr const char* kScenesSymbol = shell::kRestingSymbols[3];
 
 // The line table as the logic builds it (without portraits): lesson, track and cue label of
 // every line.

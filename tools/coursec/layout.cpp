@@ -67,17 +67,16 @@ ojson clip(int frames) {
     return {{"kind", "clip"}, {"frames", frames}, {"labels", ojson::object()}, {"frameSets", ojson::object()}, {"placements", ojson::array()}};
 }
 
-// A calm, slow glow loop: the look of every hover toggle (they loop from their creation).
+// The look of every hover toggle: a face with a faint glow around it. The clip loops from its
+// creation (a clip without logic plays on), so every frame shows the same still look: a main
+// screen that nobody touches does not change.
 ojson glowLoop(double w, double h, const std::string& base, const std::string& glow, double radius, const ojson& face,
                int frames = 96) {
     ojson s = clip(frames);
     s["placements"].push_back(place(1, 1, frames, shape("roundrect", 0, 0, w, h, base, radius)));
     ojson g = place(2, 1, frames, shape("roundrect", -3, -3, w + 6, h + 6, glow, radius + 3));
     g["hit"] = false;
-    g["pose"] = {{"alpha", 0.0}};
-    g["keys"] = ojson::array({{{"frame", 1}, {"pose", {{"alpha", 0.0}}}},
-                              {{"frame", frames / 2}, {"pose", {{"alpha", 0.28}}}},
-                              {{"frame", frames}, {"pose", {{"alpha", 0.0}}}}});
+    g["pose"] = {{"alpha", 0.14}};
     s["placements"].push_back(g);
     int d = 3;
     for (const auto& f : face) {
@@ -216,8 +215,9 @@ void genTitles(const Course& c, ojson& out) {
 }
 
 void genScenes(const Course& c, ojson& out) {
-    // A slow slideshow of the ten scenes until a lesson is chosen; each label stands after its
-    // picture has faded in, so stopping on a label shows that picture whole.
+    // The ten scenes, one after another; the clip rests on the first until a lesson choice
+    // sends it to another's label. Each label stands after its picture has faded in, so
+    // stopping on a label shows that picture whole.
     const int each = 120, fadeIn = 12;
     const int count = std::max<int>(1, int(c.lessons.size()));
     ojson s = clip(each * count);

@@ -186,7 +186,7 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
          [](json& m) { m["symbols"]["volume_slider"]["max"] = 100; m["symbols"]["volume_slider"]["value"] = 100; },
          "Symbol179_72", "volume range", 1},
         {"the portrait clip placed under a symbol without the resting logic",
-         [](json& m) { placementOf(m, "MainTimeline", "persons")["symbol"] = "conver1_scenes"; },
+         [](json& m) { placementOf(m, "MainTimeline", "persons")["symbol"] = "lessontitel_271"; },
          "MainTimeline", "resting symbol", 1},
         {"an expected answer the learner could edit",
          [](json& m) { m["symbols"]["quiz_answer_5"]["editable"] = true; },
