@@ -27,7 +27,10 @@ inline const engine::Library& courseLibrary() {
 
 class Course {
 public:
-    Course() : host_(courseLibrary(), registry()) { host_.start(); }
+    Course() : host_(courseLibrary(), registry()) {
+        host_.keepAudio(true);
+        host_.start();
+    }
 
     static const engine::LogicRegistry& registry() {
         static engine::LogicRegistry r = [] {

@@ -140,7 +140,10 @@ engine::LogicRegistry recorderClasses() {
 
 }  // namespace
 
-Panel::Panel() : library_(buildLibrary()), registry_(recorderClasses()), host_(library_, registry_) { host_.start(); }
+Panel::Panel() : library_(buildLibrary()), registry_(recorderClasses()), host_(library_, registry_) {
+    host_.keepAudio(true);
+    host_.start();
+}
 
 engine::Clip& Panel::part(const std::string& name) {
     engine::Clip* c = engine().find("Recordd/" + name);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "bundle/bundle.h"
 #include "platform/command_line.h"
@@ -57,12 +58,17 @@ int main(int argc, char** argv) {
     if (script.empty()) {
         errors = simulator.runScript(std::cin);
     } else {
-        std::ifstream in(script);
-        if (!in) {
+        std::ifstream file(script);
+        if (!file) {
             std::cerr << "course-sim: cannot open script " << script << '\n';
             return platform::kExitUsage;
         }
-        errors = simulator.runScript(in);
+        // The mixed sound is kept only for a script that writes it out, so a long run's
+        // memory stays flat.
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!sim::Simulator::asksForAudio(text.str())) simulator.host().keepAudio(false);
+        errors = simulator.runScript(text);
     }
     return errors == 0 ? 0 : platform::kExitFailed;
 }

@@ -113,6 +113,7 @@ std::vector<std::string> splitPath(const std::string& path) {
 
 Simulator::Simulator(const engine::Library& library, const engine::LogicRegistry& registry, std::ostream& out)
     : host_(library, registry), out_(out) {
+    host_.keepAudio(true);  // for `audio`; a run that never asks for it can stop keeping it
     host_.start();
 }
 
@@ -231,6 +232,16 @@ bool Simulator::runLine(const std::string& rawLine, int lineNumber) {
         print(json{{"error", "line " + std::to_string(lineNumber) + ": " + e.message}});
         return false;
     }
+}
+
+bool Simulator::asksForAudio(const std::string& script) {
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        if (words >> first && first == "audio") return true;
+    }
+    return false;
 }
 
 int Simulator::runScript(std::istream& in) {

@@ -34,6 +34,8 @@ public:
     bool runLine(const std::string& line, int lineNumber);
     // Runs every line of a stream; returns the number of errors.
     int runScript(std::istream& in);
+    // Whether a script holds an `audio` command, which needs all the sound mixed since start.
+    static bool asksForAudio(const std::string& script);
 
     platform::headless::Host& host() { return host_; }
 

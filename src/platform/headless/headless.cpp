@@ -38,6 +38,7 @@ void Host::tick(int count) {
         clock_.advance(engine().framesInTick(before));
         runner_.step();
         if (engine().ticks() == before) continue;  // left, or nothing was due
+        if (!keepAudio_) continue;
         const auto& block = engine().tickAudio();
         audio_.insert(audio_.end(), block.begin(), block.end());
     }

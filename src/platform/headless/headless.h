@@ -3,7 +3,8 @@
 // Its clock is simulated: each tick() moves it by one tick's worth of sample frames and steps
 // the runner, which then runs exactly that tick. Its microphone delivers, on that same clock,
 // samples from a WAV file or silence, and nothing while the permission is refused. The sound
-// of every tick is kept in memory. Nothing depends on wall-clock time, so every run is the same.
+// of every tick is kept in memory only when asked for. Nothing depends on wall-clock time, so
+// every run is the same; without kept sound its memory stays flat however long it runs.
 #pragma once
 
 #include <string>
@@ -58,7 +59,9 @@ public:
     bool setMicrophoneFile(const std::string& wav, std::string& error);
     void setMicrophone(MicSource source);
 
-    // All sound mixed since start, interleaved stereo at 44.1 kHz.
+    // Keeps every tick's mixed sound from now on (about 10 MB a minute), or stops keeping it.
+    void keepAudio(bool on) { keepAudio_ = on; }
+    // The sound mixed while it was kept, interleaved stereo at 44.1 kHz.
     const std::vector<float>& audio() const { return audio_; }
 
 private:
@@ -66,6 +69,7 @@ private:
     SimulatedClock clock_;
     Microphone microphone_{clock_};
     Runner runner_;
+    bool keepAudio_ = false;
     std::vector<float> audio_;
 };
 
