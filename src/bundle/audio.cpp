@@ -1,5 +1,7 @@
 #include "audio.h"
 
+#include "ogg_info.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,11 +17,16 @@ namespace bundle {
 
 namespace {
 
+// One read of the file's size: the bytes are held for as long as the sound lives, so no
+// slack either.
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 // Ogg Vorbis decoded on demand. Only a few decoders stay open at once (each holds a few
@@ -28,18 +35,13 @@ class OggSource : public engine::SoundSource {
 public:
     static std::shared_ptr<OggSource> open(std::vector<unsigned char> bytes, std::string& error) {
         auto s = std::shared_ptr<OggSource>(new OggSource(std::move(bytes)));
-        int err = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(s->bytes_.data(), int(s->bytes_.size()), &err, nullptr);
-        if (!v) {
-            error = "is not a readable Ogg Vorbis file (decoder error " + std::to_string(err) + ")";
-            return nullptr;
-        }
-        stb_vorbis_info info = stb_vorbis_get_info(v);
+        // The container tells what start-up needs; the decoder opens when the sound first sounds.
+        OggInfo info;
+        if (!readOggInfo(s->bytes_.data(), s->bytes_.size(), info, error)) return nullptr;
         s->channels_ = info.channels;
-        s->frames_ = stb_vorbis_stream_length_in_samples(v);
-        stb_vorbis_close(v);
-        if (info.sample_rate != unsigned(engine::kSampleRate)) {
-            error = "has a sample rate of " + std::to_string(info.sample_rate) + " Hz; sounds must be 44100 Hz";
+        s->frames_ = info.frames;
+        if (info.sampleRate != engine::kSampleRate) {
+            error = "has a sample rate of " + std::to_string(info.sampleRate) + " Hz; sounds must be 44100 Hz";
             return nullptr;
         }
         if (s->channels_ < 1 || s->channels_ > 2) {

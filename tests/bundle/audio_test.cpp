@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "bundle/audio.h"
+#include "bundle/ogg_info.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,58 @@ TEST(Audio, RefusesWhatIsNoSound) {
     ASSERT_FALSE(opened);
     EXPECT_NE(opened.problem().what.find("neither"), std::string::npos);
     fs::remove(path);
+}
+
+// Encodes `frames` of a sweep (mono, or the same sweep on both sides) and returns the bytes.
+std::vector<unsigned char> encodedOgg(int frames, int channels) {
+    auto wav = tempFile("enc.wav"), ogg = tempFile("enc.ogg");
+    std::vector<float> samples;
+    for (float v : sweep(frames))
+        for (int c = 0; c < channels; ++c) samples.push_back(v);
+    EXPECT_TRUE(bundle::writeWav(wav.string(), samples, channels, 44100));
+    EXPECT_EQ(std::system(("oggenc -Q -o '" + ogg.string() + "' '" + wav.string() + "'").c_str()), 0);
+    std::ifstream in(ogg, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(wav);
+    fs::remove(ogg);
+    return bytes;
+}
+
+TEST(OggInfo, LengthChannelsAndRateComeFromTheContainer) {
+    for (auto [frames, channels] : {std::pair{44100, 1}, std::pair{12345, 2}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames, " + std::to_string(channels) + " channels");
+        const auto bytes = encodedOgg(frames, channels);
+        bundle::OggInfo info;
+        std::string why;
+        ASSERT_TRUE(bundle::readOggInfo(bytes.data(), bytes.size(), info, why)) << why;
+        EXPECT_EQ(info.frames, frames);
+        EXPECT_EQ(info.channels, channels);
+        EXPECT_EQ(info.sampleRate, 44100);
+    }
+}
+
+TEST(OggInfo, DamagedContainersAreRefusedWithAReason) {
+    const auto good = encodedOgg(4410, 1);
+    auto otherSerial = encodedOgg(4410, 1);
+    auto chained = good;
+    chained.insert(chained.end(), otherSerial.begin(), otherSerial.end());
+    auto notVorbis = good;
+    notVorbis[28 + 1] = 'X';  // "vorbis" in the identification header
+    const std::pair<const char*, std::vector<unsigned char>> cases[] = {
+        {"empty", {}},
+        {"not Ogg", std::vector<unsigned char>(200, 'x')},
+        {"first page cut", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
+        {"last page cut", std::vector<unsigned char>(good.begin(), good.end() - 10)},
+        {"not Vorbis", notVorbis},
+        {"chained streams", chained},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        bundle::OggInfo info;
+        std::string why;
+        EXPECT_FALSE(bundle::readOggInfo(bytes.data(), bytes.size(), info, why));
+        EXPECT_FALSE(why.empty());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "ogg_info.h"
+
+#include <cstring>
+
+namespace bundle {
+
+namespace {
+
+// An Ogg page header: "OggS", version 0, flags, granule position (64-bit little endian),
+// serial number, sequence number, checksum, segment count, then the segment table.
+constexpr size_t kHeader = 27;
+
+uint64_t le64(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The size of the whole page at `at` (header, segment table and body), or 0 when no complete
+// page starts there.
+size_t pageSize(const unsigned char* data, size_t size, size_t at) {
+    if (size - at < kHeader || std::memcmp(data + at, "OggS", 4) != 0 || data[at + 4] != 0) return 0;
+    const size_t segments = data[at + 26];
+    if (size - at < kHeader + segments) return 0;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += data[at + kHeader + i];
+    const size_t total = kHeader + segments + body;
+    return size - at < total ? 0 : total;
+}
+
+}  // namespace
+
+bool readOggInfo(const unsigned char* data, size_t size, OggInfo& info, std::string& why) {
+    const size_t first = pageSize(data, size, 0);
+    if (!first) {
+        why = "is not an Ogg file (no complete page at its start)";
+        return false;
+    }
+    // The identification header fills the first page: packet type 1, "vorbis", version 0,
+    // channels, sample rate.
+    const size_t body = kHeader + data[26];
+    if (first - body < 16 || data[body] != 1 || std::memcmp(data + body + 1, "vorbis", 6) != 0 ||
+        le32(data + body + 7) != 0) {
+        why = "is not an Ogg Vorbis file (no Vorbis identification header)";
+        return false;
+    }
+    const uint32_t serial = le32(data + 14);
+    info.channels = data[body + 11];
+    info.sampleRate = le32(data + body + 12);
+
+    // The last page with a granule position, found from the end: the page that ends the file,
+    // or the one just before it when no packet ends on that page.
+    size_t end = size;
+    for (size_t at = size >= kHeader ? size - kHeader + 1 : 0; at-- > 0;) {
+        if (data[at] != 'O' || at + pageSize(data, size, at) != end || at == end) continue;
+        if (le32(data + at + 14) != serial) {
+            why = "holds more than one logical stream";
+            return false;
+        }
+        const uint64_t granule = le64(data + at + 6);
+        if (granule == ~uint64_t(0)) {  // no packet ends on this page
+            end = at;
+            continue;
+        }
+        if (granule > uint64_t(INT64_MAX)) break;
+        info.frames = int64_t(granule);
+        return true;
+    }
+    why = "has no page that states its length";
+    return false;
+}
+
+}  // namespace bundle

@@ -1,0 +1,23 @@
+// What a sound needs to know of an Ogg Vorbis file before it sounds, read from the container
+// alone: the channels and sample rate from the identification header on the first page, and
+// the length from the granule position of the last page (for Vorbis, the number of samples per
+// channel decoded up to the end of that page). No decoder is opened, so learning the length of
+// each of hundreds of sounds at start-up costs a few hundred bytes read from each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bundle {
+
+struct OggInfo {
+    int channels = 0;
+    int64_t sampleRate = 0;
+    int64_t frames = 0;  // samples per channel
+};
+
+// False, with a reason, for bytes that are not a single Vorbis stream in well-formed Ogg pages.
+bool readOggInfo(const unsigned char* data, size_t size, OggInfo& info, std::string& why);
+
+}  // namespace bundle
