@@ -267,52 +267,70 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
 
     // Shelf packing with a 2-pixel gutter, so the smaller levels do not bleed between pictures.
     const int pad = 2;
-    std::vector<std::vector<unsigned char>> pages;
+    struct Page {
+        std::vector<unsigned char> rgba;
+        int usedW = 0, usedH = 0;
+    };
+    std::vector<Page> pages;
     int x = pad, y = pad, shelf = 0;
-    auto newPage = [&] { pages.emplace_back(size_t(atlasSize) * atlasSize * 4, 0); x = pad; y = pad; shelf = 0; };
+    auto newPage = [&] { pages.push_back({std::vector<unsigned char>(size_t(atlasSize) * atlasSize * 4, 0)}); x = pad; y = pad; shelf = 0; };
     newPage();
     for (Raster* r : order) {
         if (x + r->w + pad > atlasSize) { x = pad; y += shelf + pad; shelf = 0; }
         if (y + r->h + pad > atlasSize) newPage();
-        auto& page = pages.back();
+        Page& page = pages.back();
         for (int row = 0; row < r->h; ++row)
-            std::copy_n(&r->rgba[size_t(row) * r->w * 4], size_t(r->w) * 4, &page[(size_t(y + row) * atlasSize + x) * 4]);
+            std::copy_n(&r->rgba[size_t(row) * r->w * 4], size_t(r->w) * 4, &page.rgba[(size_t(y + row) * atlasSize + x) * 4]);
         res.bitmaps[r->id] = {int(pages.size()) - 1, x, y, r->w, r->h};
+        page.usedW = std::max(page.usedW, x + r->w + pad);
+        page.usedH = std::max(page.usedH, y + r->h + pad);
         x += r->w + pad;
         shelf = std::max(shelf, r->h);
     }
 
     fs::create_directories(fs::path(bundleFolder) / "art");
     const int levels = 4;
+    // A page is cropped to the power of two that holds what it uses (so that it keeps its
+    // mipmap levels in OpenGL ES 2.0), and never below the size of the smallest level.
+    auto cropped = [&](int used) {
+        int size = 1 << (levels - 1);
+        while (size < used && size < atlasSize) size *= 2;
+        return size;
+    };
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string rel = "art/atlas" + std::to_string(i) + ".png";
-        std::vector<unsigned char> level = pages[i];
-        int size = atlasSize;
+        const int pageW = cropped(pages[i].usedW), pageH = cropped(pages[i].usedH);
+        std::vector<unsigned char> level(size_t(pageW) * pageH * 4);
+        for (int row = 0; row < pageH; ++row)
+            std::copy_n(&pages[i].rgba[size_t(row) * atlasSize * 4], size_t(pageW) * 4, &level[size_t(row) * pageW * 4]);
+        pages[i].rgba = {};
+        int w = pageW, h = pageH;
         for (int l = 0; l < levels; ++l) {
             // Level l of "art/atlas0.png" is "art/atlas0.l.png".
             std::string file = (fs::path(bundleFolder) / rel).string();
             if (l) file = file.substr(0, file.size() - 4) + "." + std::to_string(l) + ".png";
-            if (!stbi_write_png(file.c_str(), size, size, 4, level.data(), size * 4)) res.problems.push_back("cannot write " + file);
+            if (!stbi_write_png(file.c_str(), w, h, 4, level.data(), w * 4)) res.problems.push_back("cannot write " + file);
             if (l + 1 == levels) break;
             // Next level: 2x2 box filter on premultiplied colour, so edges do not darken.
-            int half = size / 2;
-            std::vector<unsigned char> next(size_t(half) * half * 4);
-            for (int yy = 0; yy < half; ++yy)
-                for (int xx = 0; xx < half; ++xx) {
+            const int halfW = w / 2, halfH = h / 2;
+            std::vector<unsigned char> next(size_t(halfW) * halfH * 4);
+            for (int yy = 0; yy < halfH; ++yy)
+                for (int xx = 0; xx < halfW; ++xx) {
                     unsigned sum[4] = {0, 0, 0, 0};
                     for (int k = 0; k < 4; ++k) {
-                        const unsigned char* px = &level[(size_t(2 * yy + k / 2) * size + 2 * xx + k % 2) * 4];
+                        const unsigned char* px = &level[(size_t(2 * yy + k / 2) * w + 2 * xx + k % 2) * 4];
                         for (int c = 0; c < 3; ++c) sum[c] += px[c] * px[3];
                         sum[3] += px[3];
                     }
-                    unsigned char* o = &next[(size_t(yy) * half + xx) * 4];
+                    unsigned char* o = &next[(size_t(yy) * halfW + xx) * 4];
                     for (int c = 0; c < 3; ++c) o[c] = static_cast<unsigned char>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
                     o[3] = static_cast<unsigned char>((sum[3] + 2) / 4);
                 }
             level.swap(next);
-            size = half;
+            w = halfW;
+            h = halfH;
         }
-        res.atlases.push_back({rel, atlasSize, atlasSize, levels});
+        res.atlases.push_back({rel, pageW, pageH, levels});
     }
     return res;
 }

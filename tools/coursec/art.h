@@ -3,8 +3,9 @@
 // Pictures come from two places: the SVG files under content/art (id = path below art with
 // '/' turned into '_', without ".svg") and the pictures coursec draws itself from the course
 // texts (speaker portraits, scene pictures). Every picture is rasterised at the size its SVG
-// declares (times `scale`), packed on shelves into 2048 x 2048 atlases and written as PNG with
-// smaller levels beside it (FILE.1.png, FILE.2.png, ...).
+// declares (times `scale`), packed on shelves into 2048 x 2048 pages, each cropped to the
+// power-of-two size that holds what it uses, and written as PNG with smaller levels beside it
+// (FILE.1.png, FILE.2.png, ...).
 #pragma once
 
 #include <map>
