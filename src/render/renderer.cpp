@@ -43,12 +43,16 @@ precision highp float;
 precision mediump float;
 #endif
 uniform sampler2D uTexture;
+uniform float uCoverage;
 varying vec2 vUv;
 varying vec4 vColor;
 varying vec4 vMul;
 varying vec4 vAdd;
 void main() {
-    vec4 v = floor(texture2D(uTexture, vUv) * vColor + 0.5);
+    vec4 t = texture2D(uTexture, vUv);
+    // The glyph atlas holds coverage alone: white of that alpha.
+    t = mix(t, vec4(1.0, 1.0, 1.0, t.a), uCoverage);
+    vec4 v = floor(t * vColor + 0.5);
     gl_FragColor = clamp(v * vMul + vAdd, 0.0, 255.0) / 255.0;
 }
 )";
@@ -82,7 +86,7 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
 struct Renderer::Impl {
     const engine::Library* library = nullptr;
     GLuint program = 0, vbo = 0, ibo = 0;
-    GLint uScale = -1, uTexture = -1;
+    GLint uScale = -1, uTexture = -1, uCoverage = -1;
     std::vector<GLuint> atlases;
     Text text;
     int width = 1, height = 1;
@@ -152,6 +156,7 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
     }
     uScale = glGetUniformLocation(program, "uScale");
     uTexture = glGetUniformLocation(program, "uTexture");
+    uCoverage = glGetUniformLocation(program, "uCoverage");
     GLint range[2] = {0, 0}, precision = 0;
     glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
     highp = precision > 0;
@@ -160,7 +165,8 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
     glGenBuffers(1, &ibo);
     text.init(lib);
     if (!text.createAtlas()) {
-        error = "glyph atlas: texture of 2048 x 2048 pixels could not be created";
+        error = "glyph atlas: texture of " + std::to_string(text.atlasSize()) + " x " + std::to_string(text.atlasSize()) +
+                " pixels could not be created";
         return false;
     }
     for (const auto& a : lib.atlases)
@@ -251,6 +257,7 @@ void Renderer::Impl::use(GLuint texture) {
 void Renderer::Impl::flush() {
     if (indices.empty()) return;
     glBindTexture(GL_TEXTURE_2D, boundTexture);
+    glUniform1f(uCoverage, boundTexture == text.atlasTexture() ? 1.0f : 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
@@ -371,7 +378,6 @@ void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& 
     if (kx <= 0 || ky <= 0) return;
     const float emX = layout.size * kx, emY = layout.size * ky;
     const bool axisAligned = m.b == 0 && m.c == 0;
-    const float as = float(text.atlasSize());
     for (const LaidLine& line : layout.lines) {
         for (size_t g = 0; g < line.codepoints.size(); ++g) {
             uint32_t cp = line.codepoints[g];
@@ -408,6 +414,7 @@ void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& 
                 q[2] = m.apply({local.x + ux + uw, local.y + uy + uh});
                 q[3] = m.apply({local.x + ux, local.y + uy + uh});
             }
+            const float as = float(text.atlasSize());  // the atlas may have grown for this glyph
             const float u0 = float(img->x) / as, v0 = float(img->y) / as;
             const float u1 = float(img->x + img->w) / as, v1 = float(img->y + img->h) / as;
             const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};

@@ -189,41 +189,18 @@ bool Text::createAtlas() {
     return glGetError() == GL_NO_ERROR;
 }
 
-// Clears the whole atlas to transparent on the GPU, through a framebuffer on the texture:
-// uploading a cleared 2048 x 2048 image from memory would cost start-up a 16 MB copy.
-static bool clearOnGpu(GLuint texture, int size) {
-    GLint previous = 0, viewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        glViewport(0, 0, size, size);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &fbo);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    return complete;
-}
-
 void Text::resetAtlas() {
     glyphs_.clear();
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    if (!clearOnGpu(texture_, kAtlasSize)) {
-        std::vector<unsigned char> clear(size_t(kAtlasSize) * kAtlasSize * 4, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
-    }
+    if (full_ && size_ < kLargestAtlasSize) size_ *= 2;
+    full_ = false;
+    // One byte a pixel: a cleared atlas of the largest size is a 4 MB upload, the first 256 KB.
+    std::vector<unsigned char> clear(size_t(size_) * size_t(size_), 0);
     // The white patch for solid fills: 4 x 4 pixels, sampled at its centre.
-    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) clear[size_t(y) * size_t(size_) + size_t(x)] = 255;
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size_, size_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
     shelfX_ = 6;
     shelfY_ = 0;
     shelfH_ = 6;
@@ -245,24 +222,25 @@ const GlyphImage* Text::glyph(const Font& f, uint32_t cp, float emX, float emY) 
     g.left = x0;
     g.top = y0;
     if (g.w > 0 && g.h > 0) {
-        if (g.w + 2 > kAtlasSize || g.h + 2 > kAtlasSize) return &(glyphs_[key] = GlyphImage{});
-        if (shelfX_ + g.w + 1 > kAtlasSize) {
+        if (g.w + 2 > kLargestAtlasSize || g.h + 2 > kLargestAtlasSize) return &(glyphs_[key] = GlyphImage{});
+        if (shelfX_ + g.w + 1 > size_) {
             shelfY_ += shelfH_;
             shelfX_ = 0;
             shelfH_ = 0;
         }
-        if (shelfY_ + g.h + 1 > kAtlasSize) return nullptr;
+        if (shelfY_ + g.h + 1 > size_ || g.w + 2 > size_) {
+            full_ = true;
+            return nullptr;
+        }
         g.x = shelfX_;
         g.y = shelfY_;
         shelfX_ += g.w + 1;
         shelfH_ = std::max(shelfH_, g.h + 1);
         std::vector<unsigned char> cover(size_t(g.w) * size_t(g.h));
         stbtt_MakeCodepointBitmap(&f.info, cover.data(), g.w, g.h, g.w, sx, sy, int(cp));
-        std::vector<unsigned char> rgba(cover.size() * 4, 255);
-        for (size_t i = 0; i < cover.size(); ++i) rgba[i * 4 + 3] = cover[i];
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_ALPHA, GL_UNSIGNED_BYTE, cover.data());
     }
     return &(glyphs_[key] = g);
 }

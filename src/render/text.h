@@ -3,8 +3,9 @@
 // Layout works in local units and does not depend on the output size; glyph images do: each
 // is rasterised for the pixel size at which it will appear (font size times the item's scale
 // times the output's scale, horizontally and vertically apart, since exact fit stretches the
-// two axes differently), so text is sharp on every screen. Glyph images live in one RGBA
-// texture (white with coverage in alpha) that also holds a white patch for solid fills.
+// two axes differently), so text is sharp on every screen. Glyph images live in one
+// single-channel texture (coverage, drawn as white of that alpha) that also holds a white
+// patch for solid fills; it starts small and grows when it fills up.
 #pragma once
 
 #include <cstdint>
@@ -54,20 +55,25 @@ public:
     // Lays out `text` inside `box`; `wrap` breaks long lines at spaces.
     TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
 
-    // The atlas texture (GL name) and the atlas coordinates of its white patch.
+    // The atlas texture (GL name) and the atlas coordinates of its white patch. The atlas holds
+    // coverage only (one channel: the shader draws it as white of that alpha), and starts small.
     bool createAtlas();
     unsigned atlasTexture() const { return texture_; }
-    int atlasSize() const { return kAtlasSize; }
-    float whiteU() const { return 2.0f / kAtlasSize; }
+    int atlasSize() const { return size_; }
+    float whiteU() const { return 2.0f / float(size_); }
     // The glyph's image at a pixel scale (pixels per em horizontally and vertically), added
     // to the atlas if needed. Null when the atlas is full: the caller draws what it has,
     // calls resetAtlas() and asks again.
     const GlyphImage* glyph(const Font& font, uint32_t codepoint, float emPixelsX, float emPixelsY);
+    // Empties the atlas; one that was full comes back twice the size, up to the largest.
     void resetAtlas();
+
+    static constexpr int kFirstAtlasSize = 512, kLargestAtlasSize = 2048;
 
 private:
     const Font* font(const std::string& id);
-    static constexpr int kAtlasSize = 2048;
+    int size_ = kFirstAtlasSize;
+    bool full_ = false;
     const engine::Library* library_ = nullptr;
     std::map<std::string, std::unique_ptr<Font>> fonts_;
     std::map<std::tuple<const Font*, uint32_t, int, int>, GlyphImage> glyphs_;

@@ -166,4 +166,35 @@ TEST_F(ColourTransform, ScreenshotFileHoldsTheDrawnPixels) {
     stbi_image_free(data);
 }
 
+// The glyph atlas starts small: text that overflows it is drawn whole from a larger one.
+TEST_F(ColourTransform, GlyphsDrawnWholeAcrossAGrowingAtlas) {
+    fixture::Builder b;
+    struct Block {
+        float x, y, size;
+    };
+    std::vector<Block> blocks;
+    for (int i = 0; i < 12; ++i) {
+        Block k{20.0f + float(i % 4) * 310, 10.0f + float(i / 4) * 235, 100.0f + float(i) * 10};
+        engine::Placement glyph;
+        glyph.kind = engine::Placement::Kind::Text;
+        glyph.text.text = "\u2588";  // one image of its own at each size
+        glyph.text.box = {0, 0, 300, 230};
+        glyph.text.style.size = k.size;
+        glyph.text.style.color = {200, 40, 90, 255};
+        b.child("block" + std::to_string(i), k.x, k.y, glyph);
+        blocks.push_back(k);
+    }
+    auto lib = b.finish();
+    engine::NullServices services;
+    engine::LogicRegistry registry;
+    engine::Engine engine(*lib, registry, services);
+    engine.start();
+    std::vector<unsigned char> rgba;
+    std::string error;
+    ASSERT_TRUE(platform::renderPixels(engine, *lib, 1280, 720, rgba, error)) << error;
+    for (const Block& k : blocks)
+        EXPECT_EQ(pixel(rgba, 1280, int(k.x + k.size * 0.25f), int(k.y + k.size * 0.625f)), (std::array<int, 3>{200, 40, 90}))
+            << "block of size " << k.size;
+}
+
 }  // namespace
