@@ -3,7 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <iostream>
 
 #include "tessellate.h"
@@ -88,6 +90,11 @@ struct Renderer::Impl {
     GLuint program = 0, vbo = 0, ibo = 0;
     GLint uScale = -1, uTexture = -1, uCoverage = -1;
     std::vector<GLuint> atlases;
+    // Atlases are decoded on worker threads from init() on and uploaded when a frame first
+    // draws from them (or as soon as they are ready), so the first frame does not wait for
+    // pictures it does not show.
+    std::vector<std::future<engine::Result<std::vector<engine::Image>>>> decoding;
+    std::vector<char> usable;  // uploaded and drawable
     Text text;
     int width = 1, height = 1;
     float designW = 1280, designH = 720;
@@ -102,7 +109,9 @@ struct Renderer::Impl {
     float outX = 1, outY = 1;  // output pixels per design unit
 
     bool init(const engine::Library& lib, std::string& error);
-    bool loadAtlas(const engine::AtlasAsset& a, std::string& error);
+    void uploadAtlas(size_t index);
+    void uploadReadyAtlases();
+    bool atlasUsable(size_t index);
     void flush();
     void use(GLuint texture);
     void emit(const engine::Point* corners, const float* uv, const engine::Color& c);
@@ -169,39 +178,52 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
                 " pixels could not be created";
         return false;
     }
-    for (const auto& a : lib.atlases)
-        if (!loadAtlas(a, error)) return false;
+    for (const auto& a : lib.atlases) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        atlases.push_back(tex);
+        if (!a.pixels) {
+            error = "atlas " + a.file + ": no pixels were handed to the renderer";
+            return false;
+        }
+        decoding.push_back(std::async(std::launch::async, [pixels = a.pixels] { return pixels->decode(); }));
+    }
+    usable.assign(atlases.size(), 0);
     return true;
 }
 
-// An atlas as the bundle hands it: every mipmap level, or the full size alone where the size
-// allows no mipmaps (GLES2 allows them only on power-of-two sizes).
-bool Renderer::Impl::loadAtlas(const engine::AtlasAsset& a, std::string& error) {
-    if (!a.pixels) {
-        error = "atlas " + a.file + ": no pixels were handed to the renderer";
-        return false;
-    }
-    auto levels = a.pixels->decode();
+// Uploads an atlas's levels as the bundle decoded them, waiting for the decoding if need be.
+void Renderer::Impl::uploadAtlas(size_t index) {
+    auto levels = decoding[index].get();
     if (!levels) {
-        error = levels.problem().message();
-        return false;
+        std::cerr << levels.problem().message() << "; its pictures are not drawn\n";
+        return;
     }
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    atlases.push_back(tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindTexture(GL_TEXTURE_2D, atlases[index]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Each decoded level is freed as soon as the driver holds it.
     for (size_t level = 0; level < levels.value().size(); ++level) {
-        const engine::Image& image = levels.value()[level];
+        engine::Image& image = levels.value()[level];
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image.rgba.data());
+        image.rgba = {};
     }
     const bool mip = levels.value().size() > 1;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return true;
+    usable[index] = 1;
+}
+
+void Renderer::Impl::uploadReadyAtlases() {
+    for (size_t i = 0; i < decoding.size(); ++i)
+        if (decoding[i].valid() && decoding[i].wait_for(std::chrono::seconds(0)) == std::future_status::ready) uploadAtlas(i);
+}
+
+bool Renderer::Impl::atlasUsable(size_t index) {
+    if (decoding[index].valid()) uploadAtlas(index);
+    return usable[index];
 }
 
 void Renderer::setOutputSize(int width, int height) {
@@ -226,6 +248,7 @@ void Renderer::draw(const engine::DisplayList& list) {
     glUniform2f(r.uScale, 2.0f / r.designW, -2.0f / r.designH);
     glUniform1i(r.uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
+    r.uploadReadyAtlases();
     r.boundTexture = 0;
     for (const engine::DrawItem& item : list.items) r.drawItem(item);
     r.flush();
@@ -322,6 +345,10 @@ void Renderer::Impl::solidRect(const engine::Rect& r, const engine::Matrix& m, c
 // ---- items --------------------------------------------------------------------------------
 
 void Renderer::Impl::drawItem(const engine::DrawItem& item) {
+    // A fully transparent item leaves every pixel as it is (colour and alpha blend with a
+    // source alpha of 0): the opening's controls before they fade in cost nothing, not even
+    // their glyphs or pictures.
+    if (item.color.mul[3] == 0 && item.color.add[3] <= 0) return;
     color = item.color;
     using Kind = engine::DrawItem::Kind;
     if (item.kind == Kind::TextField) {
@@ -344,7 +371,7 @@ void Renderer::Impl::drawBitmap(const engine::BitmapDef& b, const engine::Matrix
     auto it = library->bitmaps.find(b.id);
     if (it == library->bitmaps.end()) return;
     const engine::BitmapAsset& a = it->second;
-    if (a.atlas < 0 || size_t(a.atlas) >= atlases.size()) return;
+    if (a.atlas < 0 || size_t(a.atlas) >= atlases.size() || !atlasUsable(size_t(a.atlas))) return;
     const engine::AtlasAsset& atlas = library->atlases[size_t(a.atlas)];
     const float aw = float(std::max(1, atlas.width)), ah = float(std::max(1, atlas.height));
     const float u0 = float(a.x) / aw, v0 = float(a.y) / ah, u1 = float(a.x + a.w) / aw, v1 = float(a.y + a.h) / ah;
