@@ -38,9 +38,12 @@ void Runner::step() {
     updateShown();
 }
 
+// The lead never falls below two of the device's blocks: it takes a whole block at a time.
+int Runner::lead() const { return std::max(options_.leadFrames, sink_ ? 2 * sink_->blockFrames() : 0); }
+
 void Runner::runDueTicks() {
     if (sink_) {
-        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < options_.leadFrames; ++n)
+        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead(); ++n)
             tickOnce();
         return;
     }
@@ -118,7 +121,7 @@ void Runner::show(engine::DisplayList list, int64_t tick) {
 
 int64_t Runner::untilDue() const {
     if (sink_) {
-        int64_t until = sink_->bufferedFrames() - options_.leadFrames;
+        int64_t until = sink_->bufferedFrames() - lead();
         if (!waiting_.empty()) until = std::min(until, waiting_.front().heardAt - sink_->heardFrames());
         return std::max<int64_t>(0, until);
     }

@@ -31,8 +31,8 @@ namespace platform {
 
 struct RunnerOptions {
     // Sound queued ahead of the device before the next tick: enough to ride out a slow step
-    // (one desktop device block of 1024 frames plus some), small enough to keep the heard
-    // narration close to the frame on screen.
+    // (one device block plus some; never less than two of the blocks the device obtained),
+    // small enough to keep the heard narration close to the frame on screen.
     int leadFrames = 2048;
     // A long stall (a dragged window, a debugger, a hidden tab) catches up this many ticks at
     // most, never a flood.
@@ -74,6 +74,7 @@ public:
     uint64_t shownRevision() const { return shownRevision_; }
 
 private:
+    int lead() const;
     void runDueTicks();
     void tickOnce();
     void serveMicrophone();

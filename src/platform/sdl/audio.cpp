@@ -9,18 +9,20 @@ bool initAudio(std::string& why) {
     return false;
 }
 
-SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why) {
+SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why, int* obtainedBlock = nullptr) {
     if (!initAudio(why)) return 0;
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
     want.channels = Uint8(channels);
-    want.samples = SoundOut::kDeviceBlock;
+    want.samples = SoundOut::kWantedBlock;
     want.callback = nullptr;  // queued: SDL_QueueAudio / SDL_DequeueAudio
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, capture, &want, &have, 0);
+    // SDL converts rate, format and channels to whatever the hardware wants; only the block
+    // size may change, so that the device's own block is the one the clock counts.
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, capture, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) why = SDL_GetError();
+    if (id != 0 && obtainedBlock && have.samples > 0) *obtainedBlock = have.samples;
     return id;
 }
 }  // namespace
@@ -28,7 +30,8 @@ SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why) {
 SoundOut::~SoundOut() { close(); }
 
 bool SoundOut::open(std::string& why) {
-    device_ = openDevice(0, 2, why);
+    blockFrames_ = kWantedBlock;
+    device_ = openDevice(0, 2, why, &blockFrames_);
     return device_ != 0;
 }
 

@@ -1,8 +1,8 @@
 // Sound out and microphone capture through SDL's audio devices.
 //
 // Output, the desktop's sound sink: each tick's mixed block is queued on the device (44.1 kHz
-// stereo float, device blocks of 1024 frames); the queue's length tells the runner how far
-// ahead of the device it is.
+// stereo float, in blocks of the size the device obtained, 1024 frames asked for); the queue's
+// length tells the runner how far ahead of the device it is.
 //
 // Capture, the desktop's microphone source: the capture device (44.1 kHz mono float) queues
 // what it records on its own thread; the runner takes the samples out on the engine's thread.
@@ -20,21 +20,23 @@ namespace platform {
 
 class SoundOut : public SoundSink {
 public:
-    static constexpr int kDeviceBlock = 1024;  // frames the device takes from the queue at a time
+    static constexpr int kWantedBlock = 1024;  // frames asked of the device at a time
     ~SoundOut() override;
     // Opens the default output device paused; false (with SDL's reason) when there is none.
     bool open(std::string& why);
+    int blockFrames() const override { return blockFrames_; }
     bool isOpen() const { return device_ != 0; }
     void queue(const std::vector<float>& stereo) override;
     int64_t bufferedFrames() const override;
     // Queued frames not yet taken by the device, less the block the device is playing.
-    int64_t heardFrames() const override { return queuedTotal_ - bufferedFrames() - kDeviceBlock; }
+    int64_t heardFrames() const override { return queuedTotal_ - bufferedFrames() - blockFrames_; }
     void start() override;  // unpauses
     void close();
 
 private:
     SDL_AudioDeviceID device_ = 0;
     int64_t queuedTotal_ = 0;
+    int blockFrames_ = kWantedBlock;
 };
 
 class MicrophoneIn : public MicrophoneSource {
