@@ -117,7 +117,8 @@ void Clip::enterFrame(int frame) {
     enteredInTick_ = engine_->ticks_;
     // A frame that looks like the one before changes nothing on screen, unless the clip's
     // logic runs an action on it (which may change anything).
-    if (entry == 1 || logic_ || (!symbol_->stillTimeline && !symbol_->looksAlike(from, frame))) markChanged();
+    if (entry == 1 || (logic_ && logic_->actsOn(frame)) || (!symbol_->stillTimeline && !symbol_->looksAlike(from, frame)))
+        markChanged();
     if (!childrenComplete_ || !symbol_->stillTimeline) syncChildren(from);
     // A child's creation may itself have moved this clip on; the frame left behind runs no
     // action then, since the clip no longer stands on it.

@@ -39,6 +39,8 @@ public:
     virtual ~ClipLogic() = default;
     // Called by the engine each time the clip enters `frame`.
     virtual void enterFrame(int frame) = 0;
+    // Whether entering `frame` runs anything (which may change what is on screen).
+    virtual bool actsOn(int /*frame*/) const { return true; }
     virtual std::vector<Field> fields() const { return {}; }
 
     Clip& clip() const { return *clip_; }
@@ -63,6 +65,7 @@ public:
         if (it != actions_.end()) (static_cast<Self*>(this)->*(it->second))();
     }
     bool hasAction(int frame) const { return actions_.count(frame) != 0; }
+    bool actsOn(int frame) const override { return hasAction(frame); }
 
 protected:
     using Action = void (Self::*)();

@@ -42,8 +42,12 @@ TEST_P(LoopLook, RevisionMovesOnlyWhenThePictureMay) {
         const bool moved = f.engine->visualRevision() != before;
         const engine::DisplayList now = f.engine->displayList();
         // Never a picture change without a revision.
-        if (!moved) EXPECT_EQ(now, last) << "tick " << i;
-        if (!GetParam().moves) EXPECT_FALSE(moved) << "tick " << i;
+        if (!moved) {
+            EXPECT_EQ(now, last) << "tick " << i;
+        }
+        if (!GetParam().moves) {
+            EXPECT_FALSE(moved) << "tick " << i;
+        }
         changed = changed || !(now == last);
         last = now;
     }
