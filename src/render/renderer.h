@@ -32,8 +32,11 @@ public:
     bool init(const engine::Library& library, std::string& error);
     // The size of the output in pixels; the design area is stretched over all of it.
     void setOutputSize(int width, int height);
-    // Draws the whole list, clearing first. The caller presents the result.
+    // Draws the list; only the area where it differs from the list drawn before is drawn
+    // again. The caller presents the result.
     void draw(const engine::DisplayList& list);
+    // The area (design units) the last draw() drew again: empty when nothing changed.
+    engine::Rect lastDamage() const;
     // Reads the output back as tightly packed RGBA rows, top row first.
     std::vector<unsigned char> readPixels() const;
     int outputWidth() const;
