@@ -142,9 +142,14 @@ void Clip::syncChildren(int from) {
         engine_->discard(std::move(gone));
     }
     // Create those whose span begins to cover it, in depth order.
-    for (uint32_t index : symbol_->placementsAt(frame_)) {
+    // The children to make, listed first: making one runs its actions, which may move on.
+    std::vector<uint32_t> toMake;
+    symbol_->forEachPlacementAt(frame_, [&](uint32_t index) {
+        if (placements[index].kind == Placement::Kind::Child && !childOfPlacement_[index]) toMake.push_back(index);
+    });
+    for (uint32_t index : toMake) {
         const Placement& p = placements[index];
-        if (p.kind != Placement::Kind::Child || childOfPlacement_[index]) continue;
+        if (childOfPlacement_[index]) continue;
         auto created = engine_->createClip(*p.symbolRef, this, &p);
         Clip* raw = created.get();
         auto at = std::find_if(children_.begin(), children_.end(),

@@ -76,15 +76,15 @@ void visitLayers(Clip& clip, LayerVisitor& v, bool hitShapes) {
         case Symbol::Kind::Clip: break;
     }
     const int frame = clip.currentFrame();
-    for (uint32_t index : s.placementsAt(frame)) {
+    s.forEachPlacementAt(frame, [&](uint32_t index) {
         const Placement& p = s.placements[index];
         if (p.kind != Placement::Kind::Child) {
             Pose pose = p.poseAt(frame);
             v.drawing(p, pose.matrix(), alphaOf(pose));
-            continue;
+            return;
         }
         if (Clip* c = clip.childOfPlacement(index); c && c->alive()) v.child(*c);
-    }
+    });
 }
 
 struct ListBuilder : LayerVisitor {

@@ -57,11 +57,6 @@ size_t Symbol::spanOf(int frame) const {
     return it == spanStarts.begin() ? 0 : size_t(it - spanStarts.begin()) - 1;
 }
 
-const std::vector<uint32_t>& Symbol::placementsAt(int frame) const {
-    static const std::vector<uint32_t> kNone;  // a symbol not linked yet covers nothing
-    return spanPlacements.empty() ? kNone : spanPlacements[spanOf(frame)];
-}
-
 static bool inRuns(const std::vector<std::pair<int, int>>& runs, int frame) {
     auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>{frame, INT32_MAX});
     return it != runs.begin() && std::prev(it)->second >= frame;
@@ -93,6 +88,11 @@ static void indexSpans(Symbol& s) {
     std::sort(ends.begin(), ends.end());
     s.spanStarts = bounds;
     s.spanPlacements.assign(bounds.size(), {});
+    s.spansListed = true;
+    // The lists' size is what the spans share; past a budget proportional to the placements
+    // they are dropped, so memory never grows with the square of what the content holds.
+    const size_t budget = 16 * s.placements.size() + 4096;
+    size_t listed = 0;
     std::vector<uint32_t> covering;  // sorted: drawing order
     size_t a = 0, e = 0;
     for (size_t k = 0; k < bounds.size(); ++k) {
@@ -100,8 +100,20 @@ static void indexSpans(Symbol& s) {
             covering.erase(std::lower_bound(covering.begin(), covering.end(), ends[e].second));
         for (; a < starts.size() && starts[a].first <= bounds[k]; ++a)
             covering.insert(std::lower_bound(covering.begin(), covering.end(), starts[a].second), starts[a].second);
+        listed += covering.size();
+        if (listed > budget) {
+            s.spanPlacements.clear();
+            s.spansListed = false;
+            return;
+        }
         s.spanPlacements[k] = covering;
     }
+}
+
+static std::vector<uint32_t> coveringAt(const Symbol& s, int frame) {
+    std::vector<uint32_t> out;
+    s.forEachPlacementAt(frame, [&](uint32_t i) { out.push_back(i); });
+    return out;
 }
 
 // Between two keys of different poses every frame moves; before the first key and after the
@@ -123,8 +135,9 @@ static void indexMovingFrames(Symbol& s) {
             s.movingRuns.push_back(r);
     }
     const int last = std::max(1, s.frameCount);
-    s.wrapLooksAlike = s.placementsAt(1) == s.placementsAt(last);
-    for (uint32_t i : s.placementsAt(1))
+    const std::vector<uint32_t> first = coveringAt(s, 1);
+    s.wrapLooksAlike = first == coveringAt(s, last);
+    for (uint32_t i : first)
         if (!(s.placements[i].poseAt(1) == s.placements[i].poseAt(last))) s.wrapLooksAlike = false;
     s.stillTimeline = s.spanStarts.size() <= 1 && s.movingRuns.empty();
 }

@@ -131,16 +131,28 @@ struct Symbol {
 
     // The frame-span index, filled by link(). The placements covering a frame change only at
     // the frames of `spanStarts` (sorted; the first is 1), and `spanPlacements[i]` lists, in
-    // drawing order, the indices of the placements covering span i. `movingRuns` holds the
-    // runs of frames [first, last] on which some placement's pose differs from the frame
-    // before; `wrapLooksAlike` tells whether frame 1 looks like the last frame.
+    // drawing order, the indices of the placements covering span i; a symbol whose lists would
+    // hold far more entries than it has placements (many long spans overlapping) keeps none,
+    // and its placements are scanned instead. `movingRuns` holds the runs of frames
+    // [first, last] on which some placement's pose differs from the frame before;
+    // `wrapLooksAlike` tells whether frame 1 looks like the last frame.
     std::vector<int> spanStarts;
     std::vector<std::vector<uint32_t>> spanPlacements;
+    bool spansListed = false;
     std::vector<std::pair<int, int>> movingRuns;
     bool wrapLooksAlike = false;
     bool stillTimeline = true;  // one span and nothing moving: every frame looks alike
     size_t spanOf(int frame) const;
-    const std::vector<uint32_t>& placementsAt(int frame) const;
+    // Calls fn(index) for each placement covering `frame`, in drawing order.
+    template <class Fn>
+    void forEachPlacementAt(int frame, Fn&& fn) const {
+        if (spansListed) {
+            for (uint32_t i : spanPlacements[spanOf(frame)]) fn(i);
+            return;
+        }
+        for (uint32_t i = 0; i < placements.size(); ++i)
+            if (placements[i].covers(frame)) fn(i);
+    }
     // Whether moving the playhead from one frame to the other leaves the symbol's own drawings
     // and the poses of its children as they were (the children made or discarded included).
     bool looksAlike(int from, int to) const;

@@ -61,6 +61,25 @@ INSTANTIATE_TEST_SUITE_P(Timelines, LoopLook,
                                          LookCase{"child_appears", true, appearingChild}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Many long spans overlapping would make the span index grow with the square of the
+// placements: such a symbol keeps no lists, and still draws what covers each frame.
+TEST(FrameSpans, IndexedOrNotTheFrameShowsWhatCoversIt) {
+    for (int count : {8, 200}) {
+        fixture::Fixture f;
+        f.symbol("root");
+        f.symbol("Nest", 2 * count);
+        for (int i = 0; i < count; ++i) f.rect("Nest", {float(i), 0, 1, 1}, i + 1, 2 * count - i);
+        f.child("root", "nest", "Nest");
+        f.start();
+        EXPECT_EQ(f.lib.symbols["Nest"].spansListed, count == 8);
+        for (int frame : {1, count / 2, count, count + 1, 2 * count}) {
+            f.at("nest")->gotoAndStop(frame);
+            const int covering = std::min(frame, 2 * count - frame + 1);
+            EXPECT_EQ(f.engine->displayList().items.size(), size_t(covering)) << count << " placements, frame " << frame;
+        }
+    }
+}
+
 TEST(RestingPointer, FindsWhatComesUnderItOrStartsTakingInput) {
     fixture::Fixture f;
     std::vector<std::string> heard;
