@@ -111,6 +111,7 @@ struct Renderer::Impl {
     int canvasW = 0, canvasH = 0;
     engine::DisplayList drawn;  // what the canvas shows
     bool canvasValid = false;
+    bool firstDrawn = false;
     engine::Rect lastDamage;    // design units; for tests and measurement
 
     // Per item while drawing.
@@ -261,6 +262,13 @@ void Renderer::draw(const engine::DisplayList& list) {
     glUniform2f(r.uScale, 2.0f / r.designW, -2.0f / r.designH);
     glUniform1i(r.uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
+    // The first frame goes straight to the output and waits only for the atlases it draws
+    // from; the canvas and the other atlases come after it.
+    if (!r.firstDrawn) {
+        r.firstDrawn = true;
+        r.drawList(list, {0, 0, r.designW, r.designH});
+        return;
+    }
     r.uploadReadyAtlases();
     if (!r.ensureCanvas()) {  // no canvas to keep: the whole list straight to the output
         r.drawList(list, {0, 0, r.designW, r.designH});

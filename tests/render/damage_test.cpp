@@ -25,6 +25,7 @@ protected:
 
 std::unique_ptr<engine::Library> screen() {
     fixture::Builder b;
+    b.addFont();
     b.child("back", 0, 0, fixture::Builder::rect(1280, 720, {30, 40, 50, 255}));
     for (int i = 0; i < 6; ++i)
         b.child("box" + std::to_string(i), 40.0f + 200 * float(i), 100, fixture::Builder::rect(150, 150, {200, 120, 40, 255}));
@@ -59,7 +60,8 @@ TEST_P(PartialRedraw, MatchesAWholeDraw) {
     ASSERT_TRUE(fresh.init(*lib, error)) << error;
     kept.setOutputSize(1280, 720);
     fresh.setOutputSize(1280, 720);
-    drawn(kept, engine.displayList(), window);
+    drawn(kept, engine.displayList(), window);  // the first frame goes straight to the output
+    drawn(kept, engine.displayList(), window);  // the picture as the canvas keeps it
 
     GetParam().apply(engine);
     const engine::DisplayList after = engine.displayList();
