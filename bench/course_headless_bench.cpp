@@ -15,7 +15,7 @@
 #include <string>
 
 #include "course_steps.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/driver.h"
 
 namespace {
 
@@ -44,12 +44,16 @@ int main(int argc, char** argv) {
     if (!course.load(argc > 1 ? argv[1] : COURSE_BUNDLE)) return 1;
     const long loadedKib = residentKib();
 
-    headless::Host host(*course.library, course.registry);
+    platform::headless::Host host(*course.library, course.registry);
+    platform::headless::Driver driver(host);
     engine::Engine& e = host.engine();
     const auto start = std::chrono::steady_clock::now();
     host.start();
     for (int i = 0; i < 400 && e.root()->playing(); ++i) host.tick();
-    if (!course_bench::click(e, "l1/lesson1")) return 1;
+    if (driver.click("l1/lesson1") != platform::headless::Click::Reached) {
+        std::fprintf(stderr, "lesson 1 cannot be chosen\n");
+        return 1;
+    }
     engine::Clip* lines = e.find("txtcon");
     if (!lines) return 1;
     long halfKib = 0;

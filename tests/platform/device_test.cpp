@@ -215,9 +215,10 @@ TEST(Sound, NoSoundDeviceRunsSilentOnTheClockAndLeavesWithItsCode) {
     ASSERT_TRUE(app.open(error)) << error;
     EXPECT_EQ(app.run(), 7);
     EXPECT_EQ(app.engine().ticks(), 4);
-    // Four ticks at 24 per second: the clock, not a free-running loop, paced them, so the
-    // clock moved on by at least their sound's length however fast or slow the machine.
-    EXPECT_GE(clock.now() - begin, 4 * engine::kSampleRate / 24);
+    // Four ticks at 24 per second: the clock, not a free-running loop, paced them. The clock
+    // starts inside open(), so the first tick may fall due while open() draws the first frame:
+    // at least three tick periods pass, however fast or slow the machine.
+    EXPECT_GE(clock.now() - begin, 3 * engine::kSampleRate / 24);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     LeaveAt::code = 0;
 }

@@ -112,10 +112,7 @@ TEST_F(ColourTransform, BitmapAndGlyphPaths) {
     auto reader = std::make_shared<bundle::FolderReader>(folder_.string());
     b.lib.atlases.push_back({"atlas.png", 8, 8, 1});
     b.lib.atlases.back().pixels = bundle::atlasPixels(reader, b.lib.atlases.back());
-    const std::filesystem::path fontFile = COURSE_TEST_FONT;
-    auto font = bundle::FolderReader(fontFile.parent_path().string()).read(fontFile.filename().string());
-    ASSERT_TRUE(font) << font.problem().message();
-    b.lib.fonts["body"] = {"body", "body.ttf", std::make_shared<const bundle::Bytes>(font.value())};
+    b.addFont();
     b.lib.bitmaps["swatch"] = {"swatch", 0, 0, 0, 8, 8};
     engine::Placement bitmap;
     bitmap.kind = engine::Placement::Kind::Bitmap;
@@ -169,6 +166,7 @@ TEST_F(ColourTransform, ScreenshotFileHoldsTheDrawnPixels) {
 // The glyph atlas starts small: text that overflows it is drawn whole from a larger one.
 TEST_F(ColourTransform, GlyphsDrawnWholeAcrossAGrowingAtlas) {
     fixture::Builder b;
+    b.addFont();
     struct Block {
         float x, y, size;
     };

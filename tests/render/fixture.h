@@ -6,6 +6,12 @@
 #include <string>
 
 #include "engine/engine.h"
+#ifdef COURSE_TEST_FONT
+#include <filesystem>
+#include <stdexcept>
+
+#include "bundle/reader.h"
+#endif
 
 namespace fixture {
 
@@ -52,6 +58,15 @@ public:
         p.shape.fill = fill;
         return p;
     }
+#ifdef COURSE_TEST_FONT
+    // The font every text of the library is drawn in, handed over as the bundle would.
+    void addFont() {
+        const std::filesystem::path file = COURSE_TEST_FONT;
+        auto bytes = bundle::FolderReader(file.parent_path().string()).read(file.filename().string());
+        if (!bytes) throw std::runtime_error("test font: " + bytes.problem().message());
+        lib.fonts["body"] = {"body", "body.ttf", std::make_shared<const bundle::Bytes>(bytes.value())};
+    }
+#endif
     std::unique_ptr<engine::Library> finish() {
         std::string problem = lib.link();
         if (!problem.empty()) throw std::runtime_error("fixture library: " + problem);
