@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <future>
-#include <iostream>
 
 #include "tessellate.h"
 #include "text.h"
@@ -95,6 +94,7 @@ struct Renderer::Impl {
     // pictures it does not show.
     std::vector<std::future<engine::Result<std::vector<engine::Image>>>> decoding;
     std::vector<char> usable;  // uploaded and drawable
+    std::function<void(const std::string&)> notice;
     Text text;
     int width = 1, height = 1;
     float designW = 1280, designH = 720;
@@ -215,7 +215,7 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
 void Renderer::Impl::uploadAtlas(size_t index) {
     auto levels = decoding[index].get();
     if (!levels) {
-        std::cerr << levels.problem().message() << "; its pictures are not drawn\n";
+        if (notice) notice(levels.problem().message() + "; its pictures are not drawn");
         return;
     }
     glBindTexture(GL_TEXTURE_2D, atlases[index]);
@@ -244,6 +244,8 @@ bool Renderer::Impl::atlasUsable(size_t index) {
     if (decoding[index].valid()) uploadAtlas(index);
     return usable[index];
 }
+
+void Renderer::setNotices(std::function<void(const std::string&)> notice) { impl_->notice = std::move(notice); }
 
 void Renderer::setOutputSize(int width, int height) {
     impl_->width = std::max(1, width);

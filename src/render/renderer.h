@@ -11,6 +11,7 @@
 // rasterised at the output resolution, so it stays crisp at any window size.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +28,12 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Compiles the shaders and uploads the library's atlases. Needs a current GLES2 context;
-    // returns false with a message naming the file or stage at fault.
+    // Where problems found while drawing go (an atlas whose pixels cannot be had, say): the
+    // program says them; the renderer draws on without what they concern.
+    void setNotices(std::function<void(const std::string&)> notice);
+    // Compiles the shaders and sets the library's atlases decoding on worker threads (each is
+    // uploaded when a frame first draws from it). Needs a current GLES2 context; returns false
+    // with a message naming the file or stage at fault.
     bool init(const engine::Library& library, std::string& error);
     // The size of the output in pixels; the design area is stretched over all of it.
     void setOutputSize(int width, int height);

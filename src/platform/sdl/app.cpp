@@ -24,6 +24,7 @@ SdlApp::SdlApp(const engine::Library& library, const engine::LogicRegistry& regi
     runner_.setEvents(this);
     runner_.setMicrophone(&microphone_);
     runner_.setNotices(notice_);
+    renderer_.setNotices(notice_);
 }
 
 SdlApp::~SdlApp() {
@@ -37,6 +38,7 @@ void SdlApp::setNotices(std::function<void(const std::string&)> notice) {
     notice_ = std::move(notice);
     services_.setNotices(notice_);
     runner_.setNotices(notice_);
+    renderer_.setNotices(notice_);
 }
 
 bool SdlApp::open(std::string& error) {
