@@ -132,10 +132,16 @@ struct ListBuilder : LayerVisitor {
     }
 };
 
-// Finds the topmost clip whose drawing lies under a point.
+// Whether a fully opaque pixel drawn under `c` would still show: the fades and tints above a
+// drawing that leave nothing of it on screen also take away its pointer input.
+bool shows(const ColorTransform& c) { return c.apply(3, 255) > 0; }
+
+// Finds the topmost clip whose drawing lies under a point. Only what can be seen takes the
+// pointer: a hidden clip, and a drawing faded or tinted to nothing, are passed through.
 struct HitFinder : LayerVisitor {
     Point point;
     Matrix world;
+    ColorTransform color;
     Clip* current = nullptr;
     Clip* found = nullptr;
     explicit HitFinder(Point p) : point(p) {}
@@ -145,27 +151,30 @@ struct HitFinder : LayerVisitor {
         return local.contains(m.inverse().apply(point));
     }
     // A clip whose own pointer input is off is passed through; its children still count.
-    void drawing(const Placement& p, const Matrix& local, const ColorTransform&) override {
-        if (!p.hit || !current->pointerEnabled()) return;
+    void drawing(const Placement& p, const Matrix& local, const ColorTransform& fade) override {
+        if (!p.hit || !current->pointerEnabled() || !shows(color.after(fade))) return;
         Matrix m = world * local;
         if (m.invertible() && drawingContains(p, m.inverse().apply(point))) found = current;
     }
     void field(const Clip& clip) override {
-        if (clip.pointerEnabled() && under(clip.textField()->def().box, world)) found = current;
+        if (clip.pointerEnabled() && shows(color) && under(clip.textField()->def().box, world)) found = current;
     }
     void child(Clip& c) override {
         if (!c.visible()) return;
         Matrix saved = world;
+        ColorTransform savedColor = color;
         Clip* savedCurrent = current;
         world = world * c.localMatrix();
+        color = color.after(c.tint().after(alphaOf(c.pose())));
         current = &c;
         visit(c);
         world = saved;
+        color = savedColor;
         current = savedCurrent;
     }
     void visit(Clip& c) {
         visitLayers(c, *this, true);
-        if (c.slider() && c.pointerEnabled()) {
+        if (c.slider() && c.pointerEnabled() && shows(color)) {
             const SliderDef& d = c.symbol().slider;
             Rect thumb = d.thumbHit;
             thumb.x += c.slider()->thumbX();
@@ -207,6 +216,7 @@ DisplayList Engine::displayList() const {
 Clip* Engine::hitTest(Point p) const {
     if (!root_ || !root_->visible()) return nullptr;
     HitFinder finder(p);
+    finder.color = root_->tint();
     finder.current = root_.get();
     finder.visit(*root_);
     return finder.found;

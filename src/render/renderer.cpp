@@ -137,6 +137,11 @@ struct Renderer::Impl {
     engine::Rect damage(const engine::DisplayList& list);
     void drawList(const engine::DisplayList& list, const engine::Rect& area);
     void copyCanvasToOutput();
+    bool clipTo(const engine::Rect& box, const engine::Matrix& m);
+    void endClip();
+    // The scissor of a partial redraw, which a field's own clip must stay within.
+    bool damageClip = false;
+    int damageBox[4] = {0, 0, 0, 0};
     float pixelsPerUnit(const engine::Matrix& m) const {
         return std::sqrt(std::fabs(m.a * m.d - m.b * m.c) * outX * outY);
     }
@@ -300,6 +305,8 @@ void Renderer::Impl::drawList(const engine::DisplayList& list, const engine::Rec
         const int y0 = std::max(0, int(std::floor(area.y * outY))), y1 = std::min(height, int(std::ceil((area.y + area.h) * outY)));
         glEnable(GL_SCISSOR_TEST);
         glScissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        damageClip = true;
+        damageBox[0] = x0, damageBox[1] = height - y1, damageBox[2] = std::max(0, x1 - x0), damageBox[3] = std::max(0, y1 - y0);
     }
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -313,6 +320,7 @@ void Renderer::Impl::drawList(const engine::DisplayList& list, const engine::Rec
         if (whole || meets(itemBounds(item))) drawItem(item);
     flush();
     glDisable(GL_SCISSOR_TEST);
+    damageClip = false;
 }
 
 // A canvas of the output's size; a new one (or a resized output) is drawn whole.
@@ -547,7 +555,8 @@ void Renderer::Impl::drawShape(const engine::ShapeDef& s, const engine::Matrix& 
     if (s.stroke.a > 0 && s.strokeWidth > 0) {
         tris.clear();
         const float half = s.strokeWidth / 2;
-        strokeTriangles(outline(s, half, ppu), outline(s, -half, ppu), tris);
+        StrokeOutlines o = strokeOutlines(s, half, ppu);
+        strokeTriangles(o.outer, o.inner, tris);
         triangles(tris, m, s.stroke);
     }
 }
@@ -620,9 +629,24 @@ void Renderer::Impl::drawField(const engine::DrawItem& item) {
         solidRect({b.x, b.y, bx, b.h}, m, f.border);
         solidRect({b.x + b.w - bx, b.y, bx, b.h}, m, f.border);
     }
-    const float pad = 2;
-    engine::Rect inner{f.box.x + pad, f.box.y + pad, f.box.w - 2 * pad, f.box.h - 2 * pad};
+    // The text keeps clear of the border by a third of its size, and a one-line field centres
+    // it vertically; nothing of it is drawn outside the field.
+    const float pad = std::max(2.0f, f.style.size / 3);
+    const engine::Rect inner{f.box.x + pad, f.box.y + pad / 2, f.box.w - 2 * pad, f.box.h - pad};
     TextLayout layout = text.layout(item.text, f.style, inner, !f.editable);
+    engine::Matrix tm = m;
+    if (layout.lines.size() == 1) {
+        const LaidLine& line = layout.lines.front();
+        const float textH = layout.ascent + layout.descent;
+        const float dy = (inner.y + (inner.h - textH) / 2) - (line.baseline - layout.ascent);
+        // A line longer than the field scrolls so that the caret (or the end) stays in view.
+        float x, top, h;
+        layout.caret(item.caret >= 0 ? size_t(item.caret) : item.text.size(), x, top, h);
+        const float dx = std::min(0.0f, (inner.x + inner.w) - x - 1);
+        tm = m * engine::Matrix::translate(dx, dy);
+    }
+    flush();
+    const bool clipped = clipTo({inner.x, f.box.y, inner.w, f.box.h}, m);
     if (item.caret >= 0 && item.selectionEnd > item.selectionStart) {
         const engine::Color highlight{120, 170, 255, 160};
         for (const LaidLine& line : layout.lines) {
@@ -630,17 +654,48 @@ void Renderer::Impl::drawField(const engine::DrawItem& item) {
             size_t b = std::min(line.end, size_t(item.selectionEnd));
             if (a >= b) continue;
             float x0 = layout.xOn(line, a), x1 = layout.xOn(line, b);
-            solidRect({x0, line.baseline - layout.ascent, x1 - x0, layout.ascent + layout.descent}, m, highlight);
+            solidRect({x0, line.baseline - layout.ascent, x1 - x0, layout.ascent + layout.descent}, tm, highlight);
         }
     }
-    drawLayout(layout, m, f.style.color);
+    drawLayout(layout, tm, f.style.color);
     if (item.caret >= 0) {
         float x, top, h;
         layout.caret(size_t(item.caret), x, top, h);
-        if (layout.lines.empty()) top = inner.y;
+        if (layout.lines.empty()) {
+            top = inner.y + (inner.h - h) / 2;
+        }
         const float w = 1.0f / std::max(1e-6f, std::hypot(m.a, m.b) * outX);
-        solidRect({x, top, std::max(w, 1.0f), h}, m, f.style.color);
+        solidRect({x, top, std::max(w, 1.0f), h}, tm, f.style.color);
     }
+    flush();
+    if (clipped) endClip();
+}
+
+// Limits drawing to `box` (local units under `m`) until the scissor is switched off. Only an
+// unrotated box can be a scissor; a rotated field is drawn unclipped.
+bool Renderer::Impl::clipTo(const engine::Rect& box, const engine::Matrix& m) {
+    if (m.b != 0 || m.c != 0) return false;
+    engine::Rect r = m.mapRect(box);
+    const int x0 = int(std::floor(r.x * outX)), x1 = int(std::ceil((r.x + r.w) * outX));
+    const int y0 = int(std::floor(r.y * outY)), y1 = int(std::ceil((r.y + r.h) * outY));
+    // GL counts rows from the bottom; within a partial redraw, only where both clips allow.
+    int bx = x0, by = height - y1, bw = std::max(0, x1 - x0), bh = std::max(0, y1 - y0);
+    if (damageClip) {
+        const int ex = std::min(bx + bw, damageBox[0] + damageBox[2]), ey = std::min(by + bh, damageBox[1] + damageBox[3]);
+        bx = std::max(bx, damageBox[0]);
+        by = std::max(by, damageBox[1]);
+        bw = std::max(0, ex - bx);
+        bh = std::max(0, ey - by);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(bx, by, bw, bh);
+    return true;
+}
+
+// Back to the partial redraw's scissor, or to none.
+void Renderer::Impl::endClip() {
+    if (damageClip) glScissor(damageBox[0], damageBox[1], damageBox[2], damageBox[3]);
+    else glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace render

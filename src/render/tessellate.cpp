@@ -5,23 +5,39 @@
 
 namespace render {
 
-Outline outline(const engine::ShapeDef& shape, float grow, float pixelsPerUnit) {
-    using Kind = engine::ShapeDef::Kind;
-    engine::Rect b = shape.box;
-    b = {b.x - grow, b.y - grow, b.w + 2 * grow, b.h + 2 * grow};
-    Outline o;
-    if (b.w <= 0 || b.h <= 0) return o;
+namespace {
+
+// The box grown by `grow` on every side, and the radii of its corner arcs.
+struct Corners {
+    engine::Rect box;
     float rx = 0, ry = 0;
+};
+
+Corners corners(const engine::ShapeDef& shape, float grow) {
+    using Kind = engine::ShapeDef::Kind;
+    const engine::Rect& b = shape.box;
+    Corners c{{b.x - grow, b.y - grow, b.w + 2 * grow, b.h + 2 * grow}};
     if (shape.kind == Kind::Ellipse) {
-        rx = b.w / 2;
-        ry = b.h / 2;
+        c.rx = c.box.w / 2;
+        c.ry = c.box.h / 2;
     } else if (shape.kind == Kind::RoundRect) {
         float r = std::max(0.0f, shape.radius + grow);
-        rx = ry = std::min({r, b.w / 2, b.h / 2});
+        c.rx = c.ry = std::min({r, c.box.w / 2, c.box.h / 2});
     }
-    // Fine enough that no chord strays more than a fraction of a pixel from the arc.
-    float radiusPx = std::max(rx, ry) * pixelsPerUnit;
-    int steps = radiusPx <= 0.01f ? 0 : std::clamp(int(std::sqrt(radiusPx) * 2.0f) + 1, 2, 48);
+    return c;
+}
+
+// Fine enough that no chord strays more than a fraction of a pixel from the arc.
+int arcSteps(const Corners& c, float pixelsPerUnit) {
+    float radiusPx = std::max(c.rx, c.ry) * pixelsPerUnit;
+    return radiusPx <= 0.01f ? 0 : std::clamp(int(std::sqrt(radiusPx) * 2.0f) + 1, 2, 48);
+}
+
+Outline outlineWithSteps(const Corners& k, int steps) {
+    const engine::Rect& b = k.box;
+    const float rx = k.rx, ry = k.ry;
+    Outline o;
+    if (b.w <= 0 || b.h <= 0) return o;
     // Corner centres, clockwise from the top-right, with the angle each arc starts at.
     struct Corner { float cx, cy, start; };
     const float pi = 3.14159265358979f;
@@ -36,6 +52,21 @@ Outline outline(const engine::ShapeDef& shape, float grow, float pixelsPerUnit) 
         }
     }
     return o;
+}
+
+}  // namespace
+
+Outline outline(const engine::ShapeDef& shape, float grow, float pixelsPerUnit) {
+    Corners c = corners(shape, grow);
+    return outlineWithSteps(c, arcSteps(c, pixelsPerUnit));
+}
+
+StrokeOutlines strokeOutlines(const engine::ShapeDef& shape, float halfWidth, float pixelsPerUnit) {
+    Corners outer = corners(shape, halfWidth), inner = corners(shape, -halfWidth);
+    // The inner arcs are divided as finely as the outer ones, so that the two outlines pair
+    // up point for point even where the inner radius is much smaller (a thick ring).
+    int steps = arcSteps(outer, pixelsPerUnit);
+    return {outlineWithSteps(outer, steps), outlineWithSteps(inner, steps)};
 }
 
 void fillTriangles(const Outline& o, std::vector<engine::Point>& out) {

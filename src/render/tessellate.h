@@ -21,6 +21,13 @@ struct Outline {
 // the arcs are divided.
 Outline outline(const engine::ShapeDef& shape, float grow, float pixelsPerUnit);
 
+// The grown and the shrunk outline of a stroke `2 * halfWidth` wide, with the same number of
+// points (the inner outline is empty when the stroke fills the whole shape).
+struct StrokeOutlines {
+    Outline outer, inner;
+};
+StrokeOutlines strokeOutlines(const engine::ShapeDef& shape, float halfWidth, float pixelsPerUnit);
+
 // Triangles (three points each) covering the shape's fill and its stroke.
 void fillTriangles(const Outline& o, std::vector<engine::Point>& out);
 void strokeTriangles(const Outline& outer, const Outline& inner, std::vector<engine::Point>& out);

@@ -141,13 +141,20 @@ TEST(Pointer, ClickGoesInnermostFirstThenOutwardToTheRoot) {
     EXPECT_TRUE(log.empty());
 }
 
-// A control above another: shown, it takes the click; hidden or with its pointer input off,
-// the click reaches the one beneath.
-TEST(Pointer, HiddenOrPointerOffControlLetsTheClickReachWhatLiesBeneath) {
+// A control above another: shown, it takes the click; hidden, faded or tinted to nothing, or
+// with its pointer input off, the click reaches the one beneath.
+TEST(Pointer, ControlThatCannotBeSeenOrHasItsPointerOffLetsTheClickReachWhatLiesBeneath) {
+    auto alpha = [](float mul, float add = 0) {
+        engine::ColorTransform t;
+        t.mul[3] = mul;
+        t.add[3] = add;
+        return t;
+    };
     struct Case {
         const char* name;
         std::function<void(Clip&)> change;
         Log clicked;
+        float holderAlpha = 1;  // the holder's placed opacity, as a fade-in sets it
     };
     const Case cases[] = {
         {"shown", [](Clip&) {}, {"top"}},
@@ -156,6 +163,12 @@ TEST(Pointer, HiddenOrPointerOffControlLetsTheClickReachWhatLiesBeneath) {
         {"parent hidden", [](Clip& c) { c.parent()->setVisible(false); }, {"beneath"}},
         // Only the holder's own input is off: the control it holds still takes the click.
         {"parent pointer off", [](Clip& c) { c.parent()->setPointerEnabled(false); }, {"top"}},
+        {"tinted to nothing", [&](Clip& c) { c.setTint(alpha(0)); }, {"beneath"}},
+        {"faint but seen", [&](Clip& c) { c.setTint(alpha(0.02f)); }, {"top"}},
+        {"alpha offset shows it", [&](Clip& c) { c.setTint(alpha(0, 128)); }, {"top"}},
+        {"parent tinted to nothing", [&](Clip& c) { c.parent()->setTint(alpha(0)); }, {"beneath"}},
+        {"parent placed at opacity 0", [](Clip&) {}, {"beneath"}, 0},
+        {"parent half faded in", [](Clip&) {}, {"top"}, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +178,7 @@ TEST(Pointer, HiddenOrPointerOffControlLetsTheClickReachWhatLiesBeneath) {
         f.symbol("Holder");
         f.rect("B", {0, 0, 100, 100});
         f.child("root", "beneath", "B");
-        f.child("root", "holder", "Holder");
+        f.child("root", "holder", "Holder").keys[0].pose.alpha = c.holderAlpha;
         f.child("Holder", "top", "B");
         f.start();
         Log log;

@@ -39,13 +39,6 @@ std::vector<std::string> readLines(const fs::path& p) {
     return out;
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // "key rest: value" -> key, rest, value. Returns false when the line has no colon.
 bool splitKey(const std::string& line, std::string& key, std::string& arg, std::string& value) {
     size_t colon = line.find(':');
@@ -222,11 +215,21 @@ Course readCourse(const std::string& folder) {
         }
     }
 
-    if (fs::exists(root / "about.txt")) c.about = trim(readAll(root / "about.txt"));
+    // Lines that start with '#' are notes for the course's makers, never shown.
+    auto shownLines = [](const fs::path& p) {
+        std::vector<std::string> out;
+        for (const auto& l : readLines(p))
+            if (trim(l).empty() || trim(l)[0] != '#') out.push_back(l);
+        return out;
+    };
+    if (fs::exists(root / "about.txt")) {
+        std::string text;
+        for (const auto& l : shownLines(root / "about.txt")) text += l + "\n";
+        c.about = trim(text);
+    }
     if (fs::exists(root / "help.txt")) {
         std::string page;
-        for (const auto& l : readLines(root / "help.txt")) {
-            if (!trim(l).empty() && trim(l)[0] == '#') continue;
+        for (const auto& l : shownLines(root / "help.txt")) {
             if (trim(l) == "---") { if (!trim(page).empty()) c.help.push_back(trim(page)); page.clear(); }
             else page += l + "\n";
         }
