@@ -150,6 +150,7 @@ public:
         if (auto* b = member(top, "bitmaps")) readBitmaps(*b);
         if (auto* f = member(top, "fonts")) readFonts(*f);
         if (auto* s = member(top, "sounds")) readSounds(*s);
+        if (auto* k = member(top, "shortcuts")) readShortcuts(*k);
         const json* symbols = member(top, "symbols");
         if (!symbols) where_.fail("symbols", "is missing");
         for (auto& [name, def] : object(where_, *symbols, "symbols").items()) readSymbol(name, def);
@@ -225,6 +226,28 @@ private:
             font.bytes = std::make_shared<const Bytes>(bundleFile(font.file, field + "file"));
             if (std::string why = fontProblem(*font.bytes); !why.empty()) where_.fail(field + "file", why);
             lib_.fonts[id] = font;
+        }
+    }
+
+    // The keyboard shortcut table: one object a row, in the table's order.
+    void readShortcuts(const json& list) {
+        if (!list.is_array()) where_.fail("shortcuts", "must be an array");
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string field = "shortcuts[" + std::to_string(i) + "].";
+            const json& row = object(where_, list[i], field);
+            engine::Shortcut s;
+            s.key = requiredText(where_, row, "key", field);
+            if (!engine::isShortcutKey(s.key)) where_.fail(field + "key", "'" + s.key + "' is no key a shortcut can name");
+            s.control = requiredText(where_, row, "control", field);
+            s.inField = text(where_, row, "inField", "", field);
+            if (auto* playing = member(row, "whilePlaying")) {
+                if (!playing->is_array()) where_.fail(field + "whilePlaying", "must be an array of clip paths");
+                for (const json& p : *playing) {
+                    if (!p.is_string()) where_.fail(field + "whilePlaying", "must be an array of clip paths");
+                    s.whilePlaying.push_back(p.get<std::string>());
+                }
+            }
+            lib_.shortcuts.push_back(std::move(s));
         }
     }
 
@@ -419,6 +442,10 @@ private:
         }
         t.background = color(where_, def, "background", t.background, "");
         t.border = color(where_, def, "border", t.border, "");
+        const std::string shows = text(where_, def, "shows", "", "");
+        if (!shows.empty() && shows != "microphone-problem")
+            where_.fail("shows", "'" + shows + "' is nothing a field can show (only microphone-problem)");
+        t.showsMicrophoneProblem = shows == "microphone-problem";
     }
 
     void readSlider(engine::Symbol& s, const json& def) {

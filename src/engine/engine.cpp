@@ -5,7 +5,8 @@
 namespace engine {
 
 Engine::Engine(const Library& library, const LogicRegistry& registry, DeviceServices& services)
-    : library_(&library), registry_(&registry), services_(&services) {}
+    : library_(&library), registry_(&registry), services_(&services),
+      keyboard_(std::make_unique<Keyboard>(*this, library.shortcuts)) {}
 
 Engine::~Engine() {
     // Logic objects may hold sounds and handlers that refer to the mixer; free the tree first.
@@ -235,25 +236,32 @@ void Engine::reportMissingLabel(const Clip& clip, const std::string& label) {
 // ---- keys -------------------------------------------------------------------------------
 
 bool Engine::keyDown(KeyEvent event) {
+    bool used = false;
     dispatch([&] {
         markHandlerRan();
         // The handlers see the key first; a cancelled key does no editing either.
         keyHandlers_.call(event);
         if (event.defaultPrevented) return;
-        TextField* field = focus_ ? focus_->textField() : nullptr;
-        if (!field) return;
-        switch (event.key) {
-            case Key::Backspace: field->backspace(); break;
-            case Key::Delete: field->deleteForward(); break;
-            case Key::Left: field->move(TextField::Move::Left, event.shift); break;
-            case Key::Right: field->move(TextField::Move::Right, event.shift); break;
-            case Key::Home: field->move(TextField::Move::Home, event.shift); break;
-            case Key::End: field->move(TextField::Move::End, event.shift); break;
-            default: return;
-        }
-        markVisualChange();
+        used = editField(event) || keyboard_->keyDown(event);
     });
-    return event.defaultPrevented;
+    return event.defaultPrevented || used;
+}
+
+// The editing keys of the field with the focus.
+bool Engine::editField(const KeyEvent& event) {
+    TextField* field = focus_ ? focus_->textField() : nullptr;
+    if (!field) return false;
+    switch (event.key) {
+        case Key::Backspace: field->backspace(); break;
+        case Key::Delete: field->deleteForward(); break;
+        case Key::Left: field->move(TextField::Move::Left, event.shift); break;
+        case Key::Right: field->move(TextField::Move::Right, event.shift); break;
+        case Key::Home: field->move(TextField::Move::Home, event.shift); break;
+        case Key::End: field->move(TextField::Move::End, event.shift); break;
+        default: return false;
+    }
+    markVisualChange();
+    return true;
 }
 
 void Engine::textInput(std::string_view utf8) {

@@ -17,6 +17,7 @@
 
 #include "clip.h"
 #include "display_list.h"
+#include "keyboard.h"
 #include "logic.h"
 #include "result.h"
 #include "services.h"
@@ -63,11 +64,19 @@ public:
     Cursor cursor() const;
     // The topmost clip drawn under `p` that takes pointer input, or null.
     Clip* hitTest(Point p) const;
+    // Whether the pointer at the centre of what `clip` draws would reach it (or a control it
+    // holds): the clip is seen there, and nothing covers it.
+    bool reachable(const Clip& clip) const;
+    // Delivers a click to `clip` and on out to the root, as a press and release over it would.
+    void click(Clip& clip);
     // Bounds of everything a clip draws, in design coordinates.
     Rect bounds(const Clip& clip) const;
 
-    // Keys. Returns true when a handler cancelled the key's default action.
+    // Keys. The logic's key handlers hear each key first; then a focused field edits with it,
+    // or the keyboard (focus ring and shortcuts) uses it. Returns true when a handler cancelled
+    // the key's default action or the engine used the key.
     bool keyDown(KeyEvent event);
+    Keyboard& keyboard() { return *keyboard_; }
     void textInput(std::string_view utf8);
     void focus(Clip* textFieldClip);
     Clip* focused() const;
@@ -82,6 +91,7 @@ public:
     // Sound.
     Mixer& mixer() { return mixer_; }
     Microphone& microphone() { return microphone_; }
+    const Microphone& microphone() const { return microphone_; }
     void setSoundTransform(const SoundTransform& t) { mixer_.setVolume(t); }
     std::shared_ptr<GeneratedSound> createGeneratedSound();
     void deliverMicrophone(const float* samples, int count);
@@ -162,6 +172,8 @@ private:
     void dropHandlersOf(const void* owner);
 
     HandlerList<KeyEvent&> keyHandlers_;
+    std::unique_ptr<Keyboard> keyboard_;
+    bool editField(const KeyEvent& event);
     HandlerList<> activateHandlers_, deactivateHandlers_;
 
     Mixer mixer_;

@@ -92,6 +92,7 @@ void Engine::pointerMove(Point p) {
 void Engine::pointerDown() {
     dispatch([&] {
         markHandlerRan();
+        keyboard_->pointerUsed();
         updatePointerTargets();
         pointerPressed_ = true;
         pressTarget_ = hoverTarget_;
@@ -120,6 +121,22 @@ void Engine::pointerUp() {
         if (pressed && pressed->alive() && pressed == hoverTarget_)
             fire(PointerKind::Click, pressed, outward(pressed));
         updatePointerTargets();
+    });
+}
+
+bool Engine::reachable(const Clip& clip) const {
+    if (!clip.alive()) return false;
+    Rect box = bounds(clip);
+    if (box.empty()) return false;
+    for (Clip* c = hitTest(box.centre()); c; c = c->parent())
+        if (c == &clip) return true;
+    return false;
+}
+
+void Engine::click(Clip& clip) {
+    dispatch([&] {
+        markHandlerRan();
+        if (clip.alive()) fire(PointerKind::Click, &clip, outward(&clip));
     });
 }
 

@@ -111,7 +111,7 @@ struct ListBuilder : LayerVisitor {
         item.matrix = world;
         item.color = color;
         item.field = &f.def();
-        item.text = f.text();
+        item.text = f.def().showsMicrophoneProblem ? engine.microphone().problem() : f.text();
         if (engine.focused() == &clip && f.editable()) {
             item.caret = int(f.caret());
             item.selectionStart = int(std::min(f.caret(), f.anchor()));
@@ -210,6 +210,7 @@ DisplayList Engine::displayList() const {
         builder.color = root_->tint();
         visitLayers(*root_, builder, false);
     }
+    keyboard_->draw(list);
     return list;
 }
 

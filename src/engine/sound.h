@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handlers.h"
@@ -173,6 +174,10 @@ public:
     bool listening() const { return !sampleData_.empty(); }
     // Called by the platform (through the engine) with each captured block.
     void deliver(const float* samples, int count);
+    // The platform's word on why capture cannot work (no device, permission refused) and how
+    // to mend it, or empty while it works. Fields marked for it show it on screen.
+    void setProblem(std::string text) { problem_ = std::move(text); }
+    const std::string& problem() const { return problem_; }
 
 private:
     HandlerList<const float*, int> sampleData_;
@@ -180,6 +185,7 @@ private:
     int silenceTimeout_ = -1;
     double gain_ = 50;
     int rate_ = 44;
+    std::string problem_;
 };
 
 }  // namespace engine

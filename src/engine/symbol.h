@@ -21,6 +21,7 @@
 
 #include "result.h"
 #include "geometry.h"
+#include "shortcut.h"
 
 namespace engine {
 
@@ -99,6 +100,8 @@ struct TextFieldDef {
     bool editable = false;
     Color background{0, 0, 0, 0};
     Color border{0, 0, 0, 0};
+    // Shows the platform's word on the microphone (why it cannot record) instead of `text`.
+    bool showsMicrophoneProblem = false;
 };
 
 struct SliderDef {
@@ -210,6 +213,7 @@ struct Library {
     std::vector<AtlasAsset> atlases;
     std::map<std::string, FontAsset> fonts;
     std::map<std::string, SoundAsset> sounds;
+    std::vector<Shortcut> shortcuts;            // keys that click controls
 
     const Symbol* symbol(const std::string& name) const;
     // Resolves names between symbols, sorts placements and fills the frame-label index.

@@ -75,13 +75,23 @@ void Runner::tickOnce() {
 }
 
 void Runner::serveMicrophone() {
-    if (!microphone_) return;
     // Capture runs only while the logic listens, and never without the learner's permission.
-    const bool wanted = engine_.microphone().listening() && services_->microphonePermissionGranted();
+    // When it cannot run, the screen says why; each new recording tries the device again, so
+    // a microphone plugged in meanwhile is found.
+    const bool listening = engine_.microphone().listening();
+    const bool permitted = services_->microphonePermissionGranted();
+    if (listening && !permitted) sayOfMicrophone(kMicrophoneRefused);
+    else if (listening && !microphone_) sayOfMicrophone(kNoMicrophone);
+    if (!listening) microphoneFailed_ = false;
+    if (!microphone_) return;
+    const bool wanted = listening && permitted;
     if (wanted && !microphone_->isOpen() && !microphoneFailed_) {
         std::string why;
-        if (!microphone_->open(why)) {
+        if (microphone_->open(why)) {
+            sayOfMicrophone("");
+        } else {
             microphoneFailed_ = true;
+            sayOfMicrophone(kNoMicrophone);
             if (notice_) notice_("no microphone (" + why + "): recordings will be empty");
         }
     } else if (!wanted && microphone_->isOpen()) {
@@ -90,6 +100,12 @@ void Runner::serveMicrophone() {
     if (!microphone_->isOpen()) return;
     microphone_->take(captured_);
     if (!captured_.empty()) engine_.deliverMicrophone(captured_.data(), int(captured_.size()));
+}
+
+void Runner::sayOfMicrophone(const std::string& problem) {
+    if (engine_.microphone().problem() == problem) return;
+    engine_.microphone().setProblem(problem);
+    engine_.markVisualChange();
 }
 
 void Runner::updateShown() {

@@ -29,6 +29,15 @@
 
 namespace platform {
 
+// What the recorder panel shows (in the fields made for it) when capture cannot work, and how
+// to mend it.
+inline constexpr const char* kNoMicrophone =
+    "No microphone was found. Connect one (or switch it on in the system's sound settings), then press "
+    "Record again.";
+inline constexpr const char* kMicrophoneRefused =
+    "This application may not use the microphone. Allow it in the system's privacy settings, then press "
+    "Record again.";
+
 struct RunnerOptions {
     // Sound queued ahead of the device before the next tick: enough to ride out a slow step
     // (one device block plus some; never less than two of the blocks the device obtained),
@@ -78,6 +87,7 @@ private:
     void runDueTicks();
     void tickOnce();
     void serveMicrophone();
+    void sayOfMicrophone(const std::string& problem);
     void updateShown();
     void show(engine::DisplayList list, int64_t tick);
 

@@ -50,6 +50,7 @@ void Symbol148_211::setUp() {
     playMode = false;
     child("rec_lab").setPointerEnabled(false);
     child("play_lab").setPointerEnabled(false);
+    setTogglesTakeClicks(true);
     wireToggles();
     hidePlayUI();
     init();
@@ -60,8 +61,17 @@ void Symbol148_211::wireExit() {
     wireHoverToggle(exit, engine::PointerKind::Out);
     onPointer(exit, engine::PointerKind::Click, "close", [this] {
         endWhatRuns();
+        // The closing panel offers nothing: no play toggle for the recording just ended, and
+        // no toggle to start a recording or playback that would outlast the panel.
+        hidePlayUI();
+        setTogglesTakeClicks(false);
         self().gotoAndPlay(kClosingFrame);
     });
+}
+
+void Symbol148_211::setTogglesTakeClicks(bool on) {
+    child("rec_btn").setPointerEnabled(on);
+    child("play_btn").setPointerEnabled(on);
 }
 
 void Symbol148_211::wireToggles() {

@@ -16,7 +16,8 @@
 // resumes at the first sample not yet handed out; one that ran to its end starts over.
 //
 // The microphone and the sound output serve only the open panel: the exit click ends a
-// recording or playback under way, as the learner's own click on its toggle would; so does
+// recording or playback under way, as the learner's own click on its toggle would, and leaves
+// the closing panel with its toggles taking no clicks and no play toggle shown; so does
 // the rest frame (a toggle clicked during the closing run) and a set-up that finds one still
 // running (the panel sent back to its opening run while open). Without that, the microphone
 // would go on while the panel is closed and fill the next opening's buffer, and an old
@@ -52,6 +53,7 @@ private:
     // Set-up steps.
     void wireExit();
     void wireToggles();
+    void setTogglesTakeClicks(bool on);
     void init();
 
     // The toggles.

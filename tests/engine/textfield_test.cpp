@@ -127,7 +127,7 @@ TEST(TextFieldKeys, CancelledKeyLeavesTheFieldAlone) {
     });
     EXPECT_TRUE(f.engine->keyDown({engine::Key::Backspace}));
     EXPECT_EQ(clip->textField()->text(), "abc");
-    EXPECT_FALSE(f.engine->keyDown({engine::Key::Left}));
+    EXPECT_TRUE(f.engine->keyDown({engine::Key::Left}));  // used by the field: no default follows
     f.engine->textInput("!");
     EXPECT_EQ(clip->textField()->text(), "ab!c");
 }

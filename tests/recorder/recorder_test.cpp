@@ -399,8 +399,9 @@ TEST(RecorderClosing, LeavingTheOpenPanelEndsWhatRuns) {
     }
 }
 
-// The toggles are still there during the closing run; what they start ends when the panel rests.
-TEST(RecorderClosing, AToggleClickedDuringTheClosingRunEndsWhenThePanelRests) {
+// Leaving mid-recording: the closing panel offers no play toggle, and neither toggle starts
+// anything there; the next opening takes clicks again.
+TEST(RecorderClosing, TheClosingPanelOffersNoToggle) {
     for (const char* toggle : {"rec_btn", "play_btn"}) {
         SCOPED_TRACE(toggle);
         Panel p;
@@ -408,9 +409,11 @@ TEST(RecorderClosing, AToggleClickedDuringTheClosingRunEndsWhenThePanelRests) {
         p.open();
         recordFor(p, 10);
         p.click("exitt2");
+        EXPECT_FALSE(p.recordd().child("play_btn")->visible());
         p.tick(2);
         p.click(toggle);
-        ASSERT_TRUE(p.engine().microphone().listening() || p.engine().mixer().generatedPlaying());
+        EXPECT_FALSE(p.engine().microphone().listening());
+        EXPECT_FALSE(p.engine().mixer().generatedPlaying());
         ASSERT_GT(p.ticksUntil([&] { return p.recordd().currentFrame() == 1; }, 40), 0);
         EXPECT_FALSE(p.engine().microphone().listening());
         EXPECT_FALSE(p.engine().mixer().generatedPlaying());
@@ -419,6 +422,9 @@ TEST(RecorderClosing, AToggleClickedDuringTheClosingRunEndsWhenThePanelRests) {
         const size_t from = p.outputFrames();
         p.tick(5);
         EXPECT_TRUE(silent(p.channel(0, from)));
+        p.open();
+        p.click("rec_btn");
+        EXPECT_TRUE(p.engine().microphone().listening());
     }
 }
 

@@ -127,7 +127,8 @@ const std::map<std::string, Simulator::Command>& Simulator::commands() {
         {"point", {&Simulator::cmdPoint, 2, 2, "point X Y"}},
         {"down", {&Simulator::cmdDown, 0, 0, "down"}},
         {"up", {&Simulator::cmdUp, 0, 0, "up"}},
-        {"key", {&Simulator::cmdKey, 1, 1, "key NAME"}},
+        {"key", {&Simulator::cmdKey, 1, 1, "key NAME|CHARACTER (names: tab, shift+tab, space, enter, ...)"}},
+        {"ring", {&Simulator::cmdRing, 0, 0, "ring"}},
         {"focus", {&Simulator::cmdFocus, 1, 1, "focus PATH"}},
         {"type", {&Simulator::cmdType, 0, 1, "type TEXT", Shape::Rest}},
         {"drag", {&Simulator::cmdDrag, 2, 2, "drag PATH VALUE"}},
@@ -337,14 +338,20 @@ void Simulator::cmdKey(const Args& a, const std::string&) {
     static const std::map<std::string, engine::Key> names = {
         {"back", engine::Key::Back},           {"escape", engine::Key::Escape}, {"enter", engine::Key::Enter},
         {"backspace", engine::Key::Backspace}, {"delete", engine::Key::Delete}, {"left", engine::Key::Left},
-        {"right", engine::Key::Right},         {"home", engine::Key::Home},     {"end", engine::Key::End}};
+        {"right", engine::Key::Right},         {"home", engine::Key::Home},     {"end", engine::Key::End},
+        {"up", engine::Key::Up},               {"down", engine::Key::Down},     {"tab", engine::Key::Tab}};
     engine::KeyEvent event;
-    std::string character = unescape(a[0]);
-    if (auto it = names.find(a[0]); it != names.end()) {
+    std::string name = a[0];
+    if (name.rfind("shift+", 0) == 0 && names.count(name.substr(6))) {
+        event.shift = true;
+        name = name.substr(6);
+    }
+    if (auto it = names.find(name); it != names.end()) {
         event.key = it->second;
         host_.engine().keyDown(event);
         return;
     }
+    std::string character = name == "space" ? " " : unescape(name);
     // One character: a key press that also types it, as a keyboard does.
     unsigned char lead = static_cast<unsigned char>(character[0]);
     size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -353,6 +360,18 @@ void Simulator::cmdKey(const Args& a, const std::string&) {
     event.character = lead < 0x80 ? char32_t(lead) : 0;
     host_.engine().keyDown(event);
     host_.engine().textInput(character);
+}
+
+// The control in the keyboard's focus ring and the ring's order on screen now.
+void Simulator::cmdRing(const Args&, const std::string&) {
+    engine::Keyboard& k = host_.engine().keyboard();
+    json order = json::array();
+    for (engine::Clip* c : k.ringOrder()) order.push_back(c->path());
+    engine::Clip* ringed = k.ringed();
+    engine::Clip* focused = host_.engine().focused();
+    print(json{{"ring", ringed ? json(ringed->path()) : json(nullptr)},
+               {"focus", focused ? json(focused->path()) : json(nullptr)},
+               {"order", order}});
 }
 
 void Simulator::cmdFocus(const Args& a, const std::string&) {

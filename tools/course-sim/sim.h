@@ -69,6 +69,7 @@ private:
     void cmdDown(const Args&, const std::string&);
     void cmdUp(const Args&, const std::string&);
     void cmdKey(const Args&, const std::string&);
+    void cmdRing(const Args&, const std::string&);
     void cmdFocus(const Args&, const std::string&);
     void cmdType(const Args&, const std::string&);
     void cmdDrag(const Args&, const std::string&);

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "art.h"
 #include "contract.h"
 #include "cuelayout.h"
+#include "engine/shortcut.h"
 #include "layout.h"
 #include "narration.h"
 #include "narration_check.h"
@@ -45,6 +47,28 @@ Voice defaultVoice(const Speaker* s) {
 }
 
 int framesOf(double seconds) { return int(std::ceil(seconds * kFrameRate)); }
+
+// The keyboard shortcut table, as the manifest holds it; a course without one has none.
+ojson shortcutRows(const fs::path& file, std::vector<std::string>& problems) {
+    ojson rows = ojson::array();
+    if (!fs::exists(file)) return rows;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<engine::Shortcut> table;
+    std::string error;
+    if (!engine::parseShortcuts(text.str(), table, error)) {
+        problems.push_back(file.filename().string() + " " + error);
+        return rows;
+    }
+    for (const auto& s : table) {
+        ojson row = {{"key", s.key}, {"control", s.control}};
+        if (!s.whilePlaying.empty()) row["whilePlaying"] = s.whilePlaying;
+        if (!s.inField.empty()) row["inField"] = s.inField;
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -282,6 +306,7 @@ int compileCourse(const CompileOptions& o) {
     m["fonts"] = {{"body", {{"file", "fonts/body.ttf"}}}, {"bold", {{"file", "fonts/bold.ttf"}}}};
     m["sounds"] = ojson::object();
     for (const auto& [id, f] : soundFiles) m["sounds"][id] = {{"file", f}};
+    m["shortcuts"] = shortcutRows((fs::path(o.sources) / "shortcuts.txt"), problems);
     m["symbols"] = symbols;
     { std::ofstream(tmpOut / "manifest.json") << m.dump(1) << "\n"; }
 

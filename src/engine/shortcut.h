@@ -1,0 +1,23 @@
+// One row of the course's keyboard shortcut table (see keyboard.h for the table's form).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Shortcut {
+    std::string key;  // left, right, up, down, space, enter, escape
+    std::string control;
+    std::vector<std::string> whilePlaying;
+    std::string inField;
+};
+
+// Whether a shortcut can name this key (left, right, up, down, space, enter, escape).
+bool isShortcutKey(std::string_view name);
+
+// Reads a shortcut table; on a fault returns false with `error` naming the line.
+bool parseShortcuts(std::string_view text, std::vector<Shortcut>& out, std::string& error);
+
+}  // namespace engine
