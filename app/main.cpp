@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 #endif
     if (o.screenshotTicks >= 0) return screenshot(*loaded.library, registry, o);
 
-    SDL_SetHint(SDL_HINT_APP_NAME, "English course");
+    SDL_SetHint(SDL_HINT_APP_NAME, loaded.library->title.empty() ? "English course" : loaded.library->title.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!std::getenv("SDL_VIDEODRIVER")) {
             std::cerr << "course: no display to open a window on (" << SDL_GetError() << ")\n";

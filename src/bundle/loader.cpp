@@ -146,6 +146,12 @@ public:
         if (lib_.frameRate <= 0 || lib_.frameRate > 240) where_.fail("frameRate", "must lie between 1 and 240");
         if (lib_.width <= 0 || lib_.height <= 0) where_.fail("width", "width and height must be positive");
         lib_.rootSymbol = requiredText(where_, top, "root", "");
+        lib_.title = text(where_, top, "title", "", "");
+        if (std::string icon = text(where_, top, "icon", "", ""); !icon.empty()) {
+            auto image = decodePng(bundleFile(icon, "icon"));
+            if (!image) where_.fail("icon", image.problem().what);
+            lib_.icon = std::move(image.value());
+        }
         if (auto* a = member(top, "atlases")) readAtlases(*a);
         if (auto* b = member(top, "bitmaps")) readBitmaps(*b);
         if (auto* f = member(top, "fonts")) readFonts(*f);

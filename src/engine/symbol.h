@@ -207,6 +207,8 @@ struct Library {
     int frameRate = 24;
     int width = 1280, height = 720;
     std::string rootSymbol;
+    std::string title;                          // the course's name (the window's title)
+    Image icon;                                 // the application's icon; empty when there is none
     std::string folder;                         // where the bundle's files lie
     std::map<std::string, Symbol> symbols;
     std::map<std::string, BitmapAsset> bitmaps;

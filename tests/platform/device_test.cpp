@@ -195,6 +195,8 @@ TEST(Microphone, NoCaptureDeviceMeansEmptyRecordingsAndTheCourseGoesOn) {
     ASSERT_TRUE(app.open(error)) << error;
     EXPECT_EQ(app.run(), 0);
     EXPECT_NE(said.find("no microphone"), std::string::npos) << said;
+    // The screen says so too, through the fields that show the microphone's problem.
+    EXPECT_EQ(app.engine().microphone().problem(), platform::kNoMicrophone);
     EXPECT_TRUE(Heard::samples.empty());
     EXPECT_EQ(app.engine().ticks(), 19);
 }

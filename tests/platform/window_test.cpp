@@ -78,7 +78,7 @@ TEST(Window, ExactFitFromTheTopLeftAtTwoAspectRatios) {
     Sdl sdl;
     auto lib = quadrants();
     const std::array<int, 3> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, black{0, 0, 0};
-    for (auto [w, h] : {std::pair{1000, 1000}, std::pair{1600, 400}}) {
+    for (auto [w, h] : {std::pair{1000, 1000}, std::pair{2000, 600}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         engine::LogicRegistry registry;
         platform::SdlApp app(*lib, registry, windowOf(w, h));
@@ -123,12 +123,12 @@ TEST(Window, TypingIntoAnEditableFieldKeepsTheTextExactly) {
     Sdl sdl;
     auto lib = answerField();
     engine::LogicRegistry registry;
-    platform::SdlApp app(*lib, registry, windowOf(640, 360));  // half size: clicks are scaled too
+    platform::SdlApp app(*lib, registry, windowOf(1920, 1080));  // 1.5 times: clicks are scaled too
     std::string error;
     ASSERT_TRUE(app.open(error)) << error;
-    mouse(SDL_MOUSEMOTION, 100, 60);
-    mouse(SDL_MOUSEBUTTONDOWN, 100, 60);
-    mouse(SDL_MOUSEBUTTONUP, 100, 60);
+    mouse(SDL_MOUSEMOTION, 300, 180);
+    mouse(SDL_MOUSEBUTTONDOWN, 300, 180);
+    mouse(SDL_MOUSEBUTTONUP, 300, 180);
     app.pass(false);
     ASSERT_NE(app.engine().focused(), nullptr);
     EXPECT_TRUE(SDL_IsTextInputActive());
@@ -144,6 +144,26 @@ TEST(Window, TypingIntoAnEditableFieldKeepsTheTextExactly) {
     key(SDLK_v, KMOD_LCTRL);
     app.pass(false);
     EXPECT_EQ(app.engine().focused()->textField()->text(), "It\u2019s fine");
+}
+
+// The window carries the course's name and never gets smaller than the course can be read at.
+TEST(Window, TitleIsTheCoursesNameAndTheSizeHasAFloor) {
+    Sdl sdl;
+    auto lib = quadrants();
+    lib->title = "Everyday English 3";
+    engine::LogicRegistry registry;
+    platform::SdlApp app(*lib, registry, windowOf(640, 360));
+    std::string error;
+    ASSERT_TRUE(app.open(error)) << error;
+    EXPECT_STREQ(SDL_GetWindowTitle(app.window()), "Everyday English 3");
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(app.window(), &w, &h);
+    EXPECT_EQ(w, platform::kMinimumWidth);
+    EXPECT_EQ(h, platform::kMinimumHeight);
+    SDL_SetWindowSize(app.window(), 320, 180);
+    SDL_GetWindowSize(app.window(), &w, &h);
+    EXPECT_GE(w, platform::kMinimumWidth);
+    EXPECT_GE(h, platform::kMinimumHeight);
 }
 
 // A logic class on the root that cancels the back key, as the course's root clip does.

@@ -212,7 +212,8 @@ struct Raster {
     std::vector<unsigned char> rgba;
 };
 
-bool rasterise(const Picture& p, Raster& r, std::string& why) {
+// At the size the SVG declares, or `size` x `size` pixels when that is given.
+bool rasterise(const Picture& p, Raster& r, std::string& why, int size = 0) {
     GError* err = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(p.svg.data()), p.svg.size(), &err);
     if (!handle) { why = err ? err->message : "unreadable SVG"; if (err) g_error_free(err); return false; }
@@ -222,8 +223,8 @@ bool rasterise(const Picture& p, Raster& r, std::string& why) {
         g_object_unref(handle);
         return false;
     }
-    r.w = int(std::ceil(w));
-    r.h = int(std::ceil(h));
+    r.w = size > 0 ? size : int(std::ceil(w));
+    r.h = size > 0 ? size : int(std::ceil(h));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
     cairo_t* cr = cairo_create(surface);
     RsvgRectangle viewport{0, 0, double(r.w), double(r.h)};
@@ -249,6 +250,31 @@ bool rasterise(const Picture& p, Raster& r, std::string& why) {
 }
 
 }  // namespace
+
+bool writeIcons(const std::string& svgFile, const std::string& folder, std::vector<std::string>& problems) {
+    std::ifstream in(svgFile);
+    if (!in) {
+        problems.push_back(svgFile + ": the application icon is missing");
+        return false;
+    }
+    std::stringstream svg;
+    svg << in.rdbuf();
+    std::filesystem::create_directories(folder);
+    for (int size : kIconSizes) {
+        Raster r;
+        std::string why;
+        if (!rasterise({"icon", svg.str(), svgFile}, r, why, size)) {
+            problems.push_back(svgFile + ": " + why);
+            return false;
+        }
+        const std::string file = folder + "/" + std::to_string(size) + ".png";
+        if (!stbi_write_png(file.c_str(), size, size, 4, r.rgba.data(), size * 4)) {
+            problems.push_back("cannot write " + file);
+            return false;
+        }
+    }
+    return true;
+}
 
 ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize) {
     ArtResult res;

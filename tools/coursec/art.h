@@ -45,6 +45,11 @@ std::vector<Picture> generatedArt(const Course& course);
 std::string portraitSvg(const Speaker& s, int lesson);
 std::string sceneSvg(const Lesson& l);
 
+// The application's icon in the sizes a desktop's icon theme asks for, as FOLDER/N.png; the
+// window shows the largest.
+inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+bool writeIcons(const std::string& svgFile, const std::string& folder, std::vector<std::string>& problems);
+
 ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize = 2048);
 
 }  // namespace coursec

@@ -299,6 +299,10 @@ int compileCourse(const CompileOptions& o) {
     m["width"] = 1280;
     m["height"] = 720;
     m["root"] = contract::kRoot;
+    if (course.title.empty()) problems.push_back("app/name.txt: the course needs a name");
+    m["title"] = course.title;
+    if (writeIcons((fs::path(o.sources) / "app" / "icon.svg").string(), (tmpOut / "icons").string(), problems))
+        m["icon"] = "icons/" + std::to_string(std::end(kIconSizes)[-1]) + ".png";
     m["atlases"] = ojson::array();
     for (const auto& a : art.atlases) m["atlases"].push_back({{"file", a.file}, {"width", a.width}, {"height", a.height}, {"levels", a.levels}});
     m["bitmaps"] = ojson::object();

@@ -595,6 +595,7 @@ void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson&
     }
 
     std::map<std::string, std::string> texts;
+    texts["course"] = c.title;
     texts["about"] = c.about.empty() ? "Everyday English 3 is a self-study course of ten conversations with grammar, words, a quiz and a voice recorder." : c.about;
     texts["page11"] = c.page11;
     for (size_t i = 0; i < c.help.size(); ++i) texts["help." + std::to_string(i + 1)] = c.help[i];

@@ -222,6 +222,10 @@ Course readCourse(const std::string& folder) {
             if (trim(l).empty() || trim(l)[0] != '#') out.push_back(l);
         return out;
     };
+    if (fs::exists(root / "app" / "name.txt")) {
+        for (const auto& l : shownLines(root / "app" / "name.txt"))
+            if (c.title.empty()) c.title = trim(l);
+    }
     if (fs::exists(root / "about.txt")) {
         std::string text;
         for (const auto& l : shownLines(root / "about.txt")) text += l + "\n";

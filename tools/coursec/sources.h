@@ -70,6 +70,7 @@ struct Course {
     std::map<std::string, GrammarTrack> grammar;       // track -> slides
     std::map<int, QuizItem> quiz;                      // item number -> item
     std::string page11;
+    std::string title;                                 // the course's name, on screen and window
     std::string about;
     std::vector<std::string> help;                     // pages
     std::vector<std::string> problems;

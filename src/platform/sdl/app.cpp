@@ -13,6 +13,22 @@ int64_t SdlClock::now() const {
     return int64_t(counter / frequency * engine::kSampleRate + counter % frequency * engine::kSampleRate / frequency);
 }
 
+namespace {
+
+// The window carries the application's icon, the same picture the desktop's menu shows.
+void setWindowIcon(SDL_Window* window, const engine::Image& icon) {
+    if (icon.rgba.empty()) return;
+    // SDL reads the pixels while it makes the window's icon; the surface never writes them.
+    void* pixels = const_cast<unsigned char*>(icon.rgba.data());
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, icon.width, icon.height, 32, icon.width * 4,
+                                                           SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, s);
+        SDL_FreeSurface(s);
+    }
+}
+
+}  // namespace
+
 SdlApp::SdlApp(const engine::Library& library, const engine::LogicRegistry& registry, AppOptions options)
     : library_(&library),
       options_(options),
@@ -47,7 +63,12 @@ bool SdlApp::open(std::string& error) {
     // Interactive full screen from the first frame, so the window never flashes at its
     // design size first; the root clip's own request then finds it already so.
     if (!options_.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!window_.create("English course", options_.width, options_.height, flags, error)) return false;
+    // The window's title is the course's name, as its main screen shows it.
+    const std::string title = library_->title.empty() ? "English course" : library_->title;
+    if (!window_.create(title.c_str(), options_.width, options_.height, flags, error)) return false;
+    setWindowIcon(window_.window(), library_->icon);
+    // Smaller, the help text would shrink below what can be read.
+    SDL_SetWindowMinimumSize(window_.window(), kMinimumWidth, kMinimumHeight);
     SDL_GL_SetSwapInterval(1);
     if (!renderer_.init(*library_, error)) return false;
     resized();

@@ -27,6 +27,9 @@ public:
     int64_t now() const override;
 };
 
+// The smallest window the course can be read in: three quarters of the design area.
+inline constexpr int kMinimumWidth = 960, kMinimumHeight = 540;
+
 struct AppOptions {
     bool windowed = false;      // development: a window, never full screen
     bool hidden = false;        // tests: no window on screen
