@@ -35,10 +35,24 @@ struct Options {
     std::string screenshotFile;
 };
 
+// The course installed with the program (below the prefix its folder lies in), else the one
+// the build compiled, else the demo of the source tree.
+std::string defaultBundle() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (char* base = SDL_GetBasePath()) {  // the program's own folder, with a trailing separator
+        const fs::path installed = fs::path(base).parent_path().parent_path() / COURSE_INSTALLED_BUNDLE;
+        SDL_free(base);
+        if (fs::exists(installed / "manifest.json", ec)) return installed.lexically_normal().string();
+    }
+    if (fs::exists(fs::path(COURSE_DEFAULT_BUNDLE) / "manifest.json", ec)) return COURSE_DEFAULT_BUNDLE;
+    return COURSE_DEMO_BUNDLE;
+}
+
 std::optional<int> parse(int argc, char** argv, Options& o) {
     CLI::App cli{"Runs the English course, full screen.", "course"};
     cli.set_version_flag("--version", platform::kCourseVersion);
-    cli.add_option("--course", o.bundle, "the course bundle (default: the course this build compiled)");
+    cli.add_option("--course", o.bundle, "the course bundle (default: " + defaultBundle() + ")");
     cli.add_flag("--windowed", o.windowed, "a window, never full screen");
     std::pair<int, std::string> shot;
     auto* screenshot = cli.add_option("--screenshot-after", shot, "run N ticks without a window, then write FILE.png")
@@ -52,8 +66,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
         o.screenshotTicks = shot.first;
         o.screenshotFile = shot.second;
     }
-    if (o.bundle.empty())
-        o.bundle = std::filesystem::exists(COURSE_DEFAULT_BUNDLE) ? COURSE_DEFAULT_BUNDLE : COURSE_DEMO_BUNDLE;
+    if (o.bundle.empty()) o.bundle = defaultBundle();
     return std::nullopt;
 }
 

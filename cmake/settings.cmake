@@ -13,6 +13,12 @@ foreach(setting COURSE_WEBSITE_URL COURSE_SOCIAL_URL)
   endif()
 endforeach()
 
+# The installed package: its name, and where the compiled course lies below the install
+# prefix (the program looks there, relative to its own folder, first).
+include(GNUInstallDirs)
+set(COURSE_PACKAGE "everyday-english-3")
+set(COURSE_INSTALLED_BUNDLE "${CMAKE_INSTALL_DATADIR}/${COURSE_PACKAGE}/course")
+
 # Gives `target` the two addresses as the string macros COURSE_WEBSITE_URL and COURSE_SOCIAL_URL.
 function(course_web_addresses target)
   target_compile_definitions(${target} PRIVATE

@@ -12,6 +12,7 @@ packages=(
   festival festvox-us-slt-hts flite espeak-ng
   fonts-dejavu-core
   xvfb xauth bc
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
