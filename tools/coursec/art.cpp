@@ -276,13 +276,20 @@ bool writeIcons(const std::string& svgFile, const std::string& folder, std::vect
     return true;
 }
 
-ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize) {
+ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize,
+                       const std::function<void(const char*, size_t, size_t)>& progress) {
+    auto report = [&](const char* what, size_t done, size_t total) {
+        if (progress) progress(what, done, total);
+    };
     ArtResult res;
     std::vector<Raster> rasters(pictures.size());
     std::vector<std::string> why(pictures.size());
     std::vector<char> ok(pictures.size(), 0);
     // One picture after another: librsvg and cairo share state that is not safe across threads.
-    for (size_t i = 0; i < pictures.size(); ++i) ok[i] = rasterise(pictures[i], rasters[i], why[i]);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        ok[i] = rasterise(pictures[i], rasters[i], why[i]);
+        report("pictures drawn", i + 1, pictures.size());
+    }
     std::vector<Raster*> order;
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (!ok[i]) { res.problems.push_back(pictures[i].origin + ": " + why[i]); continue; }
@@ -357,6 +364,7 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
             h = halfH;
         }
         res.atlases.push_back({rel, pageW, pageH, levels});
+        report("atlases packed", i + 1, pages.size());
     }
     return res;
 }

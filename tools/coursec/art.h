@@ -8,6 +8,7 @@
 // (FILE.1.png, FILE.2.png, ...).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ std::string sceneSvg(const Lesson& l);
 inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 bool writeIcons(const std::string& svgFile, const std::string& folder, std::vector<std::string>& problems);
 
-ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize = 2048);
+// `progress`, if given, hears (what, done, total) as pictures are drawn and atlases written.
+ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize = 2048,
+                       const std::function<void(const char*, size_t, size_t)>& progress = {});
 
 }  // namespace coursec

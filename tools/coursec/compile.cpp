@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "art.h"
@@ -16,6 +18,7 @@
 #include "narration.h"
 #include "narration_check.h"
 #include "narration_report.h"
+#include "progress.h"
 #include "sources.h"
 
 namespace fs = std::filesystem;
@@ -136,7 +139,15 @@ int compileCourse(const CompileOptions& o) {
         }
     }
     const auto t1 = clock::now();
-    synthesise(jobs, lexicon, o.cache);
+    {
+        std::unique_ptr<Progress> shown;
+        std::mutex starting;
+        synthesise(jobs, lexicon, o.cache, [&](size_t done, size_t total) {
+            std::lock_guard<std::mutex> lock(starting);
+            if (!shown) shown = std::make_unique<Progress>("narration: texts synthesised", total, o.quiet);
+            shown->reach(done);
+        });
+    }
     size_t cached = 0;
     for (const auto& j : jobs) {
         if (!j.error.empty()) problems.push_back("narration " + j.id + ": " + j.error);
@@ -270,7 +281,14 @@ int compileCourse(const CompileOptions& o) {
     // ---- art ----
     std::vector<Picture> pictures = readArt((fs::path(o.sources) / "art").string(), problems);
     for (auto& p : generatedArt(course)) pictures.push_back(std::move(p));
-    ArtResult art = buildAtlases(pictures, tmpOut.string());
+    ArtResult art;
+    {
+        std::unique_ptr<Progress> shown;
+        art = buildAtlases(pictures, tmpOut.string(), 2048, [&](const char* what, size_t done, size_t total) {
+            if (done == 1) shown = std::make_unique<Progress>(std::string("art: ") + what, total, o.quiet);
+            shown->step();
+        });
+    }
     for (auto& p : art.problems) problems.push_back(p);
     const auto t5 = clock::now();
     say("art: " + std::to_string(art.bitmaps.size()) + " pictures in " + std::to_string(art.atlases.size()) + " atlases, " +

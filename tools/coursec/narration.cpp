@@ -410,7 +410,8 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
 
 }  // namespace
 
-void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std::string& cacheDir) {
+void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std::string& cacheDir,
+                const std::function<void(size_t, size_t)>& progress) {
     fs::create_directories(fs::path(cacheDir) / "tmp");
     // Every distinct (spoken text, voice) once.
     std::map<std::string, Utterance> utterances;
@@ -443,9 +444,18 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
         for (size_t k = 0; k < list.size(); k += size)
             batches.emplace_back(list.begin() + long(k), list.begin() + long(std::min(list.size(), k + size)));
     }
+    // Progress counts the texts found in the cache at once, then each batch as it is done.
+    std::atomic<size_t> ready{utterances.size() - single.size()};
+    for (const auto& b : batches) ready -= b.size();
+    auto report = [&](size_t more) {
+        const size_t now = ready += more;
+        if (progress) progress(now, utterances.size());
+    };
+    report(0);
     parallelFor(batches.size() + single.size(), [&](size_t k) {
         if (k < batches.size()) synthesiseFestivalBatch(batches[k], cacheDir);
         else synthesiseOne(*single[k - batches.size()], cacheDir);
+        report(k < batches.size() ? batches[k].size() : 1);
     });
     // Each narration: its one piece, a recording, or its pieces joined.
     parallelFor(jobs.size(), [&](size_t i) {

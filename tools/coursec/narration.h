@@ -84,7 +84,10 @@ bool validId(const std::string& id);          // [a-z0-9_]+
 // Runs fn(i) for i in 0..n-1 on a pool of threads (one per core).
 void parallelFor(size_t n, const std::function<void(size_t)>& fn);
 
-void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std::string& cacheDir);
+// `progress`, if given, hears (texts synthesised or found in the cache, all texts) as the
+// synthesis goes on, from any thread.
+void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std::string& cacheDir,
+                const std::function<void(size_t, size_t)>& progress = {});
 // Encodes every job at its tempo, with the gain that brings it to `targetLufs`.
 void encode(std::vector<EncodeJob>& jobs, double targetLufs, const std::string& cacheDir);
 
