@@ -318,6 +318,7 @@ int compileCourse(const CompileOptions& o) {
     m["height"] = 720;
     m["root"] = contract::kRoot;
     if (course.title.empty()) problems.push_back("app/name.txt: the course needs a name");
+    if (!fs::exists(fs::path(o.sources) / "scenes.txt")) problems.push_back("scenes.txt: the table of scene pictures is missing");
     m["title"] = course.title;
     if (writeIcons((fs::path(o.sources) / "app" / "icon.svg").string(), (tmpOut / "icons").string(), problems))
         m["icon"] = "icons/" + std::to_string(std::end(kIconSizes)[-1]) + ".png";

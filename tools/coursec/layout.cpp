@@ -188,9 +188,8 @@ void genPersons(const Course& c, ojson& out) {
     P.push_back(place(2, 1, 1, text("Listen and read", 0, 226, 256, 30, 18, "#cbd5e1", "body", "centre")));
     // Frame 2: lines without a speaker.
     s["labels"]["nophoto"] = 2;
-    P.push_back(place(1, 2, 2, shape("roundrect", 64, 56, 128, 120, "#0ea5e9", 18)));
-    P.push_back(place(2, 2, 2, shape("rect", 126, 66, 4, 100, "#e0f2fe")));
-    P.push_back(place(2, 2, 2, text("Narrator", 0, 200, 256, 34, 24, "#ffffff", "bold", "centre")));
+    P.push_back(place(1, 2, 2, bitmap("portrait_narrator", 28, 8, 200, 200)));
+    P.push_back(place(2, 2, 2, text("Narrator", 0, 212, 256, 34, 22, "#ffffff", "bold", "centre")));
     int f = 3;
     for (const auto& [label, name] : portraits) {
         s["labels"][label] = f;
@@ -207,10 +206,11 @@ void genTitles(const Course& c, ojson& out) {
     P.push_back(place(0, 1, 15, shape("rect", 0, 0, 640, 56, "#0f172acc")));
     for (const auto& l : c.lessons) {
         if (l.number < 1 || l.number > 10) continue;
+        // Room for "Lesson 10" and a clear gap before the title.
         P.push_back(place(1, l.number, l.number, text("Lesson " + std::to_string(l.number), 20, 14, 130, 30, 20, "#38bdf8", "bold")));
-        P.push_back(place(1, l.number, l.number, text(l.title, 140, 10, 480, 36, 28, "#ffffff", "bold")));
+        P.push_back(place(1, l.number, l.number, text(l.title, 162, 10, 460, 36, 28, "#ffffff", "bold")));
     }
-    P.push_back(place(1, 11, 15, text("Everyday English 3: ten conversations", 20, 12, 600, 34, 26, "#ffffff", "bold")));
+    P.push_back(place(1, 11, 15, text(c.title + ": ten conversations", 20, 12, 600, 34, 26, "#ffffff", "bold")));
     out["lessontitel_271"] = s;
 }
 

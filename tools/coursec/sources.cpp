@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -103,6 +104,55 @@ void forEachEntry(const fs::path& file, Entry entry, const std::function<void(si
         }
         entry(i + 1, key, arg, value);
     }
+}
+
+namespace {
+
+const char* const kSceneProps[] = {"buildings", "castle-on-hill", "clock", "train", "lake", "tree", "plant",
+                                   "bench", "dog", "desk", "laptop", "computer", "candles", "bell", "posters",
+                                   "clothes-rail", "mirror", "sign", "phone-call", "sea-view", "park-view"};
+const char* const kSceneGrounds[] = {"floor", "grass", "paving"};
+
+// "lesson N: SETTING | GROUND | PROPS..." for every lesson; a lesson without a row, or a row
+// that names what cannot be drawn, is a problem.
+void readScenes(const fs::path& file, Course& c) {
+    auto problem = [&](size_t n, const std::string& what) {
+        c.problems.push_back(file.string() + ":" + std::to_string(n) + ": " + what);
+    };
+    std::set<int> described;
+    if (!fs::exists(file)) return;  // the compiler asks for the table; a reader of parts does not
+    {
+        forEachEntry(file, [&](size_t n, const std::string& key, const std::string& arg, const std::string& value) {
+            auto lesson = std::find_if(c.lessons.begin(), c.lessons.end(),
+                                       [&](const Lesson& l) { return key == "lesson" && l.number == std::atoi(arg.c_str()); });
+            auto parts = splitBar(value);
+            if (lesson == c.lessons.end()) return problem(n, "names no lesson of the course");
+            if (parts.size() != 3) return problem(n, "a scene needs SETTING | GROUND | PROPS");
+            ScenePicture& p = lesson->picture;
+            if (parts[0] != "indoor" && parts[0] != "outdoor") return problem(n, "setting must be indoor or outdoor");
+            p.outdoor = parts[0] == "outdoor";
+            if (!isSceneGround(parts[1])) return problem(n, "no ground '" + parts[1] + "' (floor, grass, paving)");
+            p.ground = parts[1];
+            std::istringstream props(parts[2]);
+            for (std::string prop; props >> prop;) {
+                if (!isSceneProp(prop)) return problem(n, "no prop '" + prop + "' to draw");
+                p.props.push_back(prop);
+            }
+            described.insert(lesson->number);
+        });
+    }
+    for (const auto& l : c.lessons)
+        if (!described.count(l.number))
+            c.problems.push_back(file.string() + ": lesson " + std::to_string(l.number) + " has no scene picture");
+}
+
+}  // namespace
+
+bool isSceneProp(const std::string& name) {
+    return std::find(std::begin(kSceneProps), std::end(kSceneProps), name) != std::end(kSceneProps);
+}
+bool isSceneGround(const std::string& name) {
+    return std::find(std::begin(kSceneGrounds), std::end(kSceneGrounds), name) != std::end(kSceneGrounds);
 }
 
 Course readCourse(const std::string& folder) {
@@ -222,6 +272,7 @@ Course readCourse(const std::string& folder) {
             if (trim(l).empty() || trim(l)[0] != '#') out.push_back(l);
         return out;
     };
+    readScenes(root / "scenes.txt", c);
     if (fs::exists(root / "app" / "name.txt")) {
         for (const auto& l : shownLines(root / "app" / "name.txt"))
             if (c.title.empty()) c.title = trim(l);

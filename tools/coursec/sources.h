@@ -28,9 +28,17 @@ struct Line {
     std::string portrait;    // "l" + lesson + role, or "nophoto"
 };
 
+// What a lesson's scene picture shows (content/scenes.txt).
+struct ScenePicture {
+    bool outdoor = false;
+    std::string ground;               // floor, grass, paving
+    std::vector<std::string> props;   // back to front
+};
+
 struct Lesson {
     int number = 0;
     std::string title, scene;
+    ScenePicture picture;
     std::vector<Speaker> speakers;
     std::vector<Line> lines;
 };
@@ -80,6 +88,10 @@ struct Course {
 };
 
 Course readCourse(const std::string& folder);
+
+// The props a scene picture can show, and the grounds.
+bool isSceneProp(const std::string& name);
+bool isSceneGround(const std::string& name);
 
 std::string trim(const std::string& s);
 std::vector<std::string> splitBar(const std::string& s);   // split on '|', trimmed

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "art.h"
 #include "narration.h"
 #include "sources.h"
 
@@ -127,4 +128,40 @@ TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
         {"Mrsville stays", "Mrsville stays"},
     };
     for (const auto& c : cases) EXPECT_EQ(respell(c.written, lex), c.spoken) << c.written;
+}
+
+// The scene picture follows the scene table, not the words of the lesson's description: an
+// office whose window looks onto a park has a floor, and only a park gets grass.
+TEST(Scenes, PictureFollowsTheTableNotTheDescription) {
+    TempDir d;
+    d.write("lessons/lesson01.txt", "title: One\nscene: A hotel office with a window onto a park.\nline nophoto: Hi.\n");
+    d.write("lessons/lesson02.txt", "title: Two\nscene: An empty room.\nline nophoto: Hi.\n");
+    d.write("scenes.txt", "lesson 1: indoor | floor | park-view desk\nlesson 2: outdoor | grass | tree\n");
+    Course c = readCourse(d.path.string());
+    ASSERT_TRUE(c.problems.empty()) << c.problems.front();
+    const std::string office = sceneSvg(c.lessons[0]), park = sceneSvg(c.lessons[1]);
+    const std::string grass = "<rect y='250' width='640' height='110' fill='#7cc36e'/>";
+    EXPECT_EQ(office.find(grass), std::string::npos);
+    EXPECT_NE(park.find(grass), std::string::npos);
+    EXPECT_EQ(c.lessons[0].picture.props, (std::vector<std::string>{"park-view", "desk"}));
+}
+
+TEST(Scenes, RowsThatCannotBeDrawnAndLessonsWithoutARowAreProblems) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"lesson 1: indoor | floor | unicorn\n", "no prop 'unicorn'"},
+        {"lesson 1: inside | floor | desk\n", "setting must be indoor or outdoor"},
+        {"lesson 1: indoor | sand | desk\n", "no ground 'sand'"},
+        {"lesson 1: indoor | floor\n", "SETTING | GROUND | PROPS"},
+        {"lesson 7: indoor | floor | desk\n", "names no lesson"},
+        {"", "lesson 1 has no scene picture"},
+    };
+    for (auto [table, problem] : cases) {
+        SCOPED_TRACE(table);
+        TempDir d;
+        d.write("lessons/lesson01.txt", "title: One\nline nophoto: Hi.\n");
+        d.write("scenes.txt", table);
+        Course c = readCourse(d.path.string());
+        ASSERT_FALSE(c.problems.empty());
+        EXPECT_NE(c.problems.front().find(problem), std::string::npos) << c.problems.front();
+    }
 }
