@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     sim::Simulator simulator(*loaded.library, registry, std::cout);
 #ifdef COURSE_HAS_RENDERER
     const engine::Library& library = *loaded.library;
-    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, std::string& error) {
-        return platform::renderScreenshot(e, library, library.width, library.height, file, error);
+    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, int w, int h, std::string& error) {
+        return platform::renderScreenshot(e, library, w ? w : library.width, h ? h : library.height, file, error);
     });
 #endif
 

@@ -144,7 +144,7 @@ const std::map<std::string, Simulator::Command>& Simulator::commands() {
         {"opened", {&Simulator::cmdOpened, 0, 0, "opened"}},
         {"exited", {&Simulator::cmdExited, 0, 0, "exited"}},
         {"audio", {&Simulator::cmdAudio, 1, 1, "audio FILE.wav"}},
-        {"screenshot", {&Simulator::cmdScreenshot, 1, 1, "screenshot FILE.png"}},
+        {"screenshot", {&Simulator::cmdScreenshot, 1, 3, "screenshot FILE.png [WIDTH HEIGHT]"}},
     };
     return table;
 }
@@ -468,8 +468,11 @@ void Simulator::cmdAudio(const Args& a, const std::string&) {
 
 void Simulator::cmdScreenshot(const Args& a, const std::string&) {
     if (!screenshot_) fail("this build has no renderer for screenshots");
+    if (a.size() == 2) fail("usage: screenshot FILE.png [WIDTH HEIGHT]");
+    const int w = a.size() == 3 ? toInt(a[1], "WIDTH") : 0, h = a.size() == 3 ? toInt(a[2], "HEIGHT") : 0;
+    if (a.size() == 3 && (w < 16 || h < 16 || w > 8192 || h > 8192)) fail("WIDTH and HEIGHT must lie between 16 and 8192");
     std::string error;
-    if (!screenshot_(host_.engine(), a[0], error)) fail(error);
+    if (!screenshot_(host_.engine(), a[0], w, h, error)) fail(error);
 }
 
 }  // namespace sim

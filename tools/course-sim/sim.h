@@ -24,8 +24,10 @@ struct CommandError {
 
 class Simulator {
 public:
-    // Renders the current frame into a PNG; set by a build that has a renderer.
-    using ScreenshotFn = std::function<bool(engine::Engine&, const std::string& file, std::string& error)>;
+    // Renders the current frame into a PNG of width x height pixels (0 x 0: the design size);
+    // set by a build that has a renderer.
+    using ScreenshotFn =
+        std::function<bool(engine::Engine&, const std::string& file, int width, int height, std::string& error)>;
 
     Simulator(const engine::Library& library, const engine::LogicRegistry& registry, std::ostream& out);
     void setScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
