@@ -408,7 +408,7 @@ void genGrammar(const Course& c, ojson& out) {
                                      {{"frame", in1}, {"pose", {{"alpha", 0.6}}}}, {{"frame", 140}, {"pose", {{"alpha", 1.0}}}}});
         P.push_back(card);
         // One size for every tab's label, which keeps clear of the close mark at the top right.
-        ojson label = place(2, 1, tb.closingEnd, text(name, 52, 6, 92, 50, 12.5, "#f1f5f9", "bold", "left", 1.12));
+        ojson label = place(2, 1, tb.closingEnd, text(name, 52, 6, 104, 48, 12, "#f1f5f9", "bold", "left", 1.12));
         label["keys"] = card["keys"];
         P.push_back(label);
         // Open look: a bar that grows while the tab opens and shrinks while it closes.
@@ -416,7 +416,7 @@ void genGrammar(const Course& c, ojson& out) {
         bar["keys"] = ojson::array({{{"frame", 142}, {"pose", {{"sx", 0.05}}}}, {{"frame", 150}, {"pose", {{"sx", 1.0}}}},
                                     {{"frame", 152}, {"pose", {{"sx", 1.0}}}}, {{"frame", tb.closingEnd}, {"pose", {{"sx", 0.05}}}}});
         P.push_back(bar);
-        P.push_back(child(3, 146, 151, tb.closeControl, "tab_close", 150, -10));
+        P.push_back(child(3, 146, 151, tb.closeControl, "tab_close", 160, -16));
         P.push_back(child(3, 1, tb.closingEnd, tb.holder, tb.holderSymbol, 6, 10));
         out[tb.symbol] = s;
 
