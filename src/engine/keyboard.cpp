@@ -97,6 +97,9 @@ bool answersClicks(const Clip& c) {
     return !c.handlers(PointerKind::Click).empty();
 }
 
+// What the ring passes through: controls that answer clicks, editable fields and sliders.
+bool takesTheRing(const Clip& c) { return answersClicks(c) || c.slider(); }
+
 // One control in the ring's order, or a clip holding several, with what it draws.
 struct RingNode {
     Clip* control = nullptr;  // null for a holder
@@ -129,7 +132,7 @@ std::vector<RingNode> ringNodes(const Engine& engine, Clip& clip) {
         node.inside = ringNodes(engine, c);
         // A clip that holds controls of its own and hears their clicks on their way out is no
         // control of the ring; the ones it holds are.
-        if (node.inside.empty() && answersClicks(c) && engine.reachable(c)) {
+        if (node.inside.empty() && takesTheRing(c) && engine.reachable(c)) {
             node.control = &c;
             node.box = engine.bounds(c);
         } else if (node.inside.empty()) {
@@ -164,7 +167,7 @@ std::vector<Clip*> Keyboard::ringOrder() const {
 
 Clip* Keyboard::ringed() const {
     Clip* c = ring_ ? *ring_ : nullptr;
-    return c && c->alive() && answersClicks(*c) && engine_.reachable(*c) ? c : nullptr;
+    return c && c->alive() && takesTheRing(*c) && engine_.reachable(*c) ? c : nullptr;
 }
 
 void Keyboard::moveRing(bool backwards) {
@@ -228,9 +231,18 @@ bool Keyboard::keyDown(const KeyEvent& event) {
     }
     const std::string key = keyName(event);
     if (key.empty()) return false;
+    // The arrows move a slider in the ring a tenth of its range, as a drag of its thumb would.
+    Clip* c = ringed();
+    if (c && c->slider() && (key == "left" || key == "right" || key == "up" || key == "down")) {
+        Slider& s = *c->slider();
+        const double step = (s.maximum() - s.minimum()) / 10;
+        s.dragTo(s.value() + (key == "left" || key == "down" ? -step : step));
+        engine_.markVisualChange();
+        return true;
+    }
     // Enter and Space click the control in the ring; in a field they are left to the table and
     // to the typing.
-    if (Clip* c = ringed(); c && !c->textField() && (key == "enter" || key == "space")) {
+    if (c && answersClicks(*c) && !c->textField() && (key == "enter" || key == "space")) {
         engine_.click(*c);
         return true;
     }

@@ -1,8 +1,9 @@
 // Keyboard use of the controls the pointer works: a focus ring and a table of shortcuts.
 //
 // Nothing here is a behaviour of its own. Tab and Shift+Tab move a ring through the controls
-// on screen (clip buttons, push buttons, editable text fields) in reading order; Enter or Space
-// clicks the control in the ring. A shortcut names a control by its instance path and clicks
+// on screen (clip buttons, push buttons, editable text fields, sliders) in reading order; Enter
+// or Space clicks the control in the ring, and the arrows move a slider in it a tenth of its
+// range with the thumb-drag event a drag would give. A shortcut names a control by its instance path and clicks
 // it. Either way the click is the one a pointer pressed and released over the control would
 // give, and it happens only where the pointer could give it: the control is alive, seen, not
 // covered at its centre and answers clicks.

@@ -137,6 +137,12 @@ TEST(FocusRing, TabWalksTheControlsOnScreenAndEnterClicksTheRingedOne) {
     s.run("key enter\ntick 30\nexpect aboutt frame 17");
     EXPECT_EQ(s.one("ring")["order"], json::array({"/aboutt/exitt3"}));
     s.run("key tab\nkey space\ntick 20\nexpect aboutt frame 1");
+    // The volume slider is in the ring too: Left lowers the volume a tenth, as a drag would.
+    s.run("tick 40");
+    for (int i = 0; i < 40 && s.one("ring")["ring"] != "/volumc/sc"; ++i) s.run("key tab");
+    ASSERT_EQ(s.one("ring")["ring"], "/volumc/sc");
+    s.run("key left\nkey left\nexpect txtcon frame 327");
+    EXPECT_NEAR(s.engine().mixer().transform().volume, 0.8, 1e-9);
     // The pointer takes over: a press clears the ring.
     s.run("key tab\nclick l1/lesson3");
     EXPECT_EQ(s.one("ring")["ring"], nullptr);
