@@ -93,6 +93,27 @@ TEST_F(CourseScreens, VolumeThumbShowsItsFillNotItsOutline) {
     }
 }
 
+// Compares two renders of the same screen: how many pixels differ, and how many of those lie
+// outside `box` (design units) shrunk by `margin`.
+struct Difference {
+    int changed = 0, outside = 0;
+};
+Difference difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w, int h,
+                      const engine::Library& lib, engine::Rect box, float margin) {
+    const float sx = float(w) / float(lib.width), sy = float(h) / float(lib.height);
+    Difference d;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2]) continue;
+            ++d.changed;
+            const float dx = (float(x) + 0.5f) / sx, dy = (float(y) + 0.5f) / sy;
+            if (dx < box.x + margin || dx > box.x + box.w - margin || dy < box.y + margin || dy > box.y + box.h - margin)
+                ++d.outside;
+        }
+    return d;
+}
+
 // Every pixel the About text changes lies inside the card, clear of its rounded edge.
 TEST_F(CourseScreens, AboutTextLiesInsideItsCard) {
     auto lib = loadCourse(), withoutText = loadCourse();
@@ -117,19 +138,34 @@ TEST_F(CourseScreens, AboutTextLiesInsideItsCard) {
     for (auto [w, h] : kSizes) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         auto a = draw(host.engine(), *lib, w, h), b = draw(bare.engine(), *withoutText, w, h);
-        const float sx = float(w) / float(lib->width), sy = float(h) / float(lib->height);
-        int changed = 0, outside = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
-                if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2]) continue;
-                ++changed;
-                const float dx = (float(x) + 0.5f) / sx, dy = (float(y) + 0.5f) / sy;
-                if (dx < box.x + margin || dx > box.x + box.w - margin || dy < box.y + margin || dy > box.y + box.h - margin)
-                    ++outside;
-            }
-        EXPECT_GT(changed, 1000);  // the text is drawn at all
-        EXPECT_EQ(outside, 0);
+        Difference d = difference(a, b, w, h, *lib, box, margin);
+        EXPECT_GT(d.changed, 1000);  // the text is drawn at all
+        EXPECT_EQ(d.outside, 0);
+    }
+}
+
+// An entry longer than the quiz's answer field stays inside the field, clear of its border,
+// and the Check and Show answer controls beside it are drawn as before.
+TEST_F(CourseScreens, ALongQuizEntryStaysInsideItsField) {
+    auto lib = loadCourse();
+    ASSERT_TRUE(lib);
+    headless::Host typed(*lib, registry()), empty(*lib, registry());
+    for (headless::Host* h : {&typed, &empty}) {
+        openCourse(*h);
+        clickCentre(h->engine(), "quizee");
+        h->tick(30);
+        clickCentre(h->engine(), "quizehome/levelqiz/input_txt1");
+    }
+    typed.engine().textInput("a much longer answer than this field has room for, typed on and on and on");
+    empty.engine().textInput("");
+    engine::Clip* field = typed.engine().find("quizehome/levelqiz/input_txt1");
+    ASSERT_NE(field, nullptr);
+    const engine::Rect box = typed.engine().bounds(*field);
+    for (auto [w, h] : kSizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Difference d = difference(draw(typed.engine(), *lib, w, h), draw(empty.engine(), *lib, w, h), w, h, *lib, box, 4);
+        EXPECT_GT(d.changed, 1000);
+        EXPECT_EQ(d.outside, 0);  // nothing beyond the field, nor within 4 units of its border
     }
 }
 
