@@ -54,7 +54,7 @@ engine::Clip* findBySymbol(engine::Clip& c, const std::string& symbol) {
 }
 
 // Opens the course and plays its opening to the finished main screen.
-void openCourse(headless::Host& host) {
+void openCourse(platform::headless::Host& host) {
     host.start();
     for (int i = 0; i < 400 && host.engine().root()->playing(); ++i) host.tick();
 }
@@ -70,7 +70,7 @@ void clickCentre(engine::Engine& e, const std::string& path) {
 TEST_F(CourseScreens, VolumeThumbShowsItsFillNotItsOutline) {
     auto lib = loadCourse();
     ASSERT_TRUE(lib);
-    headless::Host host(*lib, registry());
+    platform::headless::Host host(*lib, registry());
     openCourse(host);
     engine::Clip* volume = findBySymbol(*host.engine().root(), "Symbol179_72");
     ASSERT_NE(volume, nullptr);
@@ -126,8 +126,8 @@ TEST_F(CourseScreens, AboutTextLiesInsideItsCard) {
     ASSERT_TRUE(about && about->text.text.size() > 200);
     about->text.text.clear();
 
-    headless::Host host(*lib, registry()), bare(*withoutText, registry());
-    for (headless::Host* h : {&host, &bare}) {
+    platform::headless::Host host(*lib, registry()), bare(*withoutText, registry());
+    for (platform::headless::Host* h : {&host, &bare}) {
         openCourse(*h);
         clickCentre(h->engine(), "about");
         for (int i = 0; i < 40 && h->engine().find("aboutt")->currentFrame() != 17; ++i) h->tick();
@@ -149,8 +149,8 @@ TEST_F(CourseScreens, AboutTextLiesInsideItsCard) {
 TEST_F(CourseScreens, ALongQuizEntryStaysInsideItsField) {
     auto lib = loadCourse();
     ASSERT_TRUE(lib);
-    headless::Host typed(*lib, registry()), empty(*lib, registry());
-    for (headless::Host* h : {&typed, &empty}) {
+    platform::headless::Host typed(*lib, registry()), empty(*lib, registry());
+    for (platform::headless::Host* h : {&typed, &empty}) {
         openCourse(*h);
         clickCentre(h->engine(), "quizee");
         h->tick(30);
