@@ -163,11 +163,12 @@ std::string sceneProp(const std::string& prop, unsigned h) {
             o << "<rect x='" << 10 + i * 70 << "' y='" << 250 - hgt << "' width='60' height='" << hgt << "' fill='" << (i % 2 ? "#c9b79c" : "#a99277") << "'/>";
             for (int w = 0; w < hgt / 30; ++w) o << "<rect x='" << 22 + i * 70 << "' y='" << 262 - hgt + w * 30 << "' width='14' height='14' fill='#fff6d5'/>";
         }
-    } else if (prop == "castle-on-hill") {
+    } else if (prop == "tower-on-hill") {
         // Far off to the right, clear of the street in front.
         o << "<ellipse cx='560' cy='252' rx='120' ry='56' fill='#8fbf7a'/>"
-             "<path d='M515 206 V146 H531 V134 H543 V146 H561 V134 H573 V146 H589 V134 H601 V146 H605 V206 Z' fill='#8f8a86'/>"
-             "<rect x='551' y='176' width='18' height='30' rx='9' fill='#5d5955'/>";
+             "<rect x='548' y='120' width='30' height='90' fill='#f8fafc' stroke='#94a3b8' stroke-width='3'/>"
+             "<path d='M543 122 L563 96 L583 122 Z' fill='#cbd5e1' stroke='#94a3b8' stroke-width='3'/>"
+             "<rect x='557' y='136' width='12' height='16' rx='6' fill='#64748b'/>";
     } else if (prop == "clock") {
         o << "<circle cx='200' cy='110' r='36' fill='#fff' stroke='#333' stroke-width='6'/><path d='M200 110 V86 M200 110 H220' stroke='#333' stroke-width='5'/>";
     } else if (prop == "train") {
@@ -239,10 +240,10 @@ std::string sceneSvg(const Lesson& l) {
     }
     // Far things stand behind the ground's horizon; the rest stands on it.
     for (const auto& prop : p.props)
-        if (prop == "castle-on-hill") o << sceneProp(prop, h);
+        if (prop == "tower-on-hill") o << sceneProp(prop, h);
     o << "<rect y='250' width='640' height='110' fill='" << groundColour(p.ground) << "'/>";
     for (const auto& prop : p.props)
-        if (prop != "castle-on-hill" && prop != "sea-view" && prop != "park-view") o << sceneProp(prop, h);
+        if (prop != "tower-on-hill" && prop != "sea-view" && prop != "park-view") o << sceneProp(prop, h);
     o << "</svg>";
     return o.str();
 }

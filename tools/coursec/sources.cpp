@@ -108,7 +108,7 @@ void forEachEntry(const fs::path& file, Entry entry, const std::function<void(si
 
 namespace {
 
-const char* const kSceneProps[] = {"buildings", "castle-on-hill", "clock", "train", "lake", "tree", "plant",
+const char* const kSceneProps[] = {"buildings", "tower-on-hill", "clock", "train", "lake", "tree", "plant",
                                    "bench", "dog", "desk", "laptop", "computer", "candles", "bell", "posters",
                                    "clothes-rail", "mirror", "sign", "phone-call", "sea-view", "park-view"};
 const char* const kSceneGrounds[] = {"floor", "grass", "paving"};
