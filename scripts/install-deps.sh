@@ -9,6 +9,8 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-dev libvorbis-dev vorbis-tools sox
+  libpng-dev libfreetype-dev libharfbuzz-dev
+  clang libclang-rt-dev
   festival festvox-us-slt-hts flite espeak-ng
   fonts-dejavu-core
   xvfb xauth bc

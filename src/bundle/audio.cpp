@@ -10,8 +10,9 @@
 #include <iterator>
 #include <list>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "decoders/limits.h"
+#include "decoders/ogg_sound.h"
+#include "decoders/wav_sound.h"
 
 namespace bundle {
 
@@ -48,6 +49,10 @@ public:
             error = "must be mono or stereo";
             return nullptr;
         }
+        if (s->frames_ > limits::kSoundFrames) {
+            error = "is longer than an hour";
+            return nullptr;
+        }
         return s;
     }
 
@@ -64,19 +69,14 @@ public:
         }
         if (!ensureOpen()) return false;
         if (begin != cursor_) {
-            if (!stb_vorbis_seek(decoder_, unsigned(begin))) return false;
+            if (!decoder_->seek(begin)) return false;
             cursor_ = begin;
         }
         float* dst = out + (begin - position) * 2;
-        int want = int(end - begin);
+        const int want = int(end - begin);
         buffer_.resize(size_t(want) * size_t(channels_));
-        int got = 0;
-        while (got < want) {
-            int n = stb_vorbis_get_samples_float_interleaved(decoder_, channels_, buffer_.data() + size_t(got) * channels_,
-                                                             (want - got) * channels_);
-            if (n <= 0) break;
-            got += n;
-        }
+        const int got = decoder_->read(buffer_.data(), want);
+        if (got < 0) return false;
         for (int i = 0; i < got; ++i) {
             float l = buffer_[size_t(i) * channels_];
             dst[2 * i] = l;
@@ -104,8 +104,8 @@ private:
             return true;
         }
         while (list.size() >= kMaxOpen) list.back()->close();
-        int err = 0;
-        decoder_ = stb_vorbis_open_memory(bytes_.data(), int(bytes_.size()), &err, nullptr);
+        std::string why;
+        decoder_ = OggDecoder::open(bytes_, why);
         if (!decoder_) return false;
         cursor_ = 0;
         list.push_front(this);
@@ -114,66 +114,17 @@ private:
 
     void close() {
         if (!decoder_) return;
-        stb_vorbis_close(decoder_);
-        decoder_ = nullptr;
+        decoder_.reset();
         openOnes().remove(this);
     }
 
     std::vector<unsigned char> bytes_;
-    stb_vorbis* decoder_ = nullptr;
+    std::unique_ptr<OggDecoder> decoder_;
     int64_t cursor_ = 0;
     int64_t frames_ = 0;
     int channels_ = 1;
     std::vector<float> buffer_;
 };
-
-uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-bool decodeWav(const std::vector<unsigned char>& b, std::vector<float>& samples, int& channels, int& rate,
-               std::string& error) {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        error = "is not a WAV file";
-        return false;
-    }
-    int format = 0, bits = 0;
-    channels = 0;
-    for (size_t pos = 12; pos + 8 <= b.size();) {
-        uint32_t size = le32(&b[pos + 4]);
-        size_t body = pos + 8;
-        if (body + size > b.size()) size = uint32_t(b.size() - body);
-        if (std::memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
-            format = le16(&b[body]);
-            channels = le16(&b[body + 2]);
-            rate = int(le32(&b[body + 4]));
-            bits = le16(&b[body + 14]);
-            if (format == 0xFFFE && size >= 26) format = le16(&b[body + 24]);
-        } else if (std::memcmp(&b[pos], "data", 4) == 0) {
-            if (channels < 1 || channels > 2) {
-                error = "must be a mono or stereo WAV file";
-                return false;
-            }
-            if (format == 1 && bits == 16) {
-                for (size_t i = 0; i + 1 < size; i += 2) samples.push_back(int16_t(le16(&b[body + i])) / 32768.0f);
-            } else if (format == 3 && bits == 32) {
-                for (size_t i = 0; i + 3 < size; i += 4) {
-                    uint32_t u = le32(&b[body + i]);
-                    float f;
-                    std::memcpy(&f, &u, 4);
-                    samples.push_back(f);
-                }
-            } else {
-                error = "must hold 16-bit PCM or 32-bit float samples";
-                return false;
-            }
-            samples.resize(samples.size() - samples.size() % size_t(channels));
-            return true;
-        }
-        pos = body + size + (size & 1);
-    }
-    error = "has no sample data";
-    return false;
-}
 
 }  // namespace
 
@@ -183,7 +134,12 @@ bool readWav(const std::string& path, std::vector<float>& samples, int& channels
         error = "cannot be read";
         return false;
     }
-    return decodeWav(bytes, samples, channels, rate, error);
+    WavSound sound;
+    if (!decodeWav(bytes, sound, error)) return false;
+    samples = std::move(sound.samples);
+    channels = sound.channels;
+    rate = sound.rate;
+    return true;
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int channels, int rate) {
@@ -214,15 +170,15 @@ engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::vector<unsig
         if (auto source = OggSource::open(std::move(bytes), error)) return std::shared_ptr<engine::SoundSource>(source);
         return engine::Problem{.what = error};
     }
-    std::vector<float> samples;
-    int channels = 0, rate = 0;
-    if (!decodeWav(bytes, samples, channels, rate, error)) {
+    WavSound sound;
+    if (!decodeWav(bytes, sound, error)) {
         if (error == "is not a WAV file") error = "is neither an Ogg Vorbis nor a WAV file";
         return engine::Problem{.what = error};
     }
-    if (rate != engine::kSampleRate)
-        return engine::Problem{.what = "has a sample rate of " + std::to_string(rate) + " Hz; sounds must be 44100 Hz"};
-    return std::shared_ptr<engine::SoundSource>(std::make_shared<engine::PcmSource>(std::move(samples), channels));
+    if (sound.rate != engine::kSampleRate)
+        return engine::Problem{.what = "has a sample rate of " + std::to_string(sound.rate) + " Hz; sounds must be 44100 Hz"};
+    return std::shared_ptr<engine::SoundSource>(
+        std::make_shared<engine::PcmSource>(std::move(sound.samples), sound.channels));
 }
 
 }  // namespace bundle

@@ -1,6 +1,5 @@
-// Checks that a bundle's font file is a TrueType font whose tables all lie inside the file,
-// so that a damaged font is refused at load time instead of being read out of bounds when
-// text is drawn.
+// Checks that a bundle's font file is one text drawing can use (decoders/font_face.h), so that
+// a damaged font is refused at load time with a message naming it.
 #pragma once
 
 #include <span>

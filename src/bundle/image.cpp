@@ -1,34 +1,23 @@
 #include "image.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
-#include <climits>
+
+#include "decoders/png_image.h"
 
 namespace bundle {
 
-namespace {
-std::string reason() {
-    const char* r = stbi_failure_reason();
-    return std::string("is not a readable PNG image (") + (r ? r : "unknown fault") + ")";
-}
-}  // namespace
-
 engine::Result<engine::Image> pngSize(std::span<const unsigned char> bytes) {
-    int w = 0, h = 0, n = 0;
-    if (bytes.size() > size_t(INT_MAX) || !stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n))
-        return engine::Problem{.what = reason()};
-    return engine::Image{w, h, {}};
+    PngSize size;
+    std::string why;
+    if (!readPngSize(bytes, size, why)) return engine::Problem{.what = why};
+    return engine::Image{size.width, size.height, {}};
 }
 
 engine::Result<engine::Image> decodePng(std::span<const unsigned char> bytes) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels =
-        bytes.size() > size_t(INT_MAX) ? nullptr : stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
-    if (!pixels) return engine::Problem{.what = reason()};
-    engine::Image image{w, h, std::vector<unsigned char>(pixels, pixels + size_t(w) * size_t(h) * 4)};
-    stbi_image_free(pixels);
-    return image;
+    RgbaImage image;
+    std::string why;
+    if (!decodePng(bytes, image, why)) return engine::Problem{.what = why};
+    return engine::Image{image.width, image.height, std::move(image.pixels)};
 }
 
 engine::Image halve(const engine::Image& src) {

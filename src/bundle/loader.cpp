@@ -6,13 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "atlas.h"
 #include "audio.h"
 #include "bundle.h"
+#include "decoders/limits.h"
+#include "decoders/bytes.h"
 #include "fonts.h"
 #include "image.h"
+#include "manifest_depth.h"
 
 namespace bundle {
 
@@ -21,7 +26,8 @@ using nlohmann::json;
 
 namespace {
 
-// No clip needs more: a day of frames at 24 a second is 2073600.
+// No clip needs more: a day of frames at 24 a second is 2073600. A clip's memory grows with
+// its labels and placements, not with its frame count.
 constexpr int kMaxFrames = 4'000'000;
 
 struct LoadError {
@@ -40,6 +46,18 @@ struct Where {
         throw LoadError{m + what};
     }
 };
+
+// What a value is, for messages that must not repeat the value itself (it may be huge).
+std::string kindOf(const json& v) {
+    switch (v.type()) {
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "a list";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "true or false";
+        case json::value_t::null: return "null";
+        default: return "a fraction";
+    }
+}
 
 const json* member(const json& obj, const char* key) {
     auto it = obj.find(key);
@@ -171,6 +189,7 @@ private:
         if (!bytes) where_.fail(field, bytes.problem().what);
         return std::move(bytes.value());
     }
+    // Stored mipmap levels are read when the atlas is decoded (atlas.h), which checks their sizes.
     void requireFile(const std::string& name, const std::string& field) {
         if (std::string why = nameLeavesBundle(name); !why.empty()) where_.fail(field, why);
         if (!reader_->has(name)) where_.fail(field, "names file '" + name + "', which does not exist");
@@ -188,22 +207,23 @@ private:
             atlas.levels = integer(where_, a, "levels", 1, field);
             if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field + "levels", "must lie between 1 and 16");
             if (!atlas.file.ends_with(".png")) where_.fail(field + "file", "'" + atlas.file + "' must be a .png image");
-            checkImageSize(bundleFile(atlas.file, field + "file"), atlas.width, atlas.height, field);
+            checkImageSize(bundleFile(atlas.file, field + "file"), atlas, field);
             for (int level = 1; level < atlas.levels; ++level) requireFile(atlas.levelFile(level), field + "levels");
             atlas.pixels = atlasPixels(reader_, atlas);
             lib_.atlases.push_back(atlas);
         }
     }
 
-    // Bitmaps are cut from an atlas by its stated size: it must be the image's own.
-    void checkImageSize(const Bytes& bytes, int width, int height, const std::string& field) {
+    // Bitmaps are cut from an atlas by its stated size, so the header must be the image's own.
+    void checkImageSize(const Bytes& bytes, const engine::AtlasAsset& atlas, const std::string& field) {
         auto size = pngSize(bytes);
-        if (!size) where_.fail(field + "file", "is not a readable PNG image");
+        if (!size) where_.fail(field + "file", "'" + atlas.file + "' " + size.problem().what);
         const int w = size.value().width, h = size.value().height;
-        if (w != width || h != height)
-            where_.fail(field + "width", "says " + std::to_string(width) + " x " + std::to_string(height) +
-                                             ", but the image is " + std::to_string(w) + " x " + std::to_string(h));
+        if (w != atlas.width || h != atlas.height)
+            where_.fail(field + "width", "says " + sizeText(atlas.width, atlas.height) + ", but the image is " +
+                                             sizeText(w, h));
     }
+
 
     void readBitmaps(const json& map) {
         for (auto& [id, b] : object(where_, map, "bitmaps").items()) {
@@ -311,9 +331,12 @@ private:
             for (auto& [setName, frames] : object(where_, *sets, "frameSets").items()) {
                 std::string field = "frameSets." + setName;
                 std::vector<int>& list = s.frameSets[setName];
+                int i = 0;
                 for (const json& f : array(where_, frames, field)) {
-                    if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > s.frameCount)
-                        where_.fail(field, "holds " + f.dump() + ", which is no frame of this clip");
+                    const std::string at = field + "[" + std::to_string(i++) + "]";
+                    if (!f.is_number_integer()) where_.fail(at, "must be a frame number, not " + kindOf(f));
+                    if (f.get<long long>() < 1 || f.get<long long>() > s.frameCount)
+                        where_.fail(at, "frame " + f.dump() + " lies outside frames 1 to " + std::to_string(s.frameCount));
                     list.push_back(int(f.get<long long>()));
                 }
             }
@@ -489,6 +512,13 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
     auto text = reader->read("manifest.json");
     if (!text) {
         result.error = manifest + ": cannot be opened (is '" + reader->where("") + "' a course bundle?)";
+        return result;
+    }
+    // The reader and its messages walk values recursively: deep nesting is refused first.
+    const std::string_view chars(reinterpret_cast<const char*>(text.value().data()), text.value().size());
+    if (size_t at = 0; !nestsWithin(chars, limits::kManifestDepth, at)) {
+        result.error = manifest + ": values nest more than " + std::to_string(limits::kManifestDepth) +
+                       " deep (at byte " + std::to_string(at) + ")";
         return result;
     }
     auto lib = std::make_unique<engine::Library>();

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 std::string nameLeavesBundle(const std::string& name) {
     if (name.empty()) return "a file name must not be empty";
     fs::path p(name);
-    if (p.is_absolute() || name.front() == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+    // A colon is an ordinary character of a name; only a drive (a root name) leaves the bundle.
+    if (p.is_absolute() || p.has_root_name() || name.front() == '/' || name.find('\\') != std::string::npos)
         return "file name '" + name + "' must be a relative path inside the bundle";
     for (const auto& part : p)
         if (part == "..") return "file name '" + name + "' leaves the bundle's folder";
@@ -41,6 +42,7 @@ bool resolveInside(const std::string& folder, const std::string& name, std::stri
 engine::Result<Bytes> FolderReader::read(const std::string& name) const {
     std::string path, why;
     if (!resolveInside(folder_, name, path, why)) return engine::Problem{.what = why};
+    if (fs::is_directory(path)) return engine::Problem{.what = "names '" + name + "', which is a folder, not a file"};
     if (!fs::is_regular_file(path)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return engine::Problem{.what = "file '" + name + "' cannot be opened"};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utf8.h"
+
 namespace engine {
 
 static bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -21,7 +23,7 @@ size_t TextField::nextBoundary(size_t i) const {
 }
 
 void TextField::setText(std::string text) {
-    text_ = std::move(text);
+    text_ = validUtf8(text);
     caret_ = anchor_ = text_.size();
     ++revision_;
 }
@@ -40,7 +42,7 @@ void TextField::eraseSelection() {
 void TextField::insert(std::string_view utf8) {
     if (!editable_) return;
     std::string clean;
-    for (char c : utf8)
+    for (char c : validUtf8(utf8))
         if (c != '\n' && c != '\r') clean += c;  // entry fields hold one line
     eraseSelection();
     text_.insert(caret_, clean);

@@ -26,8 +26,8 @@ const std::vector<int> kNoFrames;
 }  // namespace
 
 const std::string& Symbol::labelOf(int frame) const {
-    if (frame < 1 || frame > int(labelByFrame.size())) return kNoLabel;
-    return labelByFrame[frame - 1];
+    auto it = labelByFrame.find(frame);
+    return it == labelByFrame.end() ? kNoLabel : it->second;
 }
 
 int Symbol::frameOfLabel(const std::string& label) const {
@@ -143,14 +143,13 @@ static void indexMovingFrames(Symbol& s) {
 }
 
 static std::string linkClip(Library& lib, Symbol& s) {
-    s.labelByFrame.assign(size_t(std::max(1, s.frameCount)), std::string());
+    s.labelByFrame.clear();
     for (auto& [label, frame] : s.labels) {
         if (frame < 1 || frame > s.frameCount)
             return "symbol '" + s.name + "': label '" + label + "' stands on frame " +
                    std::to_string(frame) + ", outside frames 1 to " + std::to_string(s.frameCount);
-        if (!s.labelByFrame[frame - 1].empty())
+        if (!s.labelByFrame.emplace(frame, label).second)
             return "symbol '" + s.name + "': frame " + std::to_string(frame) + " carries two labels";
-        s.labelByFrame[frame - 1] = label;
     }
     std::stable_sort(s.placements.begin(), s.placements.end(),
                      [](const Placement& a, const Placement& b) { return a.depth < b.depth; });
@@ -173,25 +172,58 @@ static std::string linkClip(Library& lib, Symbol& s) {
 }
 
 // A symbol that places itself, directly or through its children, would create clips without
-// end. Depth-first search over child placements; returns the chain of a cycle, or empty.
-static std::string findCycle(const Symbol& s, std::map<const Symbol*, int>& state, std::vector<std::string>& chain) {
-    int& mark = state[&s];
-    if (mark == 2) return {};
-    chain.push_back(s.name);
-    if (mark == 1) {
-        std::string text;
-        for (size_t i = 0; i < chain.size(); ++i) text += (i ? " > " : "") + chain[i];
-        return text;
+// end, and one nested too deeply would exhaust the stack of whatever walks the clip tree.
+// Depth-first search over child placements with a stack of its own (the input decides how
+// deep it goes); returns the first problem, or empty.
+namespace {
+
+struct Visit {
+    const Symbol* symbol;
+    size_t next = 0;  // the placement to look at next
+    int depth = 1;    // levels of nesting below and including this symbol, so far
+};
+
+std::string chainText(const std::vector<Visit>& stack, size_t from, const std::string& last) {
+    std::string text;
+    for (size_t i = from; i < stack.size(); ++i) text += stack[i].symbol->name + " > ";
+    return text + last;
+}
+
+std::string checkNesting(const Symbol& start, std::map<const Symbol*, int>& depthOf) {
+    constexpr int kOnStack = -1;
+    std::vector<Visit> stack{{&start}};
+    depthOf[&start] = kOnStack;
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        const auto& placements = top.symbol->placements;
+        if (top.next < placements.size()) {
+            const Placement& p = placements[top.next++];
+            if (p.kind != Placement::Kind::Child || !p.symbolRef) continue;
+            auto [it, fresh] = depthOf.emplace(p.symbolRef, kOnStack);
+            if (fresh) {
+                stack.push_back({p.symbolRef});
+            } else if (it->second == kOnStack) {
+                size_t from = 0;
+                while (stack[from].symbol != p.symbolRef) ++from;
+                return "symbol '" + p.symbolRef->name + "': it places itself through " +
+                       chainText(stack, from, p.symbolRef->name);
+            } else {
+                top.depth = std::max(top.depth, it->second + 1);
+            }
+            continue;
+        }
+        const Visit done = top;
+        stack.pop_back();
+        if (done.depth > kMaxNesting)
+            return "symbol '" + done.symbol->name + "': it nests clips " + std::to_string(done.depth) +
+                   " deep; at most " + std::to_string(kMaxNesting) + " are allowed";
+        depthOf[done.symbol] = done.depth;
+        if (!stack.empty()) stack.back().depth = std::max(stack.back().depth, done.depth + 1);
     }
-    mark = 1;
-    for (const Placement& p : s.placements) {
-        if (p.kind != Placement::Kind::Child || !p.symbolRef) continue;
-        if (auto cycle = findCycle(*p.symbolRef, state, chain); !cycle.empty()) return cycle;
-    }
-    mark = 2;
-    chain.pop_back();
     return {};
 }
+
+}  // namespace
 
 std::string Library::link() {
     for (auto& [name, s] : symbols) {
@@ -199,12 +231,10 @@ std::string Library::link() {
         if (auto problem = linkClip(*this, s); !problem.empty()) return problem;
     }
     if (!symbol(rootSymbol)) return "the root symbol '" + rootSymbol + "' is not defined";
-    std::map<const Symbol*, int> state;
-    for (const auto& [name, s] : symbols) {
-        std::vector<std::string> chain;
-        if (auto cycle = findCycle(s, state, chain); !cycle.empty())
-            return "symbol '" + name + "': it places itself through " + cycle;
-    }
+    std::map<const Symbol*, int> depthOf;
+    for (const auto& [name, s] : symbols)
+        if (!depthOf.count(&s))
+            if (auto problem = checkNesting(s, depthOf); !problem.empty()) return problem;
     return {};
 }
 

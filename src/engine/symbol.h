@@ -130,7 +130,7 @@ struct Symbol {
     int frameOfLabel(const std::string& label) const;  // 0 when absent
     const std::vector<int>& frameSet(const std::string& name) const;
 
-    std::vector<std::string> labelByFrame;      // index frame - 1; filled by link()
+    std::map<int, std::string> labelByFrame;    // frame -> label; filled by link()
 
     // The frame-span index, filled by link(). The placements covering a frame change only at
     // the frames of `spanStarts` (sorted; the first is 1), and `spanPlacements[i]` lists, in
@@ -160,6 +160,10 @@ struct Symbol {
     // and the poses of its children as they were (the children made or discarded included).
     bool looksAlike(int from, int to) const;
 };
+
+// How deeply clips may nest: a symbol placing one that places another ... at most this many
+// levels, counting itself. Creating and drawing clips walks this depth recursively.
+constexpr int kMaxNesting = 200;
 
 struct BitmapAsset {
     std::string id;

@@ -569,9 +569,8 @@ void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& 
     const float emX = layout.size * kx, emY = layout.size * ky;
     const bool axisAligned = m.b == 0 && m.c == 0;
     for (const LaidLine& line : layout.lines) {
-        for (size_t g = 0; g < line.codepoints.size(); ++g) {
-            uint32_t cp = line.codepoints[g];
-            if (cp == ' ' || cp == '\t') continue;
+        for (size_t g = 0; g < line.glyphs.size(); ++g) {
+            const uint32_t cp = line.glyphs[g];
             const GlyphImage* img = text.glyph(*layout.font, cp, emX, emY);
             if (!img) {
                 flush();

@@ -1,61 +1,24 @@
 #include "text.h"
 
 #include <GLES2/gl2.h>
-#include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 
+#include "bundle/decoders/font_face.h"
+
 namespace render {
 
 struct Font {
-    std::shared_ptr<const std::vector<unsigned char>> data;  // the bundle's bytes, shared
-    stbtt_fontinfo info{};
-    float unitScale = 0;  // font units to pixels for an em of one pixel
-    float ascent = 0, descent = 0, lineGap = 0;  // per em
+    std::unique_ptr<bundle::FontFace> face;
 
     bool load(std::shared_ptr<const std::vector<unsigned char>> bytes) {
-        if (!bytes || bytes->empty()) return false;
-        data = std::move(bytes);
-        int offset = stbtt_GetFontOffsetForIndex(data->data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&info, data->data(), offset)) return false;
-        unitScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
-        int a, d, g;
-        stbtt_GetFontVMetrics(&info, &a, &d, &g);
-        ascent = float(a) * unitScale;
-        descent = float(-d) * unitScale;
-        lineGap = float(g) * unitScale;
-        return true;
-    }
-    float advance(uint32_t cp, uint32_t next) const {
-        int adv, lsb;
-        stbtt_GetCodepointHMetrics(&info, int(cp), &adv, &lsb);
-        float a = float(adv);
-        if (next) a += float(stbtt_GetCodepointKernAdvance(&info, int(cp), int(next)));
-        return a * unitScale;
+        std::string why;
+        face = bundle::FontFace::open(std::move(bytes), why);
+        return face != nullptr;
     }
 };
-
-uint32_t decodeUtf8(const std::string& s, size_t& i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((d >> 6) != 2) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
 
 Text::Text() = default;
 Text::~Text() {
@@ -79,72 +42,76 @@ const Font* Text::font(const std::string& id) {
     return (fonts_[id] = std::move(f)).get();
 }
 
+// Appends the lines of one shaped paragraph (bytes begin..end of the text), breaking after the
+// last space when a glyph would pass `width` (no breaking when it is 0).
+static void breakLines(const std::vector<bundle::FontFace::Glyph>& glyphs, const std::string& text, float size,
+                       float width, size_t begin, size_t end, std::vector<LaidLine>& lines) {
+    std::vector<float> advances;  // of the current line's glyphs
+    auto finish = [&](LaidLine& line, size_t lineEnd) {
+        line.end = lineEnd;
+        line.width = line.pen.empty() ? 0 : line.pen.back() + advances.back();
+        lines.push_back(std::move(line));
+        line = LaidLine{};
+    };
+    LaidLine line;
+    line.begin = begin;
+    float pen = 0;
+    size_t lastSpace = SIZE_MAX;  // index into the line's glyphs
+    for (const auto& g : glyphs) {
+        const float adv = g.advance * size;
+        const bool space = text[g.byte] == ' ';
+        if (width > 0 && pen + adv > width && lastSpace != SIZE_MAX && !space) {
+            // Break after the last space: the word that does not fit moves down.
+            LaidLine next;
+            std::vector<float> nextAdvances(advances.begin() + ptrdiff_t(std::min(lastSpace + 1, advances.size())), advances.end());
+            const size_t cut = lastSpace + 1;
+            next.begin = line.bytes.size() > cut ? line.bytes[cut] : g.byte;
+            const float shift = line.pen.size() > cut ? line.pen[cut] : pen;
+            for (size_t k = cut; k < line.glyphs.size(); ++k) {
+                next.glyphs.push_back(line.glyphs[k]);
+                next.pen.push_back(line.pen[k] - shift);
+                next.bytes.push_back(line.bytes[k]);
+            }
+            line.glyphs.resize(cut);
+            line.pen.resize(cut);
+            line.bytes.resize(cut);
+            advances.resize(cut);
+            finish(line, next.begin);
+            line = std::move(next);
+            advances = std::move(nextAdvances);
+            pen -= shift;
+            lastSpace = SIZE_MAX;
+        }
+        if (space) lastSpace = line.glyphs.size();
+        line.glyphs.push_back(g.id);
+        line.pen.push_back(pen);
+        line.bytes.push_back(g.byte);
+        advances.push_back(adv);
+        pen += adv;
+    }
+    finish(line, end);
+}
+
 TextLayout Text::layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
     TextLayout out;
     out.font = font(style.font);
     out.size = style.size;
     if (!out.font) return out;
-    out.ascent = out.font->ascent * style.size;
-    out.descent = out.font->descent * style.size;
+    const bundle::FontFace& face = *out.font->face;
+    out.ascent = face.ascent() * style.size;
+    out.descent = face.descent() * style.size;
     out.lineStep = style.size * style.lineHeight;
 
-    // Codepoints with their byte offsets.
-    std::vector<uint32_t> cps;
-    std::vector<size_t> offs;
-    for (size_t i = 0; i < text.size();) {
-        offs.push_back(i);
-        cps.push_back(decodeUtf8(text, i));
+    // Each paragraph is shaped whole, then broken at spaces where it does not fit.
+    size_t paragraph = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\n', paragraph), text.size());
+        auto glyphs = face.shape(std::string_view(text).substr(paragraph, end - paragraph));
+        for (auto& g : glyphs) g.byte += paragraph;
+        breakLines(glyphs, text, style.size, wrap ? box.w : 0, paragraph, end, out.lines);
+        if (end >= text.size()) break;
+        paragraph = end + 1;
     }
-    offs.push_back(text.size());
-
-    auto finish = [&](LaidLine& line, size_t endIndex) {
-        line.end = offs[endIndex];
-        line.width = line.pen.empty() ? 0 : line.pen.back() + out.font->advance(line.codepoints.back(), 0) * style.size;
-        out.lines.push_back(std::move(line));
-        line = LaidLine{};
-    };
-    LaidLine line;
-    line.begin = 0;
-    float pen = 0;
-    size_t lastSpace = SIZE_MAX;  // index into the line's glyphs
-    for (size_t k = 0; k < cps.size(); ++k) {
-        uint32_t cp = cps[k];
-        if (cp == '\n') {
-            finish(line, k);
-            line.begin = offs[k + 1];
-            pen = 0;
-            lastSpace = SIZE_MAX;
-            continue;
-        }
-        float adv = out.font->advance(cp, k + 1 < cps.size() ? cps[k + 1] : 0) * style.size;
-        if (wrap && box.w > 0 && pen + adv > box.w && lastSpace != SIZE_MAX && cp != ' ') {
-            // Break after the last space: the word that does not fit moves down.
-            LaidLine next;
-            size_t cut = lastSpace + 1;
-            next.begin = line.bytes.size() > cut ? line.bytes[cut] : offs[k];
-            float shift = line.pen.size() > cut ? line.pen[cut] : pen;
-            for (size_t g = cut; g < line.codepoints.size(); ++g) {
-                next.codepoints.push_back(line.codepoints[g]);
-                next.pen.push_back(line.pen[g] - shift);
-                next.bytes.push_back(line.bytes[g]);
-            }
-            line.codepoints.resize(cut);
-            line.pen.resize(cut);
-            line.bytes.resize(cut);
-            line.end = next.begin;
-            line.width = line.pen.empty() ? 0 : line.pen.back() + out.font->advance(line.codepoints.back(), 0) * style.size;
-            out.lines.push_back(std::move(line));
-            line = std::move(next);
-            pen -= shift;
-            lastSpace = SIZE_MAX;
-        }
-        if (cp == ' ') lastSpace = line.codepoints.size();
-        line.codepoints.push_back(cp);
-        line.pen.push_back(pen);
-        line.bytes.push_back(offs[k]);
-        pen += adv;
-    }
-    finish(line, cps.size());
 
     for (size_t i = 0; i < out.lines.size(); ++i) {
         LaidLine& l = out.lines[i];
@@ -206,21 +173,21 @@ void Text::resetAtlas() {
     shelfH_ = 6;
 }
 
-const GlyphImage* Text::glyph(const Font& f, uint32_t cp, float emX, float emY) {
+const GlyphImage* Text::glyph(const Font& f, uint32_t glyphIndex, float emX, float emY) {
     // Sizes are kept to 1/8 pixel so that one size shares its images across items.
     int qx = std::max(1, int(std::lround(emX * 8))), qy = std::max(1, int(std::lround(emY * 8)));
-    auto key = std::make_tuple(&f, cp, qx, qy);
+    auto key = std::make_tuple(&f, glyphIndex, qx, qy);
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return &it->second;
 
-    float sx = f.unitScale * float(qx) / 8, sy = f.unitScale * float(qy) / 8;
-    int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBox(&f.info, int(cp), sx, sy, &x0, &y0, &x1, &y1);
+    bundle::FontFace::Coverage cover;
     GlyphImage g;
-    g.w = std::max(0, x1 - x0);
-    g.h = std::max(0, y1 - y0);
-    g.left = x0;
-    g.top = y0;
+    if (f.face->rasterise(glyphIndex, float(qx) / 8, float(qy) / 8, cover)) {
+        g.w = cover.width;
+        g.h = cover.height;
+        g.left = cover.left;
+        g.top = cover.top;
+    }
     if (g.w > 0 && g.h > 0) {
         if (g.w + 2 > kLargestAtlasSize || g.h + 2 > kLargestAtlasSize) return &(glyphs_[key] = GlyphImage{});
         if (shelfX_ + g.w + 1 > size_) {
@@ -236,11 +203,9 @@ const GlyphImage* Text::glyph(const Font& f, uint32_t cp, float emX, float emY) 
         g.y = shelfY_;
         shelfX_ += g.w + 1;
         shelfH_ = std::max(shelfH_, g.h + 1);
-        std::vector<unsigned char> cover(size_t(g.w) * size_t(g.h));
-        stbtt_MakeCodepointBitmap(&f.info, cover.data(), g.w, g.h, g.w, sx, sy, int(cp));
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_ALPHA, GL_UNSIGNED_BYTE, cover.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_ALPHA, GL_UNSIGNED_BYTE, cover.alpha.data());
     }
     return &(glyphs_[key] = g);
 }

@@ -17,8 +17,6 @@
 
 #include "engine/symbol.h"
 
-struct stbtt_fontinfo;
-
 namespace render {
 
 struct Font;
@@ -26,7 +24,7 @@ struct Font;
 struct LaidLine {
     float x = 0, baseline = 0, width = 0;
     size_t begin = 0, end = 0;          // byte range of the text on this line
-    std::vector<uint32_t> codepoints;
+    std::vector<uint32_t> glyphs;       // glyph indices in the font
     std::vector<float> pen;             // x of each glyph, relative to the line's x
     std::vector<size_t> bytes;          // byte offset of each glyph
 };
@@ -52,7 +50,8 @@ public:
     ~Text();
     // Remembers where the library's font files lie; fonts are read on first use.
     void init(const engine::Library& library);
-    // Lays out `text` inside `box`; `wrap` breaks long lines at spaces.
+    // Lays out `text` inside `box`; `wrap` breaks long lines at spaces. Each line is shaped
+    // whole, so kerning pairs are applied.
     TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
 
     // The atlas texture (GL name) and the atlas coordinates of its white patch. The atlas holds
@@ -64,7 +63,7 @@ public:
     // The glyph's image at a pixel scale (pixels per em horizontally and vertically), added
     // to the atlas if needed. Null when the atlas is full: the caller draws what it has,
     // calls resetAtlas() and asks again.
-    const GlyphImage* glyph(const Font& font, uint32_t codepoint, float emPixelsX, float emPixelsY);
+    const GlyphImage* glyph(const Font& font, uint32_t glyphIndex, float emPixelsX, float emPixelsY);
     // Empties the atlas; one that was full comes back twice the size, up to the largest.
     void resetAtlas();
 

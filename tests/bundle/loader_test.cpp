@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+std::string readSeed(const std::string& name) {
+    std::ifstream in(std::string(FUZZ_CORPUS) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A bundle folder in the test's temporary directory, removed afterwards.
 class BundleDir {
@@ -146,7 +152,7 @@ const std::vector<BrokenCase> kBrokenCases = {
          d.write("bad.ttf", std::string("\x00\x01\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00", 12));
          m["fonts"] = {{"body", {{"file", "bad.ttf"}}}};
      },
-     {"field 'fonts.body.file'", "damaged"}},
+     {"field 'fonts.body.file'", "is not a readable font"}},
     {"atlas_not_png", [](json& m, const BundleDir& d) {
          d.write("art.bmp", "BM");
          m["atlases"] = json::parse(R"([{"file": "art.bmp", "width": 1, "height": 1}])");
@@ -160,6 +166,35 @@ const std::vector<BrokenCase> kBrokenCases = {
          m["atlases"] = json::parse(R"([{"file": "art.png", "width": 2, "height": 2}])");
      },
      {"field 'atlases[0].width'", "1 x 1"}},
+    {"atlas_too_large", [](json& m, const BundleDir& d) {
+         // A header stating 16384 x 16384: refused before anything is read or allocated.
+         std::string png = readSeed("atlas/rgba-4x4.png").substr(0, 33);
+         png.replace(16, 8, std::string("\0\0\x40\0\0\0\x40\0", 8));
+         d.write("art.png", png);
+         m["atlases"] = json::parse(R"([{"file": "art.png", "width": 16384, "height": 16384}])");
+     },
+     {"field 'atlases[0].file'", "16384 x 16384", "4096 x 4096"}},
+    {"sound_of_two_streams", [](json& m, const BundleDir& d) {
+         d.write("two.ogg", readSeed("ogg/refused-second-stream-leaked.ogg"));
+         m["sounds"]["tone"]["file"] = "two.ogg";
+     },
+     {"field 'sounds.tone.file'", "more than one stream"}},
+    {"folder_as_file", [](json& m, const BundleDir& d) {
+         fs::create_directory(fs::path(d.path()) / "voice.wav");
+         m["sounds"]["tone"]["file"] = "voice.wav";
+     },
+     {"field 'sounds.tone.file'", "'voice.wav', which is a folder"}},
+    // The message names the place, and never repeats a value that may be huge or deep.
+    {"frame_set_holds_a_list", [](json& m, auto&) { m["symbols"]["track"]["frameSets"]["cue"] = json::parse("[12, [1, 2, 3]]"); },
+     {"symbol 'track'", "field 'frameSets.cue[1]'", "must be a frame number, not a list"}},
+    {"chain_of_symbols", [](json& m, auto&) {
+         // 60000 symbols, each placing the next: deeper than any clip tree may be.
+         for (int i = 0; i < 60000; ++i)
+             m["symbols"]["s" + std::to_string(i)]["placements"] =
+                 json::array({{{"child", "next"}, {"symbol", "s" + std::to_string(i + 1)}}});
+         m["symbols"]["s60000"] = json::object();
+     },
+     {"nests clips", "at most 200"}},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
@@ -180,6 +215,42 @@ TEST_P(BrokenBundle, IsRefusedWithAMessageNamingThePlace) {
 
 INSTANTIATE_TEST_SUITE_P(Loader, BrokenBundle, testing::ValuesIn(kBrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A colon is an ordinary character of a file name; a clip's frame count costs nothing by
+// itself (its labels are kept by frame, not per frame).
+TEST(Loader, ReadsColonsInNamesAndLongClips) {
+    BundleDir dir("colon-long");
+    fs::copy_file(fs::path(dir.path()) / "tone.wav", fs::path(dir.path()) / "take:1.wav");
+    json m = baseManifest();
+    m["sounds"]["tone"]["file"] = "take:1.wav";
+    m["symbols"]["track"]["frames"] = 4000000;
+    m["symbols"]["track"]["labels"]["last"] = 4000000;
+    dir.manifest(m);
+    auto result = bundle::load(dir.path());
+    ASSERT_TRUE(result.library) << result.error;
+    const engine::Symbol* track = result.library->symbol("track");
+    EXPECT_EQ(track->labelOf(4000000), "last");
+    EXPECT_EQ(track->labelOf(2), "s1");
+    EXPECT_EQ(track->labelOf(3), "");
+}
+
+// A value nested 100000 deep in a frame set: refused before the reader's recursion meets it.
+TEST(Loader, RefusesDeepNestingBeforeReadingIt) {
+    BundleDir dir("deep");
+    std::string text = baseManifest().dump();
+    const std::string cue = "\"cue\":[12,30]";
+    ASSERT_NE(text.find(cue), std::string::npos);
+    text.replace(text.find(cue), cue.size(), "\"cue\":" + std::string(100000, '[') + std::string(100000, ']'));
+    dir.write("manifest.json", text);
+    auto result = bundle::load(dir.path());
+    EXPECT_FALSE(result.library);
+    EXPECT_NE(result.error.find("manifest.json: values nest more than 64 deep"), std::string::npos) << result.error;
+    // Brackets inside strings are text, not nesting.
+    json m = baseManifest();
+    m["symbols"]["button"]["up"][0]["text"]["text"] = std::string(1000, '[');
+    dir.manifest(m);
+    EXPECT_TRUE(bundle::load(dir.path()).library);
+}
 
 TEST(Loader, RefusesAFolderWithoutManifestOrWithBrokenJson) {
     BundleDir dir("json");

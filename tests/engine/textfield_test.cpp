@@ -11,6 +11,7 @@ namespace {
 // U+2019 RIGHT SINGLE QUOTATION MARK and U+00E9, as UTF-8.
 const std::string kApos = "\xE2\x80\x99";
 const std::string kEacute = "\xC3\xA9";
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 struct EditCase {
     const char* name;
@@ -62,7 +63,16 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditTest, ::testing::Values(
              [](TextField& f) { f.move(Move::Home); f.move(Move::Right); f.move(Move::Right, true); }, "a" + kApos + "b", 4, kApos},
     EditCase{"SelectionEndsOnCharacterBounds", kEacute,
              [](TextField& f) { f.setCaret(1); f.insert("-"); }, "-" + kEacute, 1},
-    EditCase{"OneLineOnly", "", [](TextField& f) { f.insert("a\nb\r"); }, "ab", 2}),
+    EditCase{"OneLineOnly", "", [](TextField& f) { f.insert("a\nb\r"); }, "ab", 2},
+    // Whatever a keyboard or clipboard hands over, the field holds valid UTF-8.
+    EditCase{"Latin1ByteReplaced", "", [](TextField& f) { f.insert("caf\xE9!"); }, "caf" + kReplacement + "!", 7},
+    EditCase{"TruncatedCharacterReplacedOnce", "", [](TextField& f) { f.insert("a\xE2\x80"); }, "a" + kReplacement, 4},
+    EditCase{"EncodedSurrogateReplaced", "", [](TextField& f) { f.insert("\xED\xA0\x80"); },
+             kReplacement + kReplacement + kReplacement, 9},
+    EditCase{"OverlongReplaced", "", [](TextField& f) { f.insert("\xC0\xAF"); }, kReplacement + kReplacement, 6},
+    EditCase{"BeyondUnicodeReplaced", "", [](TextField& f) { f.insert("\xF4\x90\x80\x80x"); },
+             kReplacement + kReplacement + kReplacement + kReplacement + "x", 13},
+    EditCase{"FourByteCharacterKept", "", [](TextField& f) { f.insert("\xF0\x9F\x98\x80"); }, "\xF0\x9F\x98\x80", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -77,6 +87,8 @@ TEST(TextField, ReadOnlyFieldIgnoresEditing) {
     EXPECT_EQ(field.text(), "answer");
     field.setText("shown " + kApos);  // the logic may still set it
     EXPECT_EQ(field.text(), "shown " + kApos);
+    field.setText("\xFF");
+    EXPECT_EQ(field.text(), kReplacement);
 }
 
 // Through the engine: a press focuses the editable field, typed text and editing keys reach it.

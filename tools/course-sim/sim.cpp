@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bundle/audio.h"
+#include "engine/utf8.h"
 
 namespace sim {
 
@@ -13,24 +14,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw CommandError{message}; }
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 int toInt(const std::string& s, const char* what) {
     try {
@@ -78,19 +61,36 @@ void collectPaths(const engine::Clip& clip, json& out) {
 
 }  // namespace
 
+namespace {
+
+// The value of a \uXXXX escape at `i`, or -1 when none stands there.
+long escapeAt(const std::string& text, size_t i) {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+    std::string hex = text.substr(i + 2, 4);
+    if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return -1;
+    return long(std::stoul(hex, nullptr, 16));
+}
+
+}  // namespace
+
 std::string unescape(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 5 < text.size() + 0 && text[i + 1] == 'u') {
-            std::string hex = text.substr(i + 2, 4);
-            bool ok = hex.size() == 4 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-            if (ok) {
-                appendUtf8(out, char32_t(std::stoul(hex, nullptr, 16)));
-                i += 5;
-                continue;
+        long c = escapeAt(text, i);
+        if (c < 0) {
+            out += text[i];
+            continue;
+        }
+        i += 5;
+        // A character beyond U+FFFF is written as a surrogate pair; a lone half becomes U+FFFD.
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            long low = escapeAt(text, i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
             }
         }
-        out += text[i];
+        engine::appendUtf8(out, char32_t(c));
     }
     return out;
 }
@@ -223,16 +223,22 @@ bool Simulator::runLine(const std::string& rawLine, int lineNumber) {
     std::string name = line.substr(start, nameEnd == std::string::npos ? std::string::npos : nameEnd - start);
     // The rest of the line after one separator, exactly as written.
     std::string rest = nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1);
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
     try {
+        if (size_t bad = engine::firstInvalidUtf8(line); bad != std::string::npos)
+            fail("is not valid UTF-8 (byte " + std::to_string(bad + 1) + ")");
         auto it = commands().find(name);
         if (it == commands().end()) fail("unknown command '" + name + "'");
         const Command& cmd = it->second;
         (this->*cmd.handler)(arguments(cmd, rest), rest);
         return true;
     } catch (const CommandError& e) {
-        print(json{{"error", "line " + std::to_string(lineNumber) + ": " + e.message}});
-        return false;
+        print(json{{"error", where + e.message}});
+    } catch (const std::exception& e) {
+        // Every line is answered: a fault of the simulator's own is reported, not fatal.
+        print(json{{"error", where + "cannot be run: " + e.what()}});
     }
+    return false;
 }
 
 bool Simulator::asksForAudio(const std::string& script) {
@@ -252,7 +258,11 @@ int Simulator::runScript(std::istream& in) {
     return errors;
 }
 
-void Simulator::print(const json& j) { out_ << j.dump() << '\n' << std::flush; }
+// Texts are valid UTF-8 by the time they are printed; should one not be, it is printed with
+// U+FFFD in its place rather than lost.
+void Simulator::print(const json& j) {
+    out_ << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+}
 
 engine::Clip& Simulator::clipAt(const std::string& path) {
     engine::Clip* c = driver_.find(path);

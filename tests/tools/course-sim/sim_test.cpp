@@ -117,6 +117,17 @@ TEST_F(SimTest, ExpectedValuesMayHoldSpacesHashesAndEscapes) {
     EXPECT_EQ(one("expect answer text a b")["error"], "line 1: expected answer text \"a b\", got \"a  b # c > d\"");
 }
 
+// Every line is answered, whatever its bytes: text that is not UTF-8 is refused, escapes that
+// are no character become U+FFFD, and what a field holds prints as valid JSON.
+TEST_F(SimTest, AnyLineIsAnsweredAndFieldsHoldValidUtf8) {
+    EXPECT_EQ(one("type caf\xE9")["error"], "line 1: is not valid UTF-8 (byte 9)");
+    EXPECT_EQ(one("\xFF\xFE")["error"], "line 1: is not valid UTF-8 (byte 1)");
+    int errors = 0;
+    run("focus answer\ntype \\uD83D\\uDE00 \\uD800x \\uDC00\nkey \\uD83D\n", &errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(one("state answer")["text"], "\xF0\x9F\x98\x80 \xEF\xBF\xBDx \xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST_F(SimTest, TickUntilReadsJsonOrText) {
     int errors = 0;
     run("tickuntil track frame 30 100\nexpect track frame 30\ntickuntil track label start 100\n", &errors);

@@ -1,0 +1,45 @@
+// Ogg Vorbis sounds, decoded by libvorbisfile from bytes in memory.
+//
+// A stream is opened to learn its format and length, which are checked (44100 Hz, mono or
+// stereo, one logical stream, at most limits::kSoundFrames) before a single sample is decoded;
+// every decoder opened is closed again on every path, refused files included.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bytes.h"
+
+namespace bundle {
+
+struct OggInfo {
+    int channels = 0;
+    long rate = 0;
+    int64_t frames = 0;
+};
+
+// An open decoder over bytes the caller keeps alive.
+class OggDecoder {
+public:
+    // Opens and checks the stream; null with a reason when it is refused.
+    static std::unique_ptr<OggDecoder> open(ByteSpan bytes, std::string& why);
+    ~OggDecoder();
+    OggDecoder(const OggDecoder&) = delete;
+    OggDecoder& operator=(const OggDecoder&) = delete;
+
+    const OggInfo& info() const { return info_; }
+    bool seek(int64_t frame);
+    // Decodes up to `frames` frames, interleaved, into `out` (room for frames * channels).
+    // Returns the number decoded: 0 at the end, -1 when the stream is damaged there.
+    int read(float* out, int frames);
+
+    struct State;  // the decoder and its read position, reached by the memory callbacks
+
+private:
+    explicit OggDecoder(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+    OggInfo info_;
+};
+
+}  // namespace bundle

@@ -1,0 +1,119 @@
+#include "png_image.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "limits.h"
+
+namespace bundle {
+
+namespace {
+
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The size the header states, read before libpng sees the file, so that an oversized image is
+// named with its size and refused before anything is allocated for it.
+bool statedSize(ByteSpan png, PngSize& size, std::string& why) {
+    if (png.size() < sizeof kSignature || std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) {
+        why = "is not a PNG image";
+        return false;
+    }
+    if (png.size() < 8 + 8 + 13 || be32(png.data() + 8) != 13 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
+        why = "is a damaged PNG image: it has no header";
+        return false;
+    }
+    const uint32_t w = be32(png.data() + 16), h = be32(png.data() + 20);
+    if (w == 0 || h == 0 || w > limits::kImageSide || h > limits::kImageSide) {
+        why = "is " + sizeText(w, h) + " pixels; an atlas image must lie between 1 x 1 and " +
+              sizeText(limits::kImageSide, limits::kImageSide);
+        return false;
+    }
+    size = {int(w), int(h)};
+    return true;
+}
+
+// libpng reports errors by a long jump; the reader keeps its message and the input.
+struct Reader {
+    ByteSpan bytes;
+    size_t at = 0;
+    char message[160] = "";
+};
+
+void readBytes(png_structp png, png_bytep out, size_t count) {
+    auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+    if (count > r->bytes.size() - r->at) png_error(png, "the file ends inside the image");
+    std::memcpy(out, r->bytes.data() + r->at, count);
+    r->at += count;
+}
+
+void onError(png_structp png, png_const_charp message) {
+    auto* r = static_cast<Reader*>(png_get_error_ptr(png));
+    std::strncpy(r->message, message, sizeof r->message - 1);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// Every format libpng reads becomes 8-bit RGBA.
+void askForRgba(png_structp png, png_infop info) {
+    const int type = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+// Decodes the image. Nothing in here owns memory that a long jump would leak: the pixels and
+// row pointers live in the caller's objects.
+bool run(ByteSpan bytes, RgbaImage& image, std::vector<png_bytep>& rows, std::string& why) {
+    Reader reader{bytes};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        why = "cannot be read: out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        why = std::string("is a damaged PNG image: ") + reader.message;
+        return false;
+    }
+    png_set_read_fn(png, &reader, readBytes);
+    png_set_user_limits(png, limits::kImageSide, limits::kImageSide);
+    png_set_chunk_malloc_max(png, limits::kPngChunkBytes);
+    png_set_chunk_cache_max(png, 64);
+    png_read_info(png, info);
+    askForRgba(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected pixel layout");
+    image.width = int(w);
+    image.height = int(h);
+    image.pixels.assign(size_t(w) * h * 4, 0);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + size_t(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool readPngSize(ByteSpan png, PngSize& size, std::string& why) { return statedSize(png, size, why); }
+
+bool decodePng(ByteSpan png, RgbaImage& image, std::string& why) {
+    PngSize size;
+    std::vector<png_bytep> rows;
+    if (!statedSize(png, size, why)) return false;
+    if (run(png, image, rows, why)) return true;
+    image = RgbaImage{};
+    return false;
+}
+
+}  // namespace bundle
