@@ -3,14 +3,15 @@
 // slider drags, hovering, focus and permission changes, waits), through course-sim's own
 // commands, and checks after each action that
 //  - no command answered with an error (every action it takes is one the course accepts);
+//  - the course does not leave (its exit button is never clicked);
 //  - the microphone is off and no recording plays whenever the recorder panel rests;
-//  - at most one narration track sounds, but for `mysound3`, which a lesson choice leaves
-//    speaking to the end of its line while the chosen lesson's track starts;
+//  - at most two narration tracks sound at once: a line on one track may finish while the
+//    next starts on another (a lesson choice leaves `mysound3` speaking; Next and Previous
+//    across a track boundary leave the old track playing to its cue), never all three;
 // and once a simulated hour what the process holds in memory. Prints simulated hours per
 // second; exits 1 when an invariant broke.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -26,8 +27,10 @@
 
 namespace {
 
-constexpr size_t kMaxStreams = 1;
-constexpr const char* kFinishesItsLine = "/mysound3";
+constexpr size_t kMaxStreams = 2;
+// The exit button ends the course, and with it the soak's session: it is left alone, and the
+// course must not leave by itself.
+constexpr const char* kLeavesTheCourse = "/exitb";
 constexpr const char* kRecorderPanel = "Recordd";
 constexpr int kRecorderRestFrame = 1;
 
@@ -112,7 +115,7 @@ private:
 
     void clickSomething() {
         auto targets = clips([](const engine::Clip& c) {
-            return c.handCursor() || !c.handlers(engine::PointerKind::Click).empty();
+            return (c.handCursor() || !c.handlers(engine::PointerKind::Click).empty()) && c.path() != kLeavesTheCourse;
         });
         if (!targets.empty()) run("click " + any(targets));
     }
@@ -145,6 +148,7 @@ private:
     std::vector<std::string> violations_;
     std::map<std::string, long> taken_, seen_;
     std::ostream* trace_ = nullptr;
+    bool reportedExit_ = false;
 };
 
 const std::vector<Soak::Action>& Soak::actions() {
@@ -165,6 +169,10 @@ const std::vector<Soak::Action>& Soak::actions() {
 }
 
 void Soak::check() {
+    if (sim_.host().services().exitCode && !reportedExit_) {
+        violation("the course left without its exit button");
+        reportedExit_ = true;
+    }
     engine::Engine& e = sim_.host().engine();
     const engine::Clip* panel = e.root()->child(kRecorderPanel);
     // How often each situation the invariants speak of was met, so a run shows they were tried.
@@ -176,11 +184,11 @@ void Soak::check() {
         if (e.mixer().generatedPlaying()) violation("a recording plays while the recorder panel rests");
     }
     const auto& streams = e.soundingStreams();
-    const size_t finishing = size_t(std::count_if(streams.begin(), streams.end(),
-                                                  [](const auto& s) { return s.first == kFinishesItsLine; }));
-    if (streams.size() - finishing > kMaxStreams)
-        violation(std::to_string(e.soundingStreams().size()) + " streams sound at once, the first " +
-                  e.soundingStreams()[0].first + " and " + e.soundingStreams()[1].first);
+    if (streams.size() > kMaxStreams) {
+        std::string which;
+        for (const auto& [clip, frame] : streams) which += " " + clip;
+        violation(std::to_string(streams.size()) + " streams sound at once:" + which);
+    }
 }
 
 }  // namespace
