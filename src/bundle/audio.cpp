@@ -1,7 +1,5 @@
 #include "audio.h"
 
-#include "ogg_info.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <list>
 
 #include "decoders/limits.h"
+#include "decoders/ogg_info.h"
 #include "decoders/ogg_sound.h"
 #include "decoders/wav_sound.h"
 
@@ -38,7 +37,13 @@ public:
         auto s = std::shared_ptr<OggSource>(new OggSource(std::move(bytes)));
         // The container tells what start-up needs; the decoder opens when the sound first sounds.
         OggInfo info;
-        if (!readOggInfo(s->bytes_.data(), s->bytes_.size(), info, error)) return nullptr;
+        if (!readOggInfo(s->bytes_.data(), s->bytes_.size(), info, error)) {
+            // A file refused by its pages is damaged anyway; the decoder's own checks, when
+            // they refuse it too, say more precisely why.
+            std::string why;
+            if (!OggDecoder::open(s->bytes_, why)) error = why;
+            return nullptr;
+        }
         s->channels_ = info.channels;
         s->frames_ = info.frames;
         if (info.sampleRate != engine::kSampleRate) {

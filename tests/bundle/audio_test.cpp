@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "bundle/audio.h"
-#include "bundle/ogg_info.h"
+#include "bundle/decoders/ogg_info.h"
 
 namespace fs = std::filesystem;
 

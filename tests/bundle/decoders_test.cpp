@@ -123,7 +123,7 @@ TEST(Ogg, OpensAndDecodesMonoAndStereo) {
         auto decoder = bundle::OggDecoder::open(bytes, why);
         ASSERT_TRUE(decoder) << file << ": " << why;
         EXPECT_EQ(decoder->info().channels, channels);
-        EXPECT_EQ(decoder->info().rate, 44100);
+        EXPECT_EQ(decoder->info().sampleRate, 44100);
         EXPECT_GT(decoder->info().frames, 1000);
         std::vector<float> samples(size_t(decoder->info().frames + 100) * channels);
         EXPECT_EQ(decoder->read(samples.data(), int(decoder->info().frames + 100)), decoder->info().frames);

@@ -117,8 +117,8 @@ std::unique_ptr<OggDecoder> OggDecoder::open(ByteSpan bytes, std::string& why) {
     }
     const vorbis_info* vi = ov_info(&f, 0);
     OggInfo info{vi ? vi->channels : 0, vi ? vi->rate : 0, ov_pcm_total(&f, 0)};
-    if (info.rate != 44100) {
-        why = "has a sample rate of " + std::to_string(info.rate) + " Hz; sounds must be 44100 Hz";
+    if (info.sampleRate != 44100) {
+        why = "has a sample rate of " + std::to_string(info.sampleRate) + " Hz; sounds must be 44100 Hz";
         return nullptr;
     }
     if (info.channels < 1 || info.channels > 2) {

@@ -10,14 +10,10 @@
 #include <string>
 
 #include "bytes.h"
+#include "ogg_info.h"
 
 namespace bundle {
 
-struct OggInfo {
-    int channels = 0;
-    long rate = 0;
-    int64_t frames = 0;
-};
 
 // An open decoder over bytes the caller keeps alive.
 class OggDecoder {
