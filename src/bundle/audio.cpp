@@ -5,29 +5,17 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <list>
 
 #include "decoders/limits.h"
 #include "decoders/ogg_info.h"
 #include "decoders/ogg_sound.h"
 #include "decoders/wav_sound.h"
+#include "reader.h"
 
 namespace bundle {
 
 namespace {
-
-// One read of the file's size: the bytes are held for as long as the sound lives, so no
-// slack either.
-bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
-}
 
 // Ogg Vorbis decoded on demand. Only a few decoders stay open at once (each holds a few
 // hundred kilobytes of state); a sound whose decoder was closed reopens it when it sounds.
@@ -135,7 +123,7 @@ private:
 
 bool readWav(const std::string& path, std::vector<float>& samples, int& channels, int& rate, std::string& error) {
     std::vector<unsigned char> bytes;
-    if (!readFile(path, bytes)) {
+    if (!readWholeFile(path, bytes)) {
         error = "cannot be read";
         return false;
     }

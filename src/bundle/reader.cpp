@@ -2,11 +2,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace bundle {
 
 namespace fs = std::filesystem;
+
+bool readWholeFile(const std::string& path, Bytes& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
 
 std::string nameLeavesBundle(const std::string& name) {
     if (name.empty()) return "a file name must not be empty";
@@ -44,10 +53,8 @@ engine::Result<Bytes> FolderReader::read(const std::string& name) const {
     if (!resolveInside(folder_, name, path, why)) return engine::Problem{.what = why};
     if (fs::is_directory(path)) return engine::Problem{.what = "names '" + name + "', which is a folder, not a file"};
     if (!fs::is_regular_file(path)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return engine::Problem{.what = "file '" + name + "' cannot be opened"};
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return engine::Problem{.what = "file '" + name + "' cannot be read"};
+    Bytes bytes;
+    if (!readWholeFile(path, bytes)) return engine::Problem{.what = "file '" + name + "' cannot be read"};
     return bytes;
 }
 

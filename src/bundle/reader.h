@@ -50,6 +50,10 @@ private:
     std::map<std::string, Bytes> files_;
 };
 
+// Reads a whole file in one read of its size (the bytes are often held as long as the course
+// runs, so no slack either). False when it cannot be opened or read.
+bool readWholeFile(const std::string& path, Bytes& bytes);
+
 // Why `name` may not be read from a bundle ("" when it may): empty, absolute, with "..", a
 // backslash or a drive.
 std::string nameLeavesBundle(const std::string& name);
