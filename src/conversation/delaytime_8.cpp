@@ -4,7 +4,7 @@ namespace conversation {
 
 delaytime_8::delaytime_8(engine::Clip& clip) : Logic(clip) {
     action(1, &delaytime_8::rest);
-    for (int frame : kEndFrames) action(frame, &delaytime_8::endOfRun);
+    for (const Run& run : kRuns) action(run.endFrame, &delaytime_8::endOfRun);
 }
 
 void delaytime_8::rest() { self().stop(); }

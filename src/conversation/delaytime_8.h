@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "engine/logic.h"
 
@@ -15,8 +17,19 @@ namespace conversation {
 class delaytime_8 : public engine::Logic<delaytime_8> {
 public:
     static constexpr const char* kSymbol = "delaytime_8";
-    // One end frame serves each of the four delay settings.
-    static constexpr std::array<int, 4> kEndFrames{25, 97, 215, 385};
+    // The four delay settings, in the order the delay arrows step through them: the label a
+    // run starts at, and the end frame that stops it (the first end frame after the label).
+    struct Run {
+        std::string_view label;
+        int endFrame;
+    };
+    static constexpr std::array<Run, 4> kRuns{{{"t1", 25}, {"t2", 97}, {"t3", 215}, {"t4", 385}}};
+    // Where each run starts; the runs' ends are proven against the labels as a whole.
+    static engine::ContentNeeds needs() {
+        engine::ContentNeeds n{kSymbol, kRuns.back().endFrame, {}, {}};
+        for (const Run& run : kRuns) n.labels.push_back({std::string(run.label), 0});
+        return n;
+    }
 
     explicit delaytime_8(engine::Clip& clip);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "conversation/delaytime_8.h"
 #include "conversation/line_table.h"
 #include "engine/engine.h"
 
@@ -13,10 +14,6 @@ namespace {
 engine::ClipRef clipAt(engine::Engine& engine, std::string_view path) { return engine.find(path); }
 
 constexpr std::array<Track, 3> kTracks{Track::Mysound, Track::Mysound2, Track::Mysound3};
-
-// The delay settings, compared in this order; each names the label of `delaytime` at which
-// its run starts.
-constexpr std::array<std::string_view, 4> kDelaySettings{"t1", "t2", "t3", "t4"};
 
 engine::ClipRef track(engine::Engine& engine, Track t) { return clipAt(engine, trackName(t)); }
 
@@ -33,8 +30,9 @@ void narrationHalt(engine::Engine& engine) {
 
 void startDelayRun(engine::Engine& engine) {
     const std::string setting = clipAt(engine, "timerr").currentLabel();
-    for (std::string_view label : kDelaySettings) {
-        if (setting == label) {
+    // Each setting on `timerr` names the label of `delaytime` at which its run starts.
+    for (const auto& run : delaytime_8::kRuns) {
+        if (setting == run.label) {
             clipAt(engine, "timerr/delaytime").gotoAndPlay(setting);
             return;
         }

@@ -12,7 +12,7 @@ sprite71_179::sprite71_179(engine::Clip& clip) : Logic(clip) {
 }
 
 void sprite71_179::wireExit() {
-    engine::ClipRef exit = child("exitg");
+    engine::ClipRef exit = child(kExit);
     wireHoverToggle(exit, PointerKind::Out);
     onPointer(exit, PointerKind::Click, "grammarExit", [this] { exitSection(); });
     at(kBackgroundPath).gotoAndStop(2);

@@ -18,6 +18,11 @@ public:
     static constexpr const char* kSymbol = "sprite71_179";
     static constexpr int kWireFrame = 43;
     static constexpr int kLastFrame = 52;
+    static constexpr const char* kExit = "exitg";
+    // The exit button, from the frame that wires it to the end of the run.
+    static engine::ContentNeeds needs() {
+        return {kSymbol, kLastFrame, {}, {{kExit, kWireFrame, kLastFrame, engine::Symbol::Kind::Clip, "", false, {}}}};
+    }
     explicit sprite71_179(engine::Clip& clip);
 
 private:

@@ -10,6 +10,13 @@ Symbol131_97::Symbol131_97(engine::Clip& clip) : Logic(clip) {
     action(kOpenFrame, &Symbol131_97::rest);
 }
 
+engine::ContentNeeds Symbol131_97::needs() {
+    engine::ContentNeeds n{kSymbol, kOpenFrame, {}, {}};
+    n.children.push_back({kStageHolder, 2, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}});
+    for (const TabRow& row : kTabs) n.children.push_back({row.instance, 2, kOpenFrame, engine::Symbol::Kind::Clip, row.symbol, false, {}});
+    return n;
+}
+
 void Symbol131_97::rest() { self().stop(); }
 
 void Symbol131_97::wireTabs() {

@@ -16,6 +16,9 @@ class Symbol131_97 : public engine::Logic<Symbol131_97> {
 public:
     static constexpr const char* kSymbol = "Symbol131_97";
     static constexpr int kOpenFrame = 365;
+    static constexpr const char* kStageHolder = "stageg";
+    // The tabs of the tab table and the stage holder, standing on every frame from 2 on.
+    static engine::ContentNeeds needs();
     explicit Symbol131_97(engine::Clip& clip);
 
 private:

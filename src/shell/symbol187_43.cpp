@@ -17,7 +17,7 @@ void Symbol187_43::startUp() {
 }
 
 void Symbol187_43::wireLessonButton(const LessonChoice& choice) {
-    engine::ClipRef button = child("lesson" + std::to_string(choice.lesson));
+    engine::ClipRef button = child(buttonOf(choice));
     wireHoverToggle(button, engine::PointerKind::Leave);
     onPointer(button, engine::PointerKind::Click, "chooseLesson", [this, &choice] { choose(choice); });
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "engine/logic.h"
@@ -47,6 +48,14 @@ public:
     static constexpr int kTxtconRestFrame = 327;
     static constexpr int kStartupTitleFrame = 15;
 
+    // The button that chooses a lesson: `lesson1` to `lesson10`.
+    static std::string buttonOf(const LessonChoice& choice) { return "lesson" + std::to_string(choice.lesson); }
+    // A button for every choice, on the frame that wires them.
+    static engine::ContentNeeds needs() {
+        engine::ContentNeeds n{kSymbol, 0, {}, {}};
+        for (const LessonChoice& choice : kChoices) n.children.push_back({buttonOf(choice), 1, 1, engine::Symbol::Kind::Clip, "", false, {}});
+        return n;
+    }
     explicit Symbol187_43(engine::Clip& clip);
 
 private:

@@ -265,12 +265,9 @@ void ruleTree(const Library& lib, Out& out) {
             {"grammar_area", "grammer", 1, 1, Kind::Clip, grammar::Symbol131_97::kSymbol},
             {"grammar_area", "Gsoundg", 1, 1, Kind::Clip, ""},
             {"grammar_area", "grammarbackground", 1, 1, Kind::Clip, ""},
-            {grammar::Symbol131_97::kSymbol, "stageg", 2, 365, Kind::Clip, ""},
-            {grammar::sprite71_179::kSymbol, "exitg", 43, 52, Kind::Clip, ""},
         };
-        for (int k = 1; k <= 10; ++k) t.push_back({shell::Symbol187_43::kSymbol, "lesson" + std::to_string(k), 1, 1, Kind::Clip, ""});
-        for (const auto& tb : grammar::kTabs) t.push_back({grammar::Symbol131_97::kSymbol, tb.instance, 2, 365, Kind::Clip, tb.symbol});
-        // What stands inside the stages and decks is the needs their logic states.
+        // The lesson menu's buttons, the board's tabs and stage holder, the exit holder's button
+        // and what stands inside the stages and decks are the needs their logic states.
         for (const auto& tp : contract::topics()) t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
         for (const auto& g : contract::grammarTracks()) t.push_back({"Gsoundg_holder", g.instance, 1, 1, Kind::Clip, g.symbol});
         return t;
@@ -305,7 +302,6 @@ void ruleFrames(const Library& lib, Out& out) {
     static const F table[] = {
         {conversation::txtcon_3::kSymbol, contract::kTxtconRest, 0}, {shell::lessontitel_271::kSymbol, contract::kTitleStartup, 0},
         {shell::Symbol154_242::kSymbol, 18, 0}, {recorder::Symbol148_211::kSymbol, 19, 0}, {quiz::Symbol148copy_245::kSymbol, 17, 0},
-        {grammar::Symbol131_97::kSymbol, 365, 365}, {grammar::sprite71_179::kSymbol, 52, 52}, {conversation::delaytime_8::kSymbol, 385, 0},
         {contract::kDelaySettingSymbol, 4, 4}, {"grammarbackground_clip", 2, 0},
     };
     for (const auto& f : table) {
@@ -314,7 +310,8 @@ void ruleFrames(const Library& lib, Out& out) {
         if (f.exact ? s->frameCount != f.exact : s->frameCount < f.least)
             out.push_back({f.symbol, 0, "frame count", "has " + std::to_string(s->frameCount) + " frames; needs " + (f.exact ? "" : "at least ") + std::to_string(f.least)});
     }
-    // The decks' and stages' frames are the needs their logic states.
+    // The frames of the board, the exit holder, the delay countdown, the decks and the stages
+    // are the needs their logic states.
 }
 
 void ruleLabels(const Library& lib, Out& out) {
@@ -333,16 +330,21 @@ void ruleLabels(const Library& lib, Out& out) {
                 expectLabel(*c, std::string(move.label), 1, c->frameCount, "label", out);
     }
     if (const Symbol* t = need(lib, contract::kDelaySettingSymbol, "label", out))
-        for (int k = 1; k <= 4; ++k) expectLabel(*t, "t" + std::to_string(k), k, k, "label", out);
+        for (size_t k = 0; k < conversation::delaytime_8::kRuns.size(); ++k) {
+            const int frame = int(k) + 1;  // the delay arrows step one frame a setting
+            expectLabel(*t, std::string(conversation::delaytime_8::kRuns[k].label), frame, frame, "label", out);
+        }
     // Labels the stages, the tracks and the lesson menu name are checked by their own rules.
 }
 
-void ruleDelay(const Library& lib, Out& out) {
+void expectDelayRuns(const Library& lib, const std::vector<conversation::delaytime_8::Run>& runs, Out& out) {
     const Symbol* d = need(lib, conversation::delaytime_8::kSymbol, "delay runs", out);
     if (!d) return;
-    const auto& ends = contract::kDelayEnds;
-    for (int k = 0; k < 4; ++k) {
-        std::string label = "t" + std::to_string(k + 1);
+    std::vector<int> ends;
+    for (const auto& run : runs) ends.push_back(run.endFrame);
+    std::sort(ends.begin(), ends.end());
+    for (const auto& run : runs) {
+        const std::string label(run.label);
         int f = d->frameOfLabel(label);
         if (!f) { out.push_back({d->name, 0, "delay runs", "no label '" + label + "'"}); continue; }
         // The run from the label ends at the first end frame after it; each setting has its own.
@@ -350,8 +352,22 @@ void ruleDelay(const Library& lib, Out& out) {
         for (int e : ends) if (e > f) { end = e; break; }
         bool onEnd = std::find(ends.begin(), ends.end(), f) != ends.end();
         if (f == 1 || onEnd) out.push_back({d->name, f, "delay runs", "label '" + label + "' stands on frame 1 or an end frame"});
-        else if (end != ends[k]) out.push_back({d->name, f, "delay runs", "the run from '" + label + "' ends on frame " + std::to_string(end) + ", not " + std::to_string(ends[k])});
+        else if (end != run.endFrame) out.push_back({d->name, f, "delay runs", "the run from '" + label + "' ends on frame " + std::to_string(end) + ", not " + std::to_string(run.endFrame)});
+        else {
+            // The runs tile the countdown: each starts on the frame after the previous run's end
+            // (the first after the resting frame 1), so a run's length is its frames alone.
+            auto own = std::lower_bound(ends.begin(), ends.end(), run.endFrame);
+            const int start = (own == ends.begin() ? 1 : *std::prev(own)) + 1;
+            if (f != start) out.push_back({d->name, f, "delay runs", "label '" + label + "' must stand on frame " + std::to_string(start) + ", right after the previous run"});
+        }
     }
+    if (!ends.empty() && ends.back() != d->frameCount)
+        out.push_back({d->name, ends.back(), "delay runs", "the last run must end on the countdown's last frame, " + std::to_string(d->frameCount)});
+}
+
+void ruleDelay(const Library& lib, Out& out) {
+    const auto& runs = conversation::delaytime_8::kRuns;
+    expectDelayRuns(lib, {runs.begin(), runs.end()}, out);
 }
 
 void ruleConversationTracks(const Library& lib, Out& out) {
@@ -568,6 +584,12 @@ const std::vector<CheckRule>& checkRules() {
 std::vector<Finding> checkNeeds(const Library& lib, const engine::ContentNeeds& needs) {
     std::vector<Finding> out;
     expectNeeds(lib, needs, out);
+    return out;
+}
+
+std::vector<Finding> checkDelayRuns(const Library& lib, const std::vector<conversation::delaytime_8::Run>& runs) {
+    std::vector<Finding> out;
+    expectDelayRuns(lib, runs, out);
     return out;
 }
 

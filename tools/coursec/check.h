@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/delaytime_8.h"
 #include "engine/content_needs.h"
 #include "engine/symbol.h"
 
@@ -28,6 +29,8 @@ struct CheckRule {
 const std::vector<CheckRule>& checkRules();
 // Where the library falls short of what one logic class states it needs.
 std::vector<Finding> checkNeeds(const engine::Library& lib, const engine::ContentNeeds& needs);
+// Where the delay countdown's labels do not start the given runs.
+std::vector<Finding> checkDelayRuns(const engine::Library& lib, const std::vector<conversation::delaytime_8::Run>& runs);
 std::vector<Finding> checkLibrary(const engine::Library& lib);
 
 // Loads the bundle and checks it; prints the findings; returns the exit code.

@@ -2,11 +2,11 @@
 // them and `coursec --check` proves them on a compiled bundle.
 //
 // Where the logic keeps a table of its own (the conversation lines, their tracks and cue
-// labels, the lessons, the delay runs, the lesson choices, the resting symbols), the numbers
-// here are read from it, so the compiler and the logic cannot drift apart. What the logic does
-// not hold (the fixed cue frames, the lesson table's counts, the grammar board's layout) lives
-// here alone. The vocabulary pages and the grammar board's tabs state their own needs
-// (engine::ContentNeeds), which the check reads from the registered classes.
+// labels, the lessons, the lesson choices, the resting symbols), the numbers here are read from
+// it, so the compiler and the logic cannot drift apart. What the logic does not hold (the fixed
+// cue frames, the lesson table's counts) lives here alone. The vocabulary pages, the grammar
+// board, its tabs and exit holder, the lesson menu and the delay countdown state their own
+// needs (engine::ContentNeeds), which the check reads from the registered classes.
 #pragma once
 
 #include <string>
@@ -132,9 +132,6 @@ inline const std::vector<Topic>& topics() {
     }();
     return t;
 }
-
-// Delay countdown: the end frames of the four runs, in the order of the labels "t1" to "t4".
-inline constexpr const auto& kDelayEnds = conversation::delaytime_8::kEndFrames;
 
 // Quiz items, as the quiz's item table numbers them.
 inline std::vector<int> quizItems() {

@@ -113,6 +113,24 @@ TEST(Check, ChangingAnyRowOfALogicTableFailsTheCheckOnTheBundleBuiltBefore) {
     }
 }
 
+// The delay runs relate the countdown's labels to its end frames as a whole: a run given
+// another end frame, or two settings trading labels, fails on the bundle built before.
+TEST(Check, ChangingADelayRunFailsTheCheckOnTheBundleBuiltBefore) {
+    auto loaded = bundle::load(kBundle.string());
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    using Runs = std::vector<conversation::delaytime_8::Run>;
+    const Runs runs(conversation::delaytime_8::kRuns.begin(), conversation::delaytime_8::kRuns.end());
+    for (const auto& f : checkDelayRuns(*loaded.library, runs)) ADD_FAILURE() << f.str();
+    for (size_t k = 0; k < runs.size(); ++k) {
+        Runs later = runs, earlier = runs, traded = runs;
+        ++later[k].endFrame;
+        --earlier[k].endFrame;
+        std::swap(traded[k].label, traded[(k + 1) % runs.size()].label);
+        for (const auto& [change, changed] : {std::pair{"end frame later", later}, {"end frame earlier", earlier}, {"labels traded", traded}})
+            EXPECT_FALSE(checkDelayRuns(*loaded.library, changed).empty()) << "run " << k + 1 << ": " << change << " went unnoticed";
+    }
+}
+
 TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
     ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
     struct Case {
@@ -220,7 +238,7 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
              m["symbols"]["Symbol131_97"]["frames"] = 364;
              for (auto& p : m["symbols"]["Symbol131_97"]["placements"]) if (p.value("to", 0) == 365) p["to"] = 364;
          },
-         "Symbol131_97", "frame count", 0},
+         "Symbol131_97", "the logic's needs", 0},
     };
     const json original = readManifest();
     for (const auto& c : cases) {
