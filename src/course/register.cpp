@@ -32,7 +32,7 @@ void registerAll(engine::LogicRegistry& registry) {
     registry.add<conversation::mysound2_230>();
     registry.add<conversation::mysound3_231>();
     registry.add<conversation::delaytime_8>();
-    for (const char* symbol : shell::kRestingSymbols) registry.add<shell::RestsOnFirstFrame>(symbol);
+    for (const char* symbol : shell::kRestingSymbols) registry.add<shell::RestsOnFirstFrame>(symbol, shell::restingNeeds(symbol));
     grammar::registerClasses(registry);
     vocabulary::registerClasses(registry);
     quiz::registerClasses(registry);

@@ -105,6 +105,13 @@ public:
         if constexpr (requires { T::needs(); }) needs_[symbol] = T::needs();
         add<T>(symbol);
     }
+    // A class bound to a symbol it does not name (one class serving several symbols), with
+    // what that symbol must hold.
+    template <class T>
+    void add(std::string symbol, ContentNeeds needs) {
+        needs_[symbol] = std::move(needs);
+        add<T>(std::move(symbol));
+    }
     std::unique_ptr<ClipLogic> create(const std::string& symbol, Clip& clip) const;
     bool has(const std::string& symbol) const { return factories_.count(symbol) != 0; }
     // What the registered classes need of their symbols, by symbol.

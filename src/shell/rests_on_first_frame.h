@@ -9,6 +9,10 @@
 // registered under its own name.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "conversation/delaytime_8.h"
 #include "engine/logic.h"
 
 namespace shell {
@@ -24,6 +28,20 @@ private:
 // The symbols of the course that rest on their first frame.
 inline constexpr const char* kRestingSymbols[] = {"persons_portraits", "timerr_setting", "lessonmovie_help",
                                                   "conver1_scenes"};
+
+// What each resting symbol must hold for the logic that moves it (nothing for the portraits,
+// whose labels come from the line table, or for the help pages). The delay setting `timerr`
+// holds one frame per delay run, labelled with the run it starts, the delay arrows stepping
+// a frame a setting, and the countdown `delaytime` on all of them.
+inline engine::ContentNeeds restingNeeds(const char* symbol) {
+    engine::ContentNeeds n{symbol, 0, {}, {}};
+    if (std::string_view(symbol) != kRestingSymbols[1]) return n;
+    const auto& runs = conversation::delaytime_8::kRuns;
+    n.frames = int(runs.size());
+    for (size_t k = 0; k < runs.size(); ++k) n.labels.push_back({std::string(runs[k].label), int(k) + 1});
+    n.children.push_back({"delaytime", 1, n.frames, engine::Symbol::Kind::Clip, conversation::delaytime_8::kSymbol, false, {}});
+    return n;
+}
 
 
 }  // namespace shell

@@ -182,7 +182,6 @@ void ruleControls(const Library& lib, Out& out) {
     };
     for (const auto& c : table)
         expectChild(lib, {lib.rootSymbol, c.name, c.from, contract::kRootFrames, c.kind, c.symbol}, "control stands from its wiring frame to 203", out);
-    expectChild(lib, {contract::kDelaySettingSymbol, "delaytime", 1, 0, Kind::Clip, conversation::delaytime_8::kSymbol}, "delay countdown inside timerr", out);
 
     // The lesson menu and the volume control are found by their symbol (the content names
     // them): each stands on the root in one placement from frame 1 to 203.
@@ -302,7 +301,7 @@ void ruleFrames(const Library& lib, Out& out) {
     static const F table[] = {
         {conversation::txtcon_3::kSymbol, contract::kTxtconRest, 0}, {shell::lessontitel_271::kSymbol, contract::kTitleStartup, 0},
         {shell::Symbol154_242::kSymbol, 18, 0}, {recorder::Symbol148_211::kSymbol, 19, 0}, {quiz::Symbol148copy_245::kSymbol, 17, 0},
-        {contract::kDelaySettingSymbol, 4, 4}, {"grammarbackground_clip", 2, 0},
+        {"grammarbackground_clip", 2, 0},
     };
     for (const auto& f : table) {
         const Symbol* s = need(lib, f.symbol, "frame count", out);
@@ -310,8 +309,8 @@ void ruleFrames(const Library& lib, Out& out) {
         if (f.exact ? s->frameCount != f.exact : s->frameCount < f.least)
             out.push_back({f.symbol, 0, "frame count", "has " + std::to_string(s->frameCount) + " frames; needs " + (f.exact ? "" : "at least ") + std::to_string(f.least)});
     }
-    // The frames of the board, the exit holder, the delay countdown, the decks and the stages
-    // are the needs their logic states.
+    // The frames of the board, the exit holder, the delay countdown and setting, the decks and
+    // the stages are the needs their logic states.
 }
 
 void ruleLabels(const Library& lib, Out& out) {
@@ -329,11 +328,6 @@ void ruleLabels(const Library& lib, Out& out) {
             if (const Symbol* c = root ? symbolOf(lib, *root, std::string(move.clip)) : nullptr)
                 expectLabel(*c, std::string(move.label), 1, c->frameCount, "label", out);
     }
-    if (const Symbol* t = need(lib, contract::kDelaySettingSymbol, "label", out))
-        for (size_t k = 0; k < conversation::delaytime_8::kRuns.size(); ++k) {
-            const int frame = int(k) + 1;  // the delay arrows step one frame a setting
-            expectLabel(*t, std::string(conversation::delaytime_8::kRuns[k].label), frame, frame, "label", out);
-        }
     // Labels the stages, the tracks and the lesson menu name are checked by their own rules.
 }
 
