@@ -48,8 +48,8 @@ void Symbol148_211::setUp() {
     mic = &engine().microphone();
     recMode = false;
     playMode = false;
-    child("rec_lab").setPointerEnabled(false);
-    child("play_lab").setPointerEnabled(false);
+    child(kRecordLabel).setPointerEnabled(false);
+    child(kPlayLabel).setPointerEnabled(false);
     setTogglesTakeClicks(true);
     wireToggles();
     hidePlayUI();
@@ -57,7 +57,7 @@ void Symbol148_211::setUp() {
 }
 
 void Symbol148_211::wireExit() {
-    engine::ClipRef exit = child("exitt2");
+    engine::ClipRef exit = child(kExit);
     wireHoverToggle(exit, engine::PointerKind::Out);
     onPointer(exit, engine::PointerKind::Click, "close", [this] {
         endWhatRuns();
@@ -70,13 +70,13 @@ void Symbol148_211::wireExit() {
 }
 
 void Symbol148_211::setTogglesTakeClicks(bool on) {
-    child("rec_btn").setPointerEnabled(on);
-    child("play_btn").setPointerEnabled(on);
+    child(kRecordToggle).setPointerEnabled(on);
+    child(kPlayToggle).setPointerEnabled(on);
 }
 
 void Symbol148_211::wireToggles() {
-    onPointer(child("rec_btn"), engine::PointerKind::Click, "onRecord", [this] { onRecord(); });
-    onPointer(child("play_btn"), engine::PointerKind::Click, "onPlay", [this] { onPlay(); });
+    onPointer(child(kRecordToggle), engine::PointerKind::Click, "onRecord", [this] { onRecord(); });
+    onPointer(child(kPlayToggle), engine::PointerKind::Click, "onPlay", [this] { onPlay(); });
 }
 
 void Symbol148_211::init() {
@@ -103,15 +103,15 @@ void Symbol148_211::onPlay() {
 
 void Symbol148_211::beginRecording() {
     recMode = true;
-    child("rec_lab").gotoAndStop(kActiveFrame);
-    child("rec_mesg").gotoAndPlay(kActiveFrame);
+    child(kRecordLabel).gotoAndStop(kActiveFrame);
+    child(kRecordMessage).gotoAndPlay(kActiveFrame);
     startRecord();
 }
 
 void Symbol148_211::endRecording() {
     recMode = false;
-    child("rec_lab").gotoAndStop(kIdleFrame);
-    child("rec_mesg").gotoAndStop(kIdleFrame);
+    child(kRecordLabel).gotoAndStop(kIdleFrame);
+    child(kRecordMessage).gotoAndStop(kIdleFrame);
     stopRecord();
     showPlayUI();
 }
@@ -119,31 +119,31 @@ void Symbol148_211::endRecording() {
 // No recording can be started or stopped while a playback runs: the record toggle hides.
 void Symbol148_211::beginPlayback() {
     playMode = true;
-    child("play_lab").gotoAndStop(kActiveFrame);
-    child("play_mesg").gotoAndPlay(kActiveFrame);
-    child("rec_btn").hide();
-    child("rec_lab").hide();
+    child(kPlayLabel).gotoAndStop(kActiveFrame);
+    child(kPlayMessage).gotoAndPlay(kActiveFrame);
+    child(kRecordToggle).hide();
+    child(kRecordLabel).hide();
     playSound();
 }
 
 // Stopped by the learner: the read position stays, so the next play resumes there.
 void Symbol148_211::endPlayback() {
     playMode = false;
-    child("play_lab").gotoAndStop(kIdleFrame);
-    child("play_mesg").gotoAndStop(kIdleFrame);
-    child("rec_btn").show();
-    child("rec_lab").show();
+    child(kPlayLabel).gotoAndStop(kIdleFrame);
+    child(kPlayMessage).gotoAndStop(kIdleFrame);
+    child(kRecordToggle).show();
+    child(kRecordLabel).show();
     stopSound();
 }
 
 void Symbol148_211::showPlayUI() {
-    child("play_btn").show();
-    child("play_lab").show();
+    child(kPlayToggle).show();
+    child(kPlayLabel).show();
 }
 
 void Symbol148_211::hidePlayUI() {
-    child("play_btn").hide();
-    child("play_lab").hide();
+    child(kPlayToggle).hide();
+    child(kPlayLabel).hide();
 }
 
 // Ends a playback and a recording under way, as the learner's own clicks on the toggles would.
@@ -209,10 +209,10 @@ void Symbol148_211::onSC() {
     stopSound();
     soundO.rewind();
     playMode = false;
-    child("play_lab").gotoAndStop(kIdleFrame);
-    child("play_mesg").gotoAndStop(kIdleFrame);
-    child("rec_btn").show();
-    child("rec_lab").show();
+    child(kPlayLabel).gotoAndStop(kIdleFrame);
+    child(kPlayMessage).gotoAndStop(kIdleFrame);
+    child(kRecordToggle).show();
+    child(kRecordLabel).show();
 }
 
 // ---- inspection ----------------------------------------------------------------------------

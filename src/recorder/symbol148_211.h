@@ -25,6 +25,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/logic.h"
@@ -39,6 +40,25 @@ public:
     static constexpr int kRestFrame = 1;
     static constexpr int kOpenFrame = 18;
     static constexpr int kClosingFrame = 19;
+    // The controls the open frame wires and the toggles drive.
+    static constexpr const char* kExit = "exitt2";
+    static constexpr const char* kRecordToggle = "rec_btn";
+    static constexpr const char* kRecordLabel = "rec_lab";
+    static constexpr const char* kRecordMessage = "rec_mesg";
+    static constexpr const char* kPlayToggle = "play_btn";
+    static constexpr const char* kPlayLabel = "play_lab";
+    static constexpr const char* kPlayMessage = "play_mesg";
+    // The controls on the open frame (the play toggle a button, the others clips) and the
+    // closing run after it.
+    static engine::ContentNeeds needs() {
+        using Kind = engine::Symbol::Kind;
+        engine::ContentNeeds n{kSymbol, 0, {}, {}};
+        for (const auto& [name, kind] : {std::pair{kExit, Kind::Clip}, {kRecordToggle, Kind::Clip}, {kRecordLabel, Kind::Clip},
+                                         {kRecordMessage, Kind::Clip}, {kPlayToggle, Kind::Button}, {kPlayLabel, Kind::Clip},
+                                         {kPlayMessage, Kind::Clip}})
+            n.children.push_back({name, kOpenFrame, kOpenFrame, kind, "", false, {}});
+        return n;
+    }
     // The most stereo frames one sample request is answered with.
     static constexpr int kFramesPerAnswer = 8192;
 

@@ -252,14 +252,8 @@ void ruleTree(const Library& lib, Out& out) {
             {shell::Symbol154_242::kSymbol, "exitt2", 17, 17, Kind::Clip, ""},
             {quiz::Symbol148copy_245::kSymbol, "exitz", 15, 15, Kind::Clip, ""},
             {quiz::Symbol148copy_245::kSymbol, "levelqiz", 15, 15, Kind::Clip, quiz::Symbol1copy9_247::kSymbol},
-            {recorder::Symbol148_211::kSymbol, "exitt2", 18, 18, Kind::Clip, ""},
-            {recorder::Symbol148_211::kSymbol, "rec_btn", 18, 18, Kind::Clip, ""},
-            {recorder::Symbol148_211::kSymbol, "play_btn", 18, 18, Kind::Button, ""},
-            {recorder::Symbol148_211::kSymbol, "play_btn1", 18, 18, Kind::Clip, ""},
-            {recorder::Symbol148_211::kSymbol, "rec_lab", 18, 18, Kind::Clip, ""},
-            {recorder::Symbol148_211::kSymbol, "play_lab", 18, 18, Kind::Clip, ""},
-            {recorder::Symbol148_211::kSymbol, "rec_mesg", 18, 18, Kind::Clip, ""},
-            {recorder::Symbol148_211::kSymbol, "play_mesg", 18, 18, Kind::Clip, ""},
+            // The content's second play control; the recorder's logic does not address it.
+            {recorder::Symbol148_211::kSymbol, "play_btn1", recorder::Symbol148_211::kOpenFrame, recorder::Symbol148_211::kOpenFrame, Kind::Clip, ""},
             {conversation::txtcon_3::kSymbol, "a1", 1, 0, Kind::Clip, ""},
             {"grammar_area", "grammer", 1, 1, Kind::Clip, grammar::Symbol131_97::kSymbol},
             {"grammar_area", "Gsoundg", 1, 1, Kind::Clip, ""},
@@ -300,7 +294,7 @@ void ruleFrames(const Library& lib, Out& out) {
     struct F { const char* symbol; int least; int exact; };  // exact 0: at least `least`
     static const F table[] = {
         {conversation::txtcon_3::kSymbol, contract::kTxtconRest, 0}, {shell::lessontitel_271::kSymbol, contract::kTitleStartup, 0},
-        {shell::Symbol154_242::kSymbol, 18, 0}, {recorder::Symbol148_211::kSymbol, 19, 0}, {quiz::Symbol148copy_245::kSymbol, 17, 0},
+        {shell::Symbol154_242::kSymbol, 18, 0}, {recorder::Symbol148_211::kSymbol, recorder::Symbol148_211::kClosingFrame, 0}, {quiz::Symbol148copy_245::kSymbol, 17, 0},
         {"grammarbackground_clip", 2, 0},
     };
     for (const auto& f : table) {
@@ -313,12 +307,16 @@ void ruleFrames(const Library& lib, Out& out) {
     // the stages are the needs their logic states.
 }
 
-void ruleLabels(const Library& lib, Out& out) {
-    // The lesson menu's choices (the logic's own table): the label of each lesson's first line
-    // on `txtcon` stands on that line, and every clip it moves carries the label it names.
+// The lesson menu's choices: the label of each lesson's first line on `txtcon` stands on that
+// line, and every clip a choice moves carries the label it names.
+void expectLessonChoices(const Library& lib, const std::vector<shell::Symbol187_43::LessonChoice>& choices, Out& out) {
     const Symbol* txt = need(lib, conversation::txtcon_3::kSymbol, "label", out);
     const Symbol* root = lib.symbol(lib.rootSymbol);
-    for (const auto& choice : shell::Symbol187_43::kChoices) {
+    for (const auto& choice : choices) {
+        if (choice.lesson < 1 || choice.lesson > int(conversation::kLessons.size())) {
+            out.push_back({shell::Symbol187_43::kSymbol, 1, "label", "a choice of lesson " + std::to_string(choice.lesson) + ", which the course does not hold"});
+            continue;
+        }
         const auto& lesson = conversation::kLessons[size_t(choice.lesson - 1)];
         if (txt && !choice.firstLine.empty())
             expectLabel(*txt, std::string(choice.firstLine), lesson.firstLine, lesson.firstLine, "label", out);
@@ -328,6 +326,11 @@ void ruleLabels(const Library& lib, Out& out) {
             if (const Symbol* c = root ? symbolOf(lib, *root, std::string(move.clip)) : nullptr)
                 expectLabel(*c, std::string(move.label), 1, c->frameCount, "label", out);
     }
+}
+
+void ruleLabels(const Library& lib, Out& out) {
+    const auto& choices = shell::Symbol187_43::kChoices;
+    expectLessonChoices(lib, {choices.begin(), choices.end()}, out);
     // Labels the stages, the tracks and the lesson menu name are checked by their own rules.
 }
 
@@ -584,6 +587,12 @@ std::vector<Finding> checkNeeds(const Library& lib, const engine::ContentNeeds& 
 std::vector<Finding> checkDelayRuns(const Library& lib, const std::vector<conversation::delaytime_8::Run>& runs) {
     std::vector<Finding> out;
     expectDelayRuns(lib, runs, out);
+    return out;
+}
+
+std::vector<Finding> checkLessonChoices(const Library& lib, const std::vector<shell::Symbol187_43::LessonChoice>& choices) {
+    std::vector<Finding> out;
+    expectLessonChoices(lib, choices, out);
     return out;
 }
 

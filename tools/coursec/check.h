@@ -10,6 +10,7 @@
 #include "conversation/delaytime_8.h"
 #include "engine/content_needs.h"
 #include "engine/symbol.h"
+#include "shell/symbol187_43.h"
 
 namespace coursec {
 
@@ -31,6 +32,8 @@ const std::vector<CheckRule>& checkRules();
 std::vector<Finding> checkNeeds(const engine::Library& lib, const engine::ContentNeeds& needs);
 // Where the delay countdown's labels do not start the given runs.
 std::vector<Finding> checkDelayRuns(const engine::Library& lib, const std::vector<conversation::delaytime_8::Run>& runs);
+// Where the content does not hold what the given lesson choices go to.
+std::vector<Finding> checkLessonChoices(const engine::Library& lib, const std::vector<shell::Symbol187_43::LessonChoice>& choices);
 std::vector<Finding> checkLibrary(const engine::Library& lib);
 
 // Loads the bundle and checks it; prints the findings; returns the exit code.

@@ -131,6 +131,29 @@ TEST(Check, ChangingADelayRunFailsTheCheckOnTheBundleBuiltBefore) {
     }
 }
 
+// A lesson choice that goes to another lesson, starts on another lesson's first line or moves
+// a clip to a label the content lacks fails on the bundle built before.
+TEST(Check, ChangingALessonChoiceFailsTheCheckOnTheBundleBuiltBefore) {
+    auto loaded = bundle::load(kBundle.string());
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    using Choices = std::vector<shell::Symbol187_43::LessonChoice>;
+    const Choices choices(shell::Symbol187_43::kChoices.begin(), shell::Symbol187_43::kChoices.end());
+    for (const auto& f : checkLessonChoices(*loaded.library, choices)) ADD_FAILURE() << f.str();
+    const std::string unknownLabel = "nolabel";
+    for (size_t k = 0; k < choices.size(); ++k) {
+        auto caught = [&](const char* change, auto edit) {
+            Choices changed = choices;
+            edit(changed[k]);
+            EXPECT_FALSE(checkLessonChoices(*loaded.library, changed).empty()) << "lesson " << k + 1 << ": " << change << " went unnoticed";
+        };
+        caught("another lesson", [](auto& c) { ++c.lesson; });
+        if (!choices[k].firstLine.empty())
+            caught("another first line", [&](auto& c) { c.firstLine = choices[k == 1 ? 2 : 1].firstLine; });
+        for (size_t m = 0; m < choices[k].moves.size(); ++m)
+            caught("a move's label", [&, m](auto& c) { c.moves[m].label = unknownLabel; });
+    }
+}
+
 TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
     ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
     struct Case {
