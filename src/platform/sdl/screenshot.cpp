@@ -1,11 +1,11 @@
 #include "screenshot.h"
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <cstdlib>
 
 #include "gl_window.h"
+#include "render/png.h"
 #include "render/renderer.h"
 
 namespace platform {
@@ -67,15 +67,7 @@ bool renderScreenshot(const engine::Engine& engine, const engine::Library& libra
                       const std::string& png, std::string& error) {
     std::vector<unsigned char> rgba;
     if (!renderPixels(engine, library, width, height, rgba, error)) return false;
-    // Opaque RGB: the stage has no transparency.
-    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
-        for (int k = 0; k < 3; ++k) rgb[i * 3 + size_t(k)] = rgba[i * 4 + size_t(k)];
-    if (!stbi_write_png(png.c_str(), width, height, 3, rgb.data(), width * 3)) {
-        error = png + ": the screenshot could not be written";
-        return false;
-    }
-    return true;
+    return render::writeOpaquePng(rgba, width, height, png, error);
 }
 
 }  // namespace platform

@@ -1,0 +1,23 @@
+# The browser build: the engine, the bundle loader, the renderer, the course logic, course-sim's
+# command interpreter and the web backend, linked into one WebAssembly module
+# (build/web/bin/course.js + course.wasm). Configured by scripts/build-web.sh through emcmake.
+include_guard(GLOBAL)
+
+# JSON through an include folder that holds nlohmann's headers and nothing else, so no other
+# header of the host system can reach the module's compilation.
+find_path(COURSE_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(web_includes ${CMAKE_BINARY_DIR}/include)
+file(COPY ${COURSE_NLOHMANN_DIR}/nlohmann DESTINATION ${web_includes})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_includes})
+
+# WebGL 1 stands in for GLES2: emscripten's own headers and library.
+add_library(PkgConfig::GLESV2 INTERFACE IMPORTED)
+
+# The code relies on exceptions (JSON parsing, the interpreter's command errors).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+foreach(room src/engine src/bundle src/render src/platform/headless src/course tools/course-sim src/platform/web)
+  add_subdirectory(${room})
+endforeach()

@@ -1,0 +1,57 @@
+#include "automation.h"
+
+#include "render/png.h"
+
+namespace web {
+
+Automation::Automation(const engine::Library& library, const engine::LogicRegistry& registry)
+    : library_(&library), simulator_(library, registry, out_) {
+    simulator_.setScreenshot([this](engine::Engine& e, const std::string& file, std::string& error) {
+        return screenshot(e, file, error);
+    });
+}
+
+bool Automation::start(std::string& error) {
+    if (!renderer_.init(*library_, error)) return false;
+    started_ = true;
+    show();
+    return true;
+}
+
+std::string Automation::run(const std::string& script) {
+    out_.str("");
+    std::istringstream in(script);
+    simulator_.runScript(in);
+    show();
+    return out_.str();
+}
+
+void Automation::resize(int pixelWidth, int pixelHeight) {
+    outputWidth_ = pixelWidth;
+    outputHeight_ = pixelHeight;
+    show();
+}
+
+void Automation::show() {
+    if (!started_) return;
+    renderer_.setOutputSize(outputWidth_, outputHeight_);
+    renderer_.draw(engine().displayList());
+}
+
+bool Automation::screenshot(engine::Engine& e, const std::string& file, std::string& error) {
+    // At the design size, as the desktop's screenshots are; the canvas is at least that big
+    // in automation mode (the page sees to it).
+    const int w = library_->width, h = library_->height;
+    if (outputWidth_ < w || outputHeight_ < h) {
+        error = "screenshot: the canvas is " + std::to_string(outputWidth_) + " x " + std::to_string(outputHeight_) +
+                ", smaller than the stage";
+        return false;
+    }
+    renderer_.setOutputSize(w, h);
+    renderer_.draw(e.displayList());
+    std::vector<unsigned char> rgba = renderer_.readPixels();
+    show();
+    return render::writeOpaquePng(rgba, w, h, file, error);
+}
+
+}  // namespace web

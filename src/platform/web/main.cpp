@@ -1,0 +1,145 @@
+// The module's entry points, called by the page (web/page.js). The page fetches the bundle
+// into the module's file system, then calls course_load, course_start once the learner's first
+// tap unlocked sound, and course_step on every animation frame; its event handlers call the
+// rest. In automation mode (`?automation`) there is no loop: course_sim runs scripts.
+#include <emscripten/html5.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "automation.h"
+#include "bundle/bundle.h"
+#include "course/register.h"
+#include "runner.h"
+
+namespace {
+
+struct Page {
+    std::unique_ptr<engine::Library> library;
+    engine::LogicRegistry registry;
+    std::unique_ptr<web::Runner> runner;
+    std::unique_ptr<web::Automation> automation;
+    std::string error;
+    std::string answer;  // the last string handed to the page; lives until the next call
+};
+
+Page& page() {
+    static Page p;
+    return p;
+}
+
+// WebGL 1 on the page's canvas, without the extras the renderer does not use.
+bool createContext(std::string& error) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    attributes.alpha = false;
+    attributes.depth = false;
+    attributes.stencil = false;
+    attributes.antialias = false;
+    attributes.premultipliedAlpha = false;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#course", &attributes);
+    if (context <= 0) {
+        error = "this browser offers no WebGL 1 context on the page's canvas";
+        return false;
+    }
+    emscripten_webgl_make_context_current(context);
+    return true;
+}
+
+const char* hand(std::string text) {
+    page().answer = std::move(text);
+    return page().answer.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Loads the bundle from `folder` in the module's file system and sets up the engine on the
+// canvas. Returns 1, or 0 with the reason in course_error().
+EMSCRIPTEN_KEEPALIVE int course_load(const char* folder, int automation) {
+    Page& p = page();
+    auto loaded = bundle::load(folder);
+    if (!loaded.library) {
+        p.error = loaded.error;
+        return 0;
+    }
+    p.library = std::move(loaded.library);
+    course::registerAll(p.registry);
+    if (!createContext(p.error)) return 0;
+    if (automation) p.automation = std::make_unique<web::Automation>(*p.library, p.registry);
+    else p.runner = std::make_unique<web::Runner>(*p.library, p.registry);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* course_error() { return page().error.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE int course_start() {
+    Page& p = page();
+    const bool ok = p.automation ? p.automation->start(p.error) : p.runner && p.runner->start(p.error);
+    if (!ok && p.error.empty()) p.error = "the course was not loaded";
+    return ok ? 1 : 0;
+}
+
+// One animation frame; 0 once the course has ended.
+EMSCRIPTEN_KEEPALIVE int course_step() {
+    Page& p = page();
+    if (!p.runner) return 0;
+    return p.runner->step() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy) {
+    if (page().runner) page().runner->pointer(web::PointerPhase(phase), fx, fy);
+}
+
+// Returns 1 when the logic cancelled the key's default action.
+EMSCRIPTEN_KEEPALIVE int course_key(const char* key, int shift) {
+    return page().runner && page().runner->key(key, shift != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void course_text(const char* utf8) {
+    if (page().runner) page().runner->text(utf8);
+}
+
+EMSCRIPTEN_KEEPALIVE void course_active(int active) {
+    if (page().runner) page().runner->setActive(active != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void course_resize(int pixelWidth, int pixelHeight) {
+    Page& p = page();
+    if (p.runner) p.runner->resize(pixelWidth, pixelHeight);
+    if (p.automation) p.automation->resize(pixelWidth, pixelHeight);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* course_sim(const char* script) {
+    Page& p = page();
+    if (!p.automation) return hand("{\"error\": \"the page is not in automation mode (add ?automation)\"}\n");
+    return hand(p.automation->run(script));
+}
+
+// What a clip shows now, for checks from the page: {"path", "exists", "frame", "label",
+// "playing", "visible", "bounds" (stage units), "text" (a field's)}.
+EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
+    Page& p = page();
+    engine::Engine* e = p.runner ? &p.runner->engine() : p.automation ? &p.automation->engine() : nullptr;
+    nlohmann::ordered_json j;
+    j["path"] = path;
+    engine::Clip* clip = e ? e->find(path) : nullptr;
+    j["exists"] = clip != nullptr;
+    if (clip) {
+        j["frame"] = clip->currentFrame();
+        j["label"] = clip->currentLabel();
+        j["playing"] = clip->playing();
+        j["visible"] = clip->visible();
+        const engine::Rect r = e->bounds(*clip);
+        j["bounds"] = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
+        if (const auto* field = clip->textField()) j["text"] = field->text();
+    }
+    return hand(j.dump());
+}
+}
