@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth bc
   dpkg-dev desktop-file-utils appstream
+  emscripten chromium
 )
 
 missing=()
