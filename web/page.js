@@ -27,7 +27,7 @@
   const progressText = document.getElementById('progress-text');
 
   // What tests and the measurements read: the phase, and the audio graph's output node.
-  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, ticksLate: 0 };
+  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0 };
   window.coursePage = status;
 
   let stage = { width: 1, height: 1 };
@@ -545,6 +545,7 @@
     window.addEventListener('resize', fit);
     window.addEventListener('orientationchange', fit);
     window.inspectCourse = (path) => JSON.parse(Module.ccall('course_inspect', 'string', ['string'], [path]));
+    window.courseStats = () => JSON.parse(Module.UTF8ToString(Module._course_stats()));
     if (automation) {
       startAutomation();
       return;

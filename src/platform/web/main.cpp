@@ -93,6 +93,16 @@ EMSCRIPTEN_KEEPALIVE int course_step() {
     return p.runner->step() ? 1 : 0;
 }
 
+// For measurements: {"ticks", "drawn", "skipped"} of the running course.
+EMSCRIPTEN_KEEPALIVE const char* course_stats() {
+    Page& p = page();
+    if (!p.runner) return hand("{}");
+    nlohmann::ordered_json j{{"ticks", p.runner->engine().ticks()},
+                             {"drawn", p.runner->framesDrawn()},
+                             {"skipped", p.runner->framesSkipped()}};
+    return hand(j.dump());
+}
+
 EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy) {
     if (page().runner) page().runner->pointer(web::PointerPhase(phase), fx, fy);
 }

@@ -98,10 +98,14 @@ void Runner::drawDue() {
     if (sound_) {
         // Show the newest frame whose sound is being heard by now.
         const double heard = heardFrames();
+        int due = 0;
         while (!waitingFrames_.empty() && waitingFrames_.front().heardAt <= heard) {
             shownList_ = std::move(waitingFrames_.front().list);
             waitingFrames_.pop_front();
+            ++due;
         }
+        // Frames overtaken by a later one before an animation frame could show them.
+        if (due > 1) framesSkipped_ += due - 1;
     } else if (engine_->visualRevision() != snapshotRevision_) {
         snapshotRevision_ = engine_->visualRevision();
         shownList_ = engine_->displayList();
@@ -112,6 +116,7 @@ void Runner::drawDue() {
 
 void Runner::draw(const engine::DisplayList& list) {
     renderer_.draw(list);
+    ++framesDrawn_;
     drawnList_ = list;
     dirty_ = false;
 }

@@ -42,6 +42,9 @@ public:
 
     engine::Engine& engine() { return *engine_; }
     Services& services() { return services_; }
+    // For measurements: pictures drawn, and course frames that never reached the screen.
+    int64_t framesDrawn() const { return framesDrawn_; }
+    int64_t framesSkipped() const { return framesSkipped_; }
 
 private:
     void runDueTicks();
@@ -78,6 +81,7 @@ private:
     engine::DisplayList shownList_;
     engine::DisplayList drawnList_;
     bool dirty_ = true;
+    int64_t framesDrawn_ = 0, framesSkipped_ = 0;
 
     bool microphoneOpen_ = false;
     std::vector<float> captured_;
