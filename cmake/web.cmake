@@ -18,6 +18,6 @@ add_library(PkgConfig::GLESV2 INTERFACE IMPORTED)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-foreach(room src/engine src/bundle src/render src/platform/headless src/course tools/course-sim src/platform/web)
+foreach(room src/engine src/bundle src/render src/platform src/platform/headless src/course tools/course-sim src/platform/web)
   add_subdirectory(${room})
 endforeach()

@@ -12,7 +12,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 ninja_jobs=${COURSE_BUILD_JOBS:-$(nproc)}
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja >/dev/null
-ninja -C build -j "$ninja_jobs" course_bundle
+ninja -C build -j "$ninja_jobs" course_bundle demo_bundle
 if [ ! -f build/web/build.ninja ]; then
   emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
@@ -24,7 +24,7 @@ cp web/index.html web/page.js web/style.css build/web/bin/course.js build/web/bi
 # The compiled course and the engine demo, as the page fetches them.
 rm -rf "$site/course" "$site/demo"
 cp -a build/course "$site/course"
-cp -a content/demo "$site/demo"
+cp -a build/demo "$site/demo"
 # Served compressed: a .gz beside every file that shrinks (sounds and images already are).
 find "$site" -type f \( -name '*.js' -o -name '*.wasm' -o -name '*.json' -o -name '*.html' \
   -o -name '*.css' -o -name '*.ttf' -o -name '*.wav' -o -name '*.svg' \) -print0 |

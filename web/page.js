@@ -13,7 +13,6 @@
   const params = new URLSearchParams(location.search);
   const automation = params.has('automation');
   const bundleName = (params.get('bundle') || 'course').replace(/[^A-Za-z0-9_-]/g, '');
-  const bundleFolder = '/' + bundleName;
   const SOUND_RATE = 44100;  // the course's mixer and microphone rate
 
   const canvas = document.getElementById('course');
@@ -27,7 +26,9 @@
   const progressText = document.getElementById('progress-text');
 
   // What tests and the measurements read: the phase, and the audio graph's output node.
-  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0 };
+  // steps and lateFrames count animation frames: those run, and those the display showed
+  // without a step because the one before came late.
+  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0 };
   window.coursePage = status;
 
   let stage = { width: 1, height: 1 };
@@ -137,14 +138,15 @@
     const bodies = await inParallel(urls, 6, (url) => fetchBytes(url, progress, { cache: 'no-cache' }));
 
     await startModule(bodies[0], bodies[1]);
-    const FS = Module.FS;
-    const write = (name, bytes) => {
-      const path = bundleFolder + '/' + name;
-      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, bytes);
+    // The bundle's files go to the module by the names the manifest gives them.
+    const hand = (name, bytes) => {
+      const at = Module._malloc(Math.max(1, bytes.length));
+      Module.HEAPU8.set(bytes, at);
+      Module.ccall('course_add_file', null, ['string', 'number', 'number'], [name, at, bytes.length]);
+      Module._free(at);
     };
-    write('manifest.json', manifestBytes);
-    urls.slice(2).forEach((url, i) => write(url.slice(bundleName.length + 1), bodies[i + 2]));
+    hand('manifest.json', manifestBytes);
+    urls.slice(2).forEach((url, i) => hand(url.slice(bundleName.length + 1), bodies[i + 2]));
   }
 
   function startModule(script, wasm) {
@@ -225,7 +227,6 @@
     stream: null,
     nodes: null,
     pending: [],
-    broken: false,
     phase: 0,      // resampling position carried between blocks
     last: 0,
     watchPermission() {
@@ -247,12 +248,7 @@
       });
     },
     open() {
-      this.broken = false;
       const ctx = sound.context;
-      if (!ctx || !navigator.mediaDevices) {
-        this.fail('this page has no sound context or no media devices');
-        return;
-      }
       this.request().then((stream) => {
         if (this.stream) stream.getTracks().forEach((t) => t.stop());
         this.stream = stream;
@@ -268,7 +264,6 @@
       }, (e) => this.fail(e && e.message ? e.message : String(e)));
     },
     fail(why) {
-      this.broken = true;
       console.warn('no microphone (' + why + '): recordings will be empty');
     },
     // Samples at the context's rate become 44.1 kHz ones (linear interpolation).
@@ -362,9 +357,9 @@
     },
     sound,
     microphone: {
+      available: () => !!(sound.context && navigator.mediaDevices && navigator.mediaDevices.getUserMedia),
       open: () => microphone.open(),
       close: () => microphone.close(),
-      failed: () => microphone.broken,
       take: (into) => microphone.take(into),
     },
     textEntry(on, x, y, w, h) {
@@ -489,9 +484,13 @@
 
   // ---- running ------------------------------------------------------------------------------
 
-  function frame() {
+  let lastFrameAt = 0;
+  function frame(now) {
     if (!running) return;
     status.steps++;
+    const interval = 1000 / 60;
+    if (lastFrameAt) status.lateFrames += Math.max(0, Math.round((now - lastFrameAt) / interval) - 1);
+    lastFrameAt = now;
     if (!Module._course_step()) return;
     requestAnimationFrame(frame);
   }
@@ -537,7 +536,7 @@
       fail(e.message || String(e));
       return;
     }
-    if (!Module.ccall('course_load', 'number', ['string', 'number'], [bundleFolder, automation ? 1 : 0])) {
+    if (!Module._course_load(automation ? 1 : 0)) {
       fail(Module.UTF8ToString(Module._course_error()));
       return;
     }

@@ -1,8 +1,7 @@
 // Measures the browser version against a page that only creates the same WebGL canvas:
 //   node bench/web/measure.mjs [SECONDS]        (after scripts/build-web.sh; default 60)
 // Prints the module's and the bundle's sizes as served (compressed), the time from navigation
-// to the first drawn frame, the course frames that never reached the screen while a lesson's
-// narration plays, and the tab's peak memory (the renderer process's high-water mark).
+// to the first drawn frame, the animation frames dropped while a lesson's narration plays, and the tab's peak memory (the renderer process's high-water mark).
 import { copyFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { root, serve, launch, openCourse, tapClip, waitForClip } from '../../tests/web/harness.mjs';
@@ -79,14 +78,16 @@ try {
   await page.mouse.click(10, 10);
   await waitForClip(page, '/', (s) => s.frame === 203 && !s.playing);
   await tapClip(page, 'l1/lesson1');
-  const start = await page.evaluate(() => window.courseStats());
+  const sample = () => page.evaluate(() => ({ ...window.courseStats(), steps: window.coursePage.steps, late: window.coursePage.lateFrames }));
+  const start = await sample();
   await page.waitForTimeout(seconds * 1000);
-  const end = await page.evaluate(() => window.courseStats());
+  const end = await sample();
   const peak = await rendererPeak(browser);
   await browser.close();
   const ticks = end.ticks - start.ticks;
   console.log(`${seconds} s of narration: ${ticks} ticks (${(ticks / seconds).toFixed(2)} a second), ` +
-              `${end.drawn - start.drawn} pictures drawn, ${end.skipped - start.skipped} course frames never shown`);
+              `${end.drawn - start.drawn} pictures drawn; ${end.steps - start.steps} animation frames run, ` +
+              `${end.late - start.late} dropped (the display's frame passed without a step)`);
   console.log(`tab peak memory: course ${peak.toFixed(0)} MB (after the narration), first frame ${course.peak.toFixed(0)} MB, ` +
               `empty canvas ${empty.peak.toFixed(0)} MB (${(peak / empty.peak).toFixed(1)} x)`);
 } finally {

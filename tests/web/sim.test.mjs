@@ -30,7 +30,7 @@ after(async () => {
 
 // What the desktop's course-sim prints for a script, run where its files may land.
 function desktop(script) {
-  const bundle = script.bundle === 'demo' ? path.join(root, 'content/demo') : path.join(root, 'build/course');
+  const bundle = path.join(root, 'build', script.bundle);
   try {
     return execFileSync(courseSim, ['--course', bundle, script.file], { cwd: scratch, encoding: 'utf8' });
   } catch (e) {

@@ -2,7 +2,7 @@
 
 #include "render/png.h"
 
-namespace web {
+namespace platform::web {
 
 Automation::Automation(const engine::Library& library, const engine::LogicRegistry& registry)
     : library_(&library), simulator_(library, registry, out_) {
@@ -54,4 +54,4 @@ bool Automation::screenshot(engine::Engine& e, const std::string& file, std::str
     return render::writeOpaquePng(rgba, w, h, file, error);
 }
 
-}  // namespace web
+}  // namespace platform::web

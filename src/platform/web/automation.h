@@ -10,7 +10,7 @@
 #include "render/renderer.h"
 #include "sim.h"
 
-namespace web {
+namespace platform::web {
 
 class Automation {
 public:
@@ -33,4 +33,4 @@ private:
     int outputWidth_ = 1, outputHeight_ = 1;
 };
 
-}  // namespace web
+}  // namespace platform::web

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace web {
+namespace platform::web {
 
 namespace {
 
@@ -56,4 +56,4 @@ engine::KeyEvent keyEvent(std::string_view key, bool shift) {
     return e;
 }
 
-}  // namespace web
+}  // namespace platform::web

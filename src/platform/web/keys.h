@@ -5,10 +5,10 @@
 
 #include "engine/engine.h"
 
-namespace web {
+namespace platform::web {
 
 // `key` is the event's key value ("Enter", "ArrowLeft", "a", "’", ...); "BrowserBack" stands
 // for the browser's back navigation, which is the device's back key here.
 engine::KeyEvent keyEvent(std::string_view key, bool shift);
 
-}  // namespace web
+}  // namespace platform::web

@@ -1,27 +1,30 @@
-// The module's entry points, called by the page (web/page.js). The page fetches the bundle
-// into the module's file system, then calls course_load, course_start once the learner's first
-// tap unlocked sound, and course_step on every animation frame; its event handlers call the
-// rest. In automation mode (`?automation`) there is no loop: course_sim runs scripts.
+// The module's entry points, called by the page (web/page.js). The page hands over every file
+// of the bundle it fetched (course_add_file), then calls course_load, course_start once the
+// learner's first tap unlocked sound, and course_step on every animation frame; its event
+// handlers call the rest. In automation mode (`?automation`) there is no loop: course_sim runs
+// scripts on the virtual clock.
 #include <emscripten/html5.h>
 
-#include <iostream>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app.h"
 #include "automation.h"
 #include "bundle/bundle.h"
 #include "course/register.h"
-#include "runner.h"
 
 namespace {
 
+using platform::web::PageEvent;
+
 struct Page {
+    std::shared_ptr<bundle::MemoryReader> files = std::make_shared<bundle::MemoryReader>();
     std::unique_ptr<engine::Library> library;
     engine::LogicRegistry registry;
-    std::unique_ptr<web::Runner> runner;
-    std::unique_ptr<web::Automation> automation;
+    std::unique_ptr<platform::web::WebApp> app;
+    std::unique_ptr<platform::web::Automation> automation;
     std::string error;
     std::string answer;  // the last string handed to the page; lives until the next call
 };
@@ -56,15 +59,22 @@ const char* hand(std::string text) {
     return page().answer.c_str();
 }
 
+bool deliver(PageEvent event) { return page().app && page().app->deliver(std::move(event)); }
+
 }  // namespace
 
 extern "C" {
 
-// Loads the bundle from `folder` in the module's file system and sets up the engine on the
-// canvas. Returns 1, or 0 with the reason in course_error().
-EMSCRIPTEN_KEEPALIVE int course_load(const char* folder, int automation) {
+// One file of the bundle, by the name the manifest gives it.
+EMSCRIPTEN_KEEPALIVE void course_add_file(const char* name, const unsigned char* bytes, int length) {
+    page().files->add(name, bundle::Bytes(bytes, bytes + length));
+}
+
+// Loads the bundle handed over and sets up the engine on the canvas. Returns 1, or 0 with
+// the reason in course_error().
+EMSCRIPTEN_KEEPALIVE int course_load(int automation) {
     Page& p = page();
-    auto loaded = bundle::load(folder);
+    auto loaded = bundle::load(p.files);
     if (!loaded.library) {
         p.error = loaded.error;
         return 0;
@@ -72,8 +82,8 @@ EMSCRIPTEN_KEEPALIVE int course_load(const char* folder, int automation) {
     p.library = std::move(loaded.library);
     course::registerAll(p.registry);
     if (!createContext(p.error)) return 0;
-    if (automation) p.automation = std::make_unique<web::Automation>(*p.library, p.registry);
-    else p.runner = std::make_unique<web::Runner>(*p.library, p.registry);
+    if (automation) p.automation = std::make_unique<platform::web::Automation>(*p.library, p.registry);
+    else p.app = std::make_unique<platform::web::WebApp>(*p.library, p.registry);
     return 1;
 }
 
@@ -81,48 +91,32 @@ EMSCRIPTEN_KEEPALIVE const char* course_error() { return page().error.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE int course_start() {
     Page& p = page();
-    const bool ok = p.automation ? p.automation->start(p.error) : p.runner && p.runner->start(p.error);
+    const bool ok = p.automation ? p.automation->start(p.error) : p.app && p.app->start(p.error);
     if (!ok && p.error.empty()) p.error = "the course was not loaded";
     return ok ? 1 : 0;
 }
 
 // One animation frame; 0 once the course has ended.
-EMSCRIPTEN_KEEPALIVE int course_step() {
-    Page& p = page();
-    if (!p.runner) return 0;
-    return p.runner->step() ? 1 : 0;
-}
-
-// For measurements: {"ticks", "drawn", "skipped"} of the running course.
-EMSCRIPTEN_KEEPALIVE const char* course_stats() {
-    Page& p = page();
-    if (!p.runner) return hand("{}");
-    nlohmann::ordered_json j{{"ticks", p.runner->engine().ticks()},
-                             {"drawn", p.runner->framesDrawn()},
-                             {"skipped", p.runner->framesSkipped()}};
-    return hand(j.dump());
-}
+EMSCRIPTEN_KEEPALIVE int course_step() { return page().app && page().app->step() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy) {
-    if (page().runner) page().runner->pointer(web::PointerPhase(phase), fx, fy);
+    deliver({.kind = PageEvent::Kind::Pointer, .phase = platform::web::PointerPhase(phase), .fx = fx, .fy = fy});
 }
 
 // Returns 1 when the logic cancelled the key's default action.
 EMSCRIPTEN_KEEPALIVE int course_key(const char* key, int shift) {
-    return page().runner && page().runner->key(key, shift != 0) ? 1 : 0;
+    return deliver({.kind = PageEvent::Kind::Key, .text = key, .flag = shift != 0}) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void course_text(const char* utf8) {
-    if (page().runner) page().runner->text(utf8);
-}
+EMSCRIPTEN_KEEPALIVE void course_text(const char* utf8) { deliver({.kind = PageEvent::Kind::Text, .text = utf8}); }
 
 EMSCRIPTEN_KEEPALIVE void course_active(int active) {
-    if (page().runner) page().runner->setActive(active != 0);
+    deliver({.kind = PageEvent::Kind::Active, .flag = active != 0});
 }
 
 EMSCRIPTEN_KEEPALIVE void course_resize(int pixelWidth, int pixelHeight) {
     Page& p = page();
-    if (p.runner) p.runner->resize(pixelWidth, pixelHeight);
+    if (p.app) p.app->resize(pixelWidth, pixelHeight);
     if (p.automation) p.automation->resize(pixelWidth, pixelHeight);
 }
 
@@ -136,7 +130,7 @@ EMSCRIPTEN_KEEPALIVE const char* course_sim(const char* script) {
 // "playing", "visible", "bounds" (stage units), "text" (a field's)}.
 EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
     Page& p = page();
-    engine::Engine* e = p.runner ? &p.runner->engine() : p.automation ? &p.automation->engine() : nullptr;
+    engine::Engine* e = p.app ? &p.app->engine() : p.automation ? &p.automation->engine() : nullptr;
     nlohmann::ordered_json j;
     j["path"] = path;
     engine::Clip* clip = e ? e->find(path) : nullptr;
@@ -151,5 +145,12 @@ EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
         if (const auto* field = clip->textField()) j["text"] = field->text();
     }
     return hand(j.dump());
+}
+
+// For measurements: {"ticks", "drawn"} of the running course.
+EMSCRIPTEN_KEEPALIVE const char* course_stats() {
+    Page& p = page();
+    if (!p.app) return hand("{}");
+    return hand(nlohmann::ordered_json{{"ticks", p.app->engine().ticks()}, {"drawn", p.app->framesDrawn()}}.dump());
 }
 }

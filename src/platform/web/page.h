@@ -19,10 +19,11 @@ void course_page_sound_queue(const float* interleaved, int frames);
 // Frames queued that the listener has not heard yet (what is still ahead of the speaker).
 double course_page_sound_ahead();
 
-// Microphone in: mono samples at 44.1 kHz.
+// Microphone in: mono samples at 44.1 kHz. Available: the page can ask for a capture stream
+// at all (a secure page with media devices and a sound context).
+int course_page_microphone_available();
 void course_page_microphone_open();
 void course_page_microphone_close();
-int course_page_microphone_failed();
 int course_page_microphone_take(float* samples, int max);
 
 // Text entry and the pointer's look. The field's rectangle is given as fractions of the stage.

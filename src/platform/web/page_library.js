@@ -12,9 +12,9 @@ mergeInto(LibraryManager.library, {
     Module.coursePage.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2), frames);
   },
   course_page_sound_ahead: function () { return Module.coursePage.sound.ahead(); },
+  course_page_microphone_available: function () { return Module.coursePage.microphone.available() ? 1 : 0; },
   course_page_microphone_open: function () { Module.coursePage.microphone.open(); },
   course_page_microphone_close: function () { Module.coursePage.microphone.close(); },
-  course_page_microphone_failed: function () { return Module.coursePage.microphone.failed() ? 1 : 0; },
   course_page_microphone_take: function (samples, max) {
     return Module.coursePage.microphone.take(HEAPF32.subarray(samples >> 2, (samples >> 2) + max));
   },

@@ -1,0 +1,129 @@
+#include "app.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "keys.h"
+#include "page.h"
+
+namespace platform::web {
+
+namespace {
+// Sound queued ahead of the listener before the next tick: an animation frame is 17 ms and a
+// busy tab misses a few, so twice the desktop's lead.
+constexpr int kLeadFrames = 4096;
+}  // namespace
+
+WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& registry)
+    : library_(&library), runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames}) {
+    runner_.setClock(clock_);
+    runner_.setMicrophone(&microphone_);
+    runner_.setEvents(this);
+    runner_.setNotices([](const std::string& notice) { std::cerr << notice << '\n'; });
+}
+
+bool WebApp::start(std::string& error) {
+    if (!renderer_.init(*library_, error)) return false;
+    started_ = true;
+    renderer_.setOutputSize(outputWidth_, outputHeight_);
+    if (course_page_sound_ready()) runner_.setSoundSink(&sound_);
+    else std::cerr << "no sound output: the course runs silent, paced by the clock\n";
+    runner_.start();
+    drawIfChanged();
+    syncTextEntryAndCursor();
+    return true;
+}
+
+bool WebApp::step() {
+    if (runner_.leaving()) return false;
+    runner_.step();
+    syncTextEntryAndCursor();
+    drawIfChanged();
+    return !runner_.leaving();
+}
+
+void WebApp::drawIfChanged() {
+    if (!dirty_ && runner_.shownRevision() == drawnRevision_) return;
+    renderer_.draw(runner_.shown());
+    drawnRevision_ = runner_.shownRevision();
+    dirty_ = false;
+    ++framesDrawn_;
+}
+
+void WebApp::resize(int pixelWidth, int pixelHeight) {
+    outputWidth_ = std::max(1, pixelWidth);
+    outputHeight_ = std::max(1, pixelHeight);
+    if (!started_) return;
+    renderer_.setOutputSize(outputWidth_, outputHeight_);
+    // At once, so a resize or rotation never shows a stretched old frame.
+    dirty_ = true;
+    drawIfChanged();
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+bool WebApp::deliver(PageEvent event) {
+    if (!started_ || runner_.leaving()) return false;
+    keyCancelled_ = false;
+    events_.push_back(std::move(event));
+    dispatch(runner_.engine());
+    syncTextEntryAndCursor();
+    return keyCancelled_;
+}
+
+void WebApp::dispatch(engine::Engine& engine) {
+    while (!events_.empty() && !runner_.leaving()) {
+        PageEvent e = std::move(events_.front());
+        events_.pop_front();
+        handle(engine, e);
+    }
+}
+
+void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
+    switch (e.kind) {
+        case PageEvent::Kind::Pointer:
+            // Exact fit from the top-left: the canvas is the stage, stretched on each axis alone.
+            engine.pointerMove({e.fx * float(library_->width), e.fy * float(library_->height)});
+            if (e.phase == PointerPhase::Down) engine.pointerDown();
+            if (e.phase == PointerPhase::Up) engine.pointerUp();
+            break;
+        case PageEvent::Kind::Key: {
+            const engine::KeyEvent key = keyEvent(e.text, e.flag);
+            keyCancelled_ = engine.keyDown(key);
+            // The device's back key leaves unless the logic cancels it, as on a phone.
+            if (!keyCancelled_ && key.key == engine::Key::Back) services_.leave(0);
+            break;
+        }
+        case PageEvent::Kind::Text:
+            if (!e.text.empty()) engine.textInput(e.text);
+            break;
+        case PageEvent::Kind::Active:
+            if (e.flag == active_) break;
+            active_ = e.flag;
+            if (active_) engine.activate();
+            else engine.deactivate();
+            break;
+    }
+}
+
+void WebApp::syncTextEntryAndCursor() {
+    engine::Engine& engine = runner_.engine();
+    if (engine::Cursor c = engine.cursor(); c != cursor_) {
+        cursor_ = c;
+        course_page_cursor(int(c));
+    }
+    engine::Clip* focus = engine.focused();
+    const bool typing = focus && focus->textField() && focus->textField()->editable();
+    if (typing == textEntry_) return;
+    textEntry_ = typing;
+    if (!typing) {
+        course_page_text_entry(0, 0, 0, 0, 0);
+        return;
+    }
+    // The hidden input lies over the field, so the on-screen keyboard keeps it in view.
+    const engine::Rect r = engine.bounds(*focus);
+    const float w = float(library_->width), h = float(library_->height);
+    course_page_text_entry(1, r.x / w, r.y / h, r.w / w, r.h / h);
+}
+
+}  // namespace platform::web

@@ -1,0 +1,76 @@
+// The course in a browser tab: the runner with the page's clock, sound and microphone, the
+// renderer on the page's WebGL 1 canvas, and the page's input as its event source.
+//
+// The page steps it once per animation frame. Input is queued as it arrives and handed to the
+// engine at once, inside the page's event handler, so that what must happen within a user
+// gesture (full screen, the on-screen keyboard, a new tab) still does; a step finds the queue
+// empty.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "devices.h"
+#include "engine/engine.h"
+#include "platform/event_source.h"
+#include "platform/runner.h"
+#include "render/renderer.h"
+#include "services.h"
+
+namespace platform::web {
+
+enum class PointerPhase { Move = 0, Down = 1, Up = 2 };
+
+struct PageEvent {
+    enum class Kind { Pointer, Key, Text, Active } kind;
+    PointerPhase phase = PointerPhase::Move;
+    float fx = 0, fy = 0;  // stage fractions (0..1 of the canvas) from the top-left
+    std::string text;      // the key's value, or the text typed
+    bool flag = false;     // shift held, or the page shown
+};
+
+class WebApp : public EventSource {
+public:
+    WebApp(const engine::Library& library, const engine::LogicRegistry& registry);
+
+    // Compiles the renderer on the current WebGL context and shows the root clip's first
+    // frame; with the page's sound running, its clock paces the ticks. False with a message.
+    bool start(std::string& error);
+    // One animation frame: due ticks, the microphone, drawing. False once the logic left.
+    bool step();
+    // Hands one event to the engine now; for a key, true when the logic cancelled its default.
+    bool deliver(PageEvent event);
+    void resize(int pixelWidth, int pixelHeight);
+
+    void dispatch(engine::Engine& engine) override;
+
+    engine::Engine& engine() { return runner_.engine(); }
+    Runner& runner() { return runner_; }
+    int64_t framesDrawn() const { return framesDrawn_; }
+
+private:
+    void handle(engine::Engine& engine, const PageEvent& e);
+    void syncTextEntryAndCursor();
+    void drawIfChanged();
+
+    const engine::Library* library_;
+    WebServices services_;
+    Runner runner_;
+    PageClock clock_;
+    PageSound sound_;
+    PageMicrophone microphone_;
+    render::Renderer renderer_;
+    bool started_ = false;
+    int outputWidth_ = 1, outputHeight_ = 1;
+
+    std::deque<PageEvent> events_;
+    bool keyCancelled_ = false;
+    bool active_ = true;
+    uint64_t drawnRevision_ = 0;
+    bool dirty_ = true;
+    int64_t framesDrawn_ = 0;
+    bool textEntry_ = false;
+    engine::Cursor cursor_ = engine::Cursor::Arrow;
+};
+
+}  // namespace platform::web
