@@ -333,7 +333,7 @@
     wantAwake = false;
     if (wakeLock) wakeLock.release().catch(() => {});
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    canvas.hidden = true;
+    canvas.style.display = 'none';
     show('ended');
   }
 

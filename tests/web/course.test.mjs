@@ -92,6 +92,29 @@ describe('the conversation on the real clock', () => {
     }
     assert.deepEqual(course.problems, []);
   });
+
+  it('opens the website in a new tab that cannot reach back to the course', async () => {
+    await course.context.route('https://example.org/**', (route) => route.fulfill({ body: 'the website' }));
+    const opened = course.context.waitForEvent('page');
+    await tapClip(course.page, 'website');
+    const tab = await opened;
+    await tab.waitForLoadState();
+    assert.equal(tab.url(), 'https://example.org/course');
+    assert.equal(await tab.evaluate(() => window.opener), null);
+    await tab.close();
+    assert.equal(await course.page.evaluate(() => window.coursePage.phase), 'running');
+  });
+
+  it('ends the run on the exit control and says the tab may be closed', async () => {
+    await tapClip(course.page, 'exitb');
+    await course.page.waitForFunction(() => window.coursePage.phase === 'ended');
+    assert.equal(await course.page.isVisible('#ended'), true);
+    assert.equal(await course.page.textContent('#ended'), '\n  You can close this tab now\n');
+    assert.equal(await course.page.isVisible('#course'), false);
+    const steps = await course.page.evaluate(() => window.coursePage.steps);
+    await course.page.waitForTimeout(300);
+    assert.equal(await course.page.evaluate(() => window.coursePage.steps), steps, 'no more steps');
+  });
 });
 
 describe('the quiz typed through the hidden input', () => {
