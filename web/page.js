@@ -438,6 +438,7 @@
 
   // ---- keys, text, back, visibility ---------------------------------------------------------
 
+  const EDITING_KEYS = new Set(['Backspace', 'Delete', 'Enter', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End']);
   const key = (name, shift) => Module.ccall('course_key', 'number', ['string', 'number'], [name, shift ? 1 : 0]) === 1;
   const text = (utf8) => Module.ccall('course_text', null, ['string'], [utf8]);
 
@@ -446,7 +447,7 @@
       if (e.isComposing || e.keyCode === 229 || e.ctrlKey || e.metaKey || e.altKey) return;
       const cancelled = key(e.key, e.shiftKey);
       // Editing keys act through the engine alone; characters still arrive as text input.
-      const editing = e.key.length > 1 && document.activeElement === typing;
+      const editing = EDITING_KEYS.has(e.key) && document.activeElement === typing;
       if (cancelled || editing || e.key === 'Tab') e.preventDefault();
     });
     // What the on-screen keyboard or a paste types, exactly as typed (’ stays ’).
@@ -508,6 +509,7 @@
   }
 
   function waitForTap() {
+    status.readyAt = performance.now();
     show('start');
     screens.start.addEventListener('pointerup', function tap() {
       screens.start.removeEventListener('pointerup', tap);

@@ -52,10 +52,10 @@ async function firstFrame(url, query, tap) {
     await page.mouse.click(10, 10);
   }
   await page.waitForFunction(() => window.coursePage && window.coursePage.firstFrameAt !== null, null, { timeout: 60000 });
-  const at = await page.evaluate(() => window.coursePage.firstFrameAt);
+  const { at, ready } = await page.evaluate(() => ({ at: window.coursePage.firstFrameAt, ready: window.coursePage.readyAt }));
   const peak = await rendererPeak(browser);
   await browser.close();
-  return { at, peak };
+  return { at, ready, peak };
 }
 
 const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
@@ -69,8 +69,8 @@ try {
 
   const empty = await firstFrame(server.url, 'empty-canvas.html', false);
   const course = await firstFrame(server.url, '', true);
-  console.log(`navigation to first frame: course ${course.at.toFixed(0)} ms, empty canvas ${empty.at.toFixed(0)} ms ` +
-              `(${(course.at / empty.at).toFixed(1)} x)`);
+  console.log(`navigation to first frame: course ${course.at.toFixed(0)} ms (start screen after ${course.ready.toFixed(0)} ms, ` +
+              `then the tap), empty canvas ${empty.at.toFixed(0)} ms (${(course.at / empty.at).toFixed(1)} x)`);
 
   // A lesson's narration for `seconds` on the real clock.
   const browser = await launch();
