@@ -46,6 +46,26 @@ describe('loading and the start tap', () => {
     await context.close();
   });
 
+  it('enters full screen on the tap and keeps the screen awake while the course runs', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    // A wake lock that records what it is asked: headless Chromium grants none of its own.
+    await context.addInitScript(() => {
+      window.wakeRequests = [];
+      Object.defineProperty(navigator, 'wakeLock', {
+        value: { request: (type) => { window.wakeRequests.push(type); return Promise.resolve({ addEventListener() {}, release: () => Promise.resolve() }); } },
+      });
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.coursePage && window.coursePage.phase === 'start', null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    await page.mouse.click(10, 10);
+    await page.waitForFunction(() => window.coursePage.phase === 'running');
+    assert.equal(await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.tagName), 'HTML');
+    assert.deepEqual(await page.evaluate(() => window.wakeRequests), ['screen']);
+    await context.close();
+  });
+
   it('names the file at fault when the bundle cannot be fetched', async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
