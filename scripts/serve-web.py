@@ -5,17 +5,15 @@
 
 Files with a .gz beside them are sent compressed to browsers that accept it, with their decoded
 size in X-Decoded-Length (the page's progress bar counts decoded bytes). Every answer carries
-an ETag of the file's content and asks the browser to revalidate, so an unchanged course loads
-from the browser's cache after one small request a file. --lan listens on every interface so a
+an ETag (the file's size and time) and asks the browser to revalidate, so an unchanged course
+loads from the browser's cache after one small request a file. --lan listens on every interface so a
 phone on the same network can open the printed address.
 """
 import argparse
-import hashlib
 import http.server
 import os
 import socket
 import sys
-import threading
 
 TYPES = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -28,8 +26,6 @@ TYPES = {
 class Site:
     def __init__(self, root):
         self.root = os.path.realpath(root)
-        self.tags = {}
-        self.lock = threading.Lock()
 
     def resolve(self, url_path):
         """The file for a request path, or None when it is missing or lies outside the site."""
@@ -41,22 +37,20 @@ class Site:
             return None
         return full
 
-    def etag(self, full):
+    @staticmethod
+    def etag(full):
+        # Size and modification time, as common servers do: cheap, and changed by every build
+        # that changes the file.
         stat = os.stat(full)
-        key = (full, stat.st_mtime_ns, stat.st_size)
-        with self.lock:
-            if key not in self.tags:
-                digest = hashlib.sha256()
-                with open(full, 'rb') as f:
-                    for block in iter(lambda: f.read(1 << 20), b''):
-                        digest.update(block)
-                self.tags[key] = '"' + digest.hexdigest()[:32] + '"'
-            return self.tags[key]
+        return '"%x-%x"' % (stat.st_size, stat.st_mtime_ns)
 
 
 def handler_for(site):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = 'HTTP/1.1'
+        # Headers and body go out as separate writes; without this, each answer on a kept-alive
+        # connection waits for the browser's delayed acknowledgement.
+        disable_nagle_algorithm = True
 
         def do_HEAD(self):
             self.answer(send_body=False)
