@@ -16,8 +16,8 @@ after(async () => {
 });
 
 // A page tapped past its start screen and waited on until the opening has come to rest.
-async function mainScreen() {
-  const course = await openCourse(browser, server.url);
+async function mainScreen(options) {
+  const course = await openCourse(browser, server.url, options);
   await course.page.mouse.click(200, 200);
   await course.page.waitForFunction(() => window.coursePage.phase === 'running');
   await waitForClip(course.page, '/', (s) => s.frame === 203 && !s.playing);
@@ -139,7 +139,8 @@ describe('the conversation on the real clock', () => {
 
 describe('the quiz typed through the hidden input', () => {
   it('takes the typographic apostrophe as typed, and marks the answer', async () => {
-    const { page, context } = await mainScreen();
+    // A phone held sideways: touches, a screen of another shape than the stage, twice as dense.
+    const { page, context } = await mainScreen({ viewport: { width: 800, height: 400 }, scale: 2, touch: true });
     const pages = 'quizehome/levelqiz/';
     await tapClip(page, 'quizee');
     await waitForClip(page, 'quizehome', (s) => s.frame === 15 && !s.playing);

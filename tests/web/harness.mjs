@@ -51,9 +51,12 @@ export async function launch() {
 }
 
 // A page of the course, loaded to its start screen (or, in automation mode, ready for scripts).
-export async function openCourse(browser, url, { query = '', viewport = { width: 1280, height: 720 }, scale = 1 } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: scale, permissions: ['microphone'] });
+// With `touch`, taps are touches, as on a phone.
+const touchPages = new WeakSet();
+export async function openCourse(browser, url, { query = '', viewport = { width: 1280, height: 720 }, scale = 1, touch = false } = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, permissions: ['microphone'] });
   const page = await context.newPage();
+  if (touch) touchPages.add(page);
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.goto(url + query);
@@ -78,7 +81,8 @@ export async function tapClip(page, clip) {
       y: box.top + (b.y + b.h / 2) / stage.height * box.height,
     };
   }, state.bounds);
-  await page.mouse.click(at.x, at.y);
+  if (touchPages.has(page)) await page.touchscreen.tap(at.x, at.y);
+  else await page.mouse.click(at.x, at.y);
 }
 
 // Waits until a clip's state passes `test`, polling on the page's real clock.
