@@ -146,7 +146,10 @@
       Module._free(at);
     };
     hand('manifest.json', manifestBytes);
-    urls.slice(2).forEach((url, i) => hand(url.slice(bundleName.length + 1), bodies[i + 2]));
+    urls.slice(2).forEach((url, i) => {
+      hand(url.slice(bundleName.length + 1), bodies[i + 2]);
+      bodies[i + 2] = null;  // the module holds its own copy now
+    });
   }
 
   function startModule(script, wasm) {
