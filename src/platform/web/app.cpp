@@ -1,7 +1,6 @@
 #include "app.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "keys.h"
 #include "page.h"
@@ -19,7 +18,12 @@ WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& regi
     runner_.setClock(clock_);
     runner_.setMicrophone(&microphone_);
     runner_.setEvents(this);
-    runner_.setNotices([](const std::string& notice) { std::cerr << notice << '\n'; });
+}
+
+void WebApp::setNotices(std::function<void(const std::string&)> notice) {
+    notice_ = std::move(notice);
+    services_.setNotices(notice_);
+    runner_.setNotices(notice_);
 }
 
 bool WebApp::start(std::string& error) {
@@ -27,7 +31,7 @@ bool WebApp::start(std::string& error) {
     started_ = true;
     renderer_.setOutputSize(outputWidth_, outputHeight_);
     if (course_page_sound_ready()) runner_.setSoundSink(&sound_);
-    else std::cerr << "no sound output: the course runs silent, paced by the clock\n";
+    else notice_("no sound output: the course runs silent, paced by the clock");
     runner_.start();
     drawIfChanged();
     syncTextEntryAndCursor();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "devices.h"
@@ -43,6 +44,8 @@ public:
     void resize(int pixelWidth, int pixelHeight);
 
     void dispatch(engine::Engine& engine) override;
+    // Where the course's notices go (no sound, no microphone, a refused address).
+    void setNotices(std::function<void(const std::string&)> notice);
 
     engine::Engine& engine() { return runner_.engine(); }
     Runner& runner() { return runner_; }
@@ -54,6 +57,7 @@ private:
     void drawIfChanged();
 
     const engine::Library* library_;
+    std::function<void(const std::string&)> notice_ = [](const std::string&) {};
     WebServices services_;
     Runner runner_;
     PageClock clock_;

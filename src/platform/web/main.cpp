@@ -5,6 +5,7 @@
 // scripts on the virtual clock.
 #include <emscripten/html5.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,8 @@ EMSCRIPTEN_KEEPALIVE int course_load(int automation) {
     if (!createContext(p.error)) return 0;
     if (automation) p.automation = std::make_unique<platform::web::Automation>(*p.library, p.registry);
     else p.app = std::make_unique<platform::web::WebApp>(*p.library, p.registry);
+    // The browser's console is where a page's notices go.
+    if (p.app) p.app->setNotices([](const std::string& text) { std::cerr << "course: " << text << '\n'; });
     return 1;
 }
 

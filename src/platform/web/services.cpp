@@ -1,7 +1,5 @@
 #include "services.h"
 
-#include <iostream>
-
 #include "page.h"
 #include "platform/sdl/web_address.h"
 
@@ -25,11 +23,11 @@ void WebServices::leave(int code) {
 }
 
 void WebServices::openUrl(const std::string& url) {
+    Services::openUrl(url);
     if (!isWebAddress(url)) {
-        std::cerr << "web address '" << url << "' refused: only http:// and https:// addresses are opened\n";
+        notice_("web address '" + url + "' refused: only http:// and https:// addresses are opened");
         return;
     }
-    Services::openUrl(url);
     course_page_open_url(url.c_str());
 }
 
