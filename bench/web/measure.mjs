@@ -73,6 +73,16 @@ try {
               `then the tap), empty canvas ${empty.at.toFixed(0)} ms (${(course.at / empty.at).toFixed(1)} x)`);
 
   // A lesson's narration for `seconds` on the real clock.
+  // The baseline: the empty canvas page's animation frames over the same time.
+  const idleBrowser = await launch();
+  const idle = await idleBrowser.newPage({ viewport: { width: 1280, height: 720 } });
+  await idle.goto(server.url + 'empty-canvas.html');
+  const idleAt = () => idle.evaluate(() => ({ steps: window.coursePage.steps, late: window.coursePage.lateFrames }));
+  const idleStart = await idleAt();
+  await idle.waitForTimeout(seconds * 1000);
+  const idleEnd = await idleAt();
+  await idleBrowser.close();
+
   const browser = await launch();
   const { page } = await openCourse(browser, server.url);
   await page.mouse.click(10, 10);
@@ -87,7 +97,8 @@ try {
   const ticks = end.ticks - start.ticks;
   console.log(`${seconds} s of narration: ${ticks} ticks (${(ticks / seconds).toFixed(2)} a second), ` +
               `${end.drawn - start.drawn} pictures drawn; ${end.steps - start.steps} animation frames run, ` +
-              `${end.late - start.late} dropped (the display's frame passed without a step)`);
+              `${end.late - start.late} dropped (the display's frame passed without a step); ` +
+              `empty canvas: ${idleEnd.steps - idleStart.steps} run, ${idleEnd.late - idleStart.late} dropped`);
   console.log(`tab peak memory: course ${peak.toFixed(0)} MB (after the narration), first frame ${course.peak.toFixed(0)} MB, ` +
               `empty canvas ${empty.peak.toFixed(0)} MB (${(peak / empty.peak).toFixed(1)} x)`);
 } finally {
