@@ -24,6 +24,7 @@ void WebApp::setNotices(std::function<void(const std::string&)> notice) {
     notice_ = std::move(notice);
     services_.setNotices(notice_);
     runner_.setNotices(notice_);
+    renderer_.setNotices(notice_);
 }
 
 bool WebApp::start(std::string& error) {
