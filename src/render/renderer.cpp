@@ -10,6 +10,13 @@
 #include "tessellate.h"
 #include "text.h"
 
+// A build without threads (the browser module) decodes each atlas when a frame first needs it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kDecodePolicy = std::launch::deferred;
+#else
+constexpr std::launch kDecodePolicy = std::launch::async;
+#endif
+
 namespace render {
 
 namespace {
@@ -210,7 +217,7 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
             error = "atlas " + a.file + ": no pixels were handed to the renderer";
             return false;
         }
-        decoding.push_back(std::async(std::launch::async, [pixels = a.pixels] { return pixels->decode(); }));
+        decoding.push_back(std::async(kDecodePolicy, [pixels = a.pixels] { return pixels->decode(); }));
     }
     usable.assign(atlases.size(), 0);
     return true;
