@@ -11,6 +11,10 @@ file(COPY ${COURSE_NLOHMANN_DIR}/nlohmann DESTINATION ${web_includes})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_includes})
 
+# The decoders' libraries come from build/web-codecs (scripts/build-web-codecs.sh), found
+# through pkg-config there (src/bundle/CMakeLists.txt).
+find_package(PkgConfig REQUIRED)
+
 # WebGL 1 stands in for GLES2: emscripten's own headers and library.
 add_library(PkgConfig::GLESV2 INTERFACE IMPORTED)
 

@@ -13,6 +13,9 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 ninja_jobs=${COURSE_BUILD_JOBS:-$(nproc)}
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja >/dev/null
 ninja -C build -j "$ninja_jobs" course_bundle demo_bundle
+# The decoders' libraries (libpng, libvorbis, FreeType, HarfBuzz and what they need), built once
+# with em++ from Debian's source packages into build/web-codecs.
+scripts/build-web-codecs.sh build/web-codecs
 if [ ! -f build/web/build.ninja ]; then
   emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
