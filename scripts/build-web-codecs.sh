@@ -51,7 +51,9 @@ autotools_build "$(src libogg)"
    --prefix="$prefix" --with-ogg="$prefix" >/dev/null &&
    emmake make -j "$jobs" -C lib >/dev/null && make -C lib install >/dev/null &&
    make -C include install >/dev/null && make install-pkgconfigDATA >/dev/null)
-cmake_build "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# FreeType uses the zlib built above, rather than a copy of its own that would clash with it.
+cmake_build "$(src freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+  -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cmake_build "$(src harfbuzz)" -DHB_HAVE_FREETYPE=OFF -DHB_BUILD_SUBSET=OFF
 touch "$prefix/.complete"

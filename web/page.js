@@ -59,6 +59,7 @@
     }
     for (const group of ['fonts', 'sounds'])
       for (const entry of Object.values(manifest[group] || {})) files.push(entry.file);
+    if (manifest.icon) files.push(manifest.icon);  // the loader decodes it with the rest
     return [...new Set(files)];
   }
 

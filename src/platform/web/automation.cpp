@@ -6,8 +6,8 @@ namespace platform::web {
 
 Automation::Automation(const engine::Library& library, const engine::LogicRegistry& registry)
     : library_(&library), simulator_(library, registry, out_) {
-    simulator_.setScreenshot([this](engine::Engine& e, const std::string& file, std::string& error) {
-        return screenshot(e, file, error);
+    simulator_.setScreenshot([this](engine::Engine& e, const std::string& file, int w, int h, std::string& error) {
+        return screenshot(e, file, w, h, error);
     });
 }
 
@@ -38,10 +38,13 @@ void Automation::show() {
     renderer_.draw(engine().displayList());
 }
 
-bool Automation::screenshot(engine::Engine& e, const std::string& file, std::string& error) {
-    // At the design size, as the desktop's screenshots are; the canvas is at least that big
-    // in automation mode (the page sees to it).
-    const int w = library_->width, h = library_->height;
+bool Automation::screenshot(engine::Engine& e, const std::string& file, int w, int h, std::string& error) {
+    // At the size asked, or the design size, as the desktop's screenshots are; the canvas must
+    // be at least that big (in automation mode the page makes it the design size).
+    if (w <= 0 || h <= 0) {
+        w = library_->width;
+        h = library_->height;
+    }
     if (outputWidth_ < w || outputHeight_ < h) {
         error = "screenshot: the canvas is " + std::to_string(outputWidth_) + " x " + std::to_string(outputHeight_) +
                 ", smaller than the stage";

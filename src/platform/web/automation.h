@@ -22,7 +22,7 @@ public:
     engine::Engine& engine() { return simulator_.host().engine(); }
 
 private:
-    bool screenshot(engine::Engine& engine, const std::string& file, std::string& error);
+    bool screenshot(engine::Engine& engine, const std::string& file, int width, int height, std::string& error);
     void show();
 
     const engine::Library* library_;
