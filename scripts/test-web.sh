@@ -11,4 +11,4 @@ if ! command -v npm >/dev/null; then
 fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 scripts/build-web.sh
-node --test --test-concurrency=1 --test-reporter=spec tests/web/
+node --test --test-concurrency=1 tests/web/
