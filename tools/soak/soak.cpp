@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
     course::registerAll(registry);
     std::ostringstream answers;
     sim::Simulator simulator(*loaded.library, registry, answers);
+    simulator.host().keepAudio(false);  // the soak never writes the sound out: keeping it would grow without end
     Soak soak(simulator, answers, seed);
     std::ofstream trace;
     if (!tracePath.empty()) {
