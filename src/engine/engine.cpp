@@ -93,18 +93,21 @@ void Engine::afterEvent() {
     --depth_;
 }
 
+std::vector<std::string> Engine::pathNames(std::string_view path) {
+    std::vector<std::string> names;
+    forEachPathName(path, [&](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+    });
+    return names;
+}
+
 Clip* Engine::find(std::string_view path) const {
     Clip* c = root_.get();
-    size_t i = 0;
-    while (c && i < path.size()) {
-        size_t j = path.find_first_of("/>", i);
-        if (j == std::string_view::npos) j = path.size();
-        std::string_view part = path.substr(i, j - i);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-        if (!part.empty()) c = c->child(part);
-        i = j + 1;
-    }
+    forEachPathName(path, [&](std::string_view name) {
+        c = c->child(name);
+        return c != nullptr;
+    });
     return c;
 }
 

@@ -55,6 +55,23 @@ public:
     Clip* root() const { return root_.get(); }
     // A path from the root: "/" or "" is the root; names separated by '/' or '>'.
     Clip* find(std::string_view path) const;
+    // The names of such a path, each trimmed of spaces, empty ones left out: "a > b/c" and
+    // "/a/b/c" give the same names. forEachPathName hands them over without copying; it stops
+    // when `fn` returns false.
+    static std::vector<std::string> pathNames(std::string_view path);
+    template <class Fn>
+    static void forEachPathName(std::string_view path, Fn&& fn) {
+        size_t i = 0;
+        while (i < path.size()) {
+            size_t j = path.find_first_of("/>", i);
+            if (j == std::string_view::npos) j = path.size();
+            std::string_view part = path.substr(i, j - i);
+            while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+            while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+            if (!part.empty() && !fn(part)) return;
+            i = j + 1;
+        }
+    }
 
     // Pointer, in design coordinates.
     void pointerMove(Point p);

@@ -30,17 +30,8 @@ std::string keyName(const KeyEvent& e) {
 
 // "a > b/c" and "/a/b/c" name the same clip; both become "a/b/c".
 std::string normalPath(std::string_view path) {
-    std::string out, part;
-    auto flush = [&] {
-        size_t a = part.find_first_not_of(' '), b = part.find_last_not_of(' ');
-        if (a != std::string::npos) out += (out.empty() ? "" : "/") + part.substr(a, b - a + 1);
-        part.clear();
-    };
-    for (char c : path) {
-        if (c == '/' || c == '>') flush();
-        else part += c;
-    }
-    flush();
+    std::string out;
+    for (const auto& name : Engine::pathNames(path)) out += (out.empty() ? "" : "/") + name;
     return out;
 }
 

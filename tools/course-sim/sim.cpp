@@ -95,22 +95,6 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> names;
-    std::string current;
-    auto flush = [&] {
-        size_t a = current.find_first_not_of(' '), b = current.find_last_not_of(' ');
-        if (a != std::string::npos) names.push_back(current.substr(a, b - a + 1));
-        current.clear();
-    };
-    for (char c : path) {
-        if (c == '/' || c == '>') flush();
-        else current += c;
-    }
-    flush();
-    return names;
-}
-
 Simulator::Simulator(const engine::Library& library, const engine::LogicRegistry& registry, std::ostream& out)
     : host_(library, registry), out_(out) {
     host_.keepAudio(true);  // for `audio`; a run that never asks for it can stop keeping it
@@ -272,9 +256,9 @@ engine::Clip& Simulator::clipAt(const std::string& path) {
 
 json Simulator::state(const std::string& path) {
     engine::Clip* c = host_.engine().root();
-    for (const auto& name : splitPath(path)) c = c ? c->child(name) : nullptr;
+    for (const auto& name : engine::Engine::pathNames(path)) c = c ? c->child(name) : nullptr;
     std::string shownPath;
-    for (const auto& name : splitPath(path)) shownPath += "/" + name;
+    for (const auto& name : engine::Engine::pathNames(path)) shownPath += "/" + name;
     if (shownPath.empty()) shownPath = "/";
     if (!c) return json{{"path", shownPath}, {"exists", false}};
     const auto& t = c->tint();

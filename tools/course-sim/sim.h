@@ -97,7 +97,5 @@ private:
 
 // Turns \uXXXX escapes into UTF-8; everything else stays exactly as written.
 std::string unescape(const std::string& text);
-// Splits a path written with '/' or '>' into names.
-std::vector<std::string> splitPath(const std::string& path);
 
 }  // namespace sim
