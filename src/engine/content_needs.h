@@ -28,6 +28,9 @@ struct ContentNeeds {
     int frames = 0;  // the exact frame count the logic counts on (0: none)
     std::vector<Label> labels;
     std::vector<Child> children;
+    // The fewest frames the symbol may have: the last frame the logic goes to or plays into,
+    // where more frames after it do no harm (0: none).
+    int leastFrames = 0;
 };
 
 }  // namespace engine

@@ -112,6 +112,12 @@ public:
         needs_[symbol] = std::move(needs);
         add<T>(std::move(symbol));
     }
+    // What a symbol without logic of its own must hold for the paths the logic reaches
+    // through it.
+    void addNeeds(ContentNeeds needs) {
+        std::string symbol = needs.symbol;
+        needs_[std::move(symbol)] = std::move(needs);
+    }
     std::unique_ptr<ClipLogic> create(const std::string& symbol, Clip& clip) const;
     bool has(const std::string& symbol) const { return factories_.count(symbol) != 0; }
     // What the registered classes need of their symbols, by symbol.
