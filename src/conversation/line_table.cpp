@@ -4,20 +4,6 @@ namespace conversation {
 
 namespace {
 
-// The lines each track holds. Lines on `mysound3` start at the label one higher than their
-// own number ("s234" for line 233): the content was laid out that way.
-struct TrackSpan {
-    Track track;
-    int firstLine;
-    int lastLine;
-    int cueNumberOffset;
-};
-constexpr std::array<TrackSpan, 3> kTrackSpans{{
-    {Track::Mysound, 1, 145, 0},
-    {Track::Mysound2, 146, 232, 0},
-    {Track::Mysound3, 233, 296, 1},
-}};
-
 // Lines whose cue label breaks the "s" + number rule.
 struct CueException {
     int line;
@@ -29,18 +15,6 @@ constexpr std::array<CueException, 3> kCueExceptions{{
     {191, "sx191"},
 }};
 
-const TrackSpan& spanOf(int line) {
-    for (const TrackSpan& span : kTrackSpans)
-        if (line <= span.lastLine) return span;
-    return kTrackSpans.back();
-}
-
-std::string cueLabelOf(int line) {
-    for (const CueException& e : kCueExceptions)
-        if (e.line == line) return std::string(e.label);
-    return "s" + std::to_string(line + spanOf(line).cueNumberOffset);
-}
-
 int titleOf(const Lesson& lesson, int line) {
     if (line == lesson.firstLine) return lesson.number;
     if (line == lesson.lastLine && lesson.lastLineSetsTitle) return lesson.number;
@@ -48,6 +22,24 @@ int titleOf(const Lesson& lesson, int line) {
 }
 
 }  // namespace
+
+const TrackSpan& spanOf(int line, std::span<const TrackSpan> spans) {
+    for (const TrackSpan& span : spans)
+        if (line <= span.lastLine) return span;
+    return spans.back();
+}
+
+const TrackSpan& spanOf(Track track, std::span<const TrackSpan> spans) {
+    for (const TrackSpan& span : spans)
+        if (span.track == track) return span;
+    return spans.back();
+}
+
+std::string cueLabelOf(int line, std::span<const TrackSpan> spans) {
+    for (const CueException& e : kCueExceptions)
+        if (e.line == line) return std::string(e.label);
+    return "s" + std::to_string(line + spanOf(line, spans).cueNumberOffset);
+}
 
 std::string_view trackName(Track track) {
     switch (track) {

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,30 @@ constexpr std::array<Lesson, 10> kLessons{{
     {5, 116, 138, true}, {6, 139, 169, true}, {7, 170, 190, true}, {8, 191, 214, true},
     {9, 215, 251, true}, {10, 252, 296, false},
 }};
+
+// The lines each track holds, in line order. Each line is one stretch of its track, from its
+// cue label to the next cue frame; one stretch more follows the last line, so that Play on a
+// finished last line, like on any other, plays a stretch to a cue frame, whose cue action
+// starts the delay run. Lines on `mysound3` start at the label one higher than their own
+// number ("s234" for line 233): the content was laid out that way.
+struct TrackSpan {
+    Track track;
+    int firstLine;
+    int lastLine;
+    int cueNumberOffset;
+    int stretches() const { return lastLine - firstLine + 2; }
+};
+constexpr std::array<TrackSpan, 3> kTrackSpans{{
+    {Track::Mysound, 1, 145, 0},
+    {Track::Mysound2, 146, 232, 0},
+    {Track::Mysound3, 233, 296, 1},
+}};
+
+// The span holding a line, and a track's span, among `spans` (the course's by default).
+const TrackSpan& spanOf(int line, std::span<const TrackSpan> spans = kTrackSpans);
+const TrackSpan& spanOf(Track track, std::span<const TrackSpan> spans = kTrackSpans);
+// The label on its track at which a line's stretch begins.
+std::string cueLabelOf(int line, std::span<const TrackSpan> spans = kTrackSpans);
 
 struct LineRecord {
     int line = 0;

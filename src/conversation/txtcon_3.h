@@ -16,7 +16,13 @@ namespace conversation {
 class txtcon_3 : public engine::Logic<txtcon_3> {
 public:
     static constexpr const char* kSymbol = "txtcon_3";
+    // The start-up frame, beyond the lines, where the lesson menu holds the text until a
+    // lesson is chosen: it carries no action, so no line starts at launch.
+    static constexpr int kStartupFrame = 327;
+    static_assert(kStartupFrame > kLineCount);
     explicit txtcon_3(engine::Clip& clip);
+    // The start-up frame; frames after it do no harm.
+    static engine::ContentNeeds needs() { return {kSymbol, 0, {}, {}, kStartupFrame}; }
     const LineTable& lines() const { return lines_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "grammar/symbol131_97.h"
 
 namespace grammar {
 
@@ -28,6 +29,32 @@ std::vector<std::string> segmentLabels(const TrackRow& track) {
 }
 
 std::string trackPath(const char* instance) { return std::string(kTracksPath) + "/" + instance; }
+
+namespace {
+
+// The last part of a path from the root: the instance name it ends in.
+std::string lastPart(const char* path) {
+    const std::string_view p(path);
+    return std::string(p.substr(p.rfind('/') + 1));
+}
+
+engine::ContentNeeds::Child onFrameOne(std::string instance, const char* symbol) {
+    return {std::move(instance), 1, 1, engine::Symbol::Kind::Clip, symbol, false, {}};
+}
+
+}  // namespace
+
+std::vector<engine::ContentNeeds> pathNeeds() {
+    engine::ContentNeeds area{kAreaSymbol, 0, {}, {}};
+    area.children = {onFrameOne(lastPart(kBoardPath), Symbol131_97::kSymbol), onFrameOne(lastPart(kTracksPath), kTrackHolderSymbol),
+                     onFrameOne(lastPart(kBackgroundPath), kBackgroundSymbol)};
+    engine::ContentNeeds stages{kStageHolderSymbol, 0, {}, {}};
+    for (const TopicRow& t : topics()) stages.children.push_back(onFrameOne(t.stage, t.stageSymbol));
+    engine::ContentNeeds tracks{kTrackHolderSymbol, 0, {}, {}};
+    for (const TrackRow& t : kTracks) tracks.children.push_back(onFrameOne(t.instance, t.symbol));
+    const engine::ContentNeeds background{kBackgroundSymbol, 0, {}, {}, kBackgroundOpenFrame};
+    return {area, stages, tracks, background};
+}
 
 void resetGrammarTracks(engine::Engine& engine) {
     for (const TrackRow& track : kTracks) engine::ClipRef(engine.find(trackPath(track.instance))).gotoAndStop(1);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_needs.h"
+
 namespace engine {
 class Engine;
 }
@@ -22,6 +24,21 @@ inline constexpr const char* kBoardPath = "grammar/grammer";
 inline constexpr const char* kStagesPath = "grammar/grammer/stageg";
 inline constexpr const char* kTracksPath = "grammar/Gsoundg";
 inline constexpr const char* kBackgroundPath = "grammar/grammarbackground";
+
+// The clips on those paths that carry no logic of their own, by their symbols: the area
+// `grammar` (a child of the root) holding the board, the track holder `Gsoundg` and the
+// background; the stage holder `stageg` inside the board; the background, which the grammar
+// exit holder moves to its frame 2.
+inline constexpr const char* kArea = "grammar";
+inline constexpr const char* kAreaSymbol = "grammar_area";
+inline constexpr const char* kStageHolderSymbol = "stageg_holder";
+inline constexpr const char* kTrackHolderSymbol = "Gsoundg_holder";
+inline constexpr const char* kBackgroundSymbol = "grammarbackground_clip";
+inline constexpr int kBackgroundOpenFrame = 2;
+
+// What those symbols must hold for the paths above and the rows below to reach their clips:
+// every part on the area's and the holders' frame 1, where the paths find them.
+std::vector<engine::ContentNeeds> pathNeeds();
 
 // ---- topic tabs ----------------------------------------------------------------------------
 

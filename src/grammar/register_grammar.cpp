@@ -1,6 +1,7 @@
 #include "grammar/register_grammar.h"
 
 #include "engine/logic.h"
+#include "grammar/grammar_tables.h"
 #include "grammar/sprite71_179.h"
 #include "grammar/symbol131_97.h"
 #include "grammar/topic_slides.h"
@@ -16,6 +17,7 @@ void addNamed(engine::LogicRegistry& registry) {
 }  // namespace
 
 void registerClasses(engine::LogicRegistry& registry) {
+    for (engine::ContentNeeds& needs : pathNeeds()) registry.addNeeds(std::move(needs));
     addNamed<Symbol131_97, sprite71_179>(registry);
     // The tabs and their hover holders, the topics' stages and decks, and the narration tracks.
     addNamed<Symbol1copy2_153, Symbol2copy6_147, Symbol3copy5_164, Symbol4copy2_159, Symbol5copy2_174, Symbol6copy2_168,

@@ -15,14 +15,14 @@ void sprite71_179::wireExit() {
     engine::ClipRef exit = child(kExit);
     wireHoverToggle(exit, PointerKind::Out);
     onPointer(exit, PointerKind::Click, "grammarExit", [this] { exitSection(); });
-    at(kBackgroundPath).gotoAndStop(2);
+    at(kBackgroundPath).gotoAndStop(kBackgroundOpenFrame);
 }
 
 void sprite71_179::rest() { self().stop(); }
 
 void sprite71_179::exitSection() {
     resetGrammarTracks(engine());
-    at(kBackgroundPath).gotoAndPlay(2);
+    at(kBackgroundPath).gotoAndPlay(kBackgroundOpenFrame);
     at(kBoardPath).gotoAndStop(1);
 }
 

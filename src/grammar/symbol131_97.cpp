@@ -12,7 +12,7 @@ Symbol131_97::Symbol131_97(engine::Clip& clip) : Logic(clip) {
 
 engine::ContentNeeds Symbol131_97::needs() {
     engine::ContentNeeds n{kSymbol, kOpenFrame, {}, {}};
-    n.children.push_back({kStageHolder, 2, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}});
+    n.children.push_back({kStageHolder, 2, kOpenFrame, engine::Symbol::Kind::Clip, kStageHolderSymbol, false, {}});
     for (const TabRow& row : kTabs) n.children.push_back({row.instance, 2, kOpenFrame, engine::Symbol::Kind::Clip, row.symbol, false, {}});
     return n;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/logic.h"
+#include "quiz/symbol1copy9_247.h"
 
 namespace quiz {
 
@@ -24,9 +25,18 @@ public:
     static constexpr std::string_view kExit = "exitt3";
 
     explicit Symbol148copy_245(engine::Clip& clip);
-    // The exit control on the open frame, where it is wired.
+    // The quiz pages `levelqiz`, reached by their path from the root.
+    static constexpr std::string_view kPages = "levelqiz";
+    // The exit control, where it is wired, and the quiz pages on the open frame; the closing
+    // run the exit plays.
     static engine::ContentNeeds needs() {
-        return {kSymbol, 0, {}, {{std::string(kExit), kOpenFrame, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}}}};
+        using Kind = engine::Symbol::Kind;
+        return {kSymbol,
+                0,
+                {},
+                {{std::string(kExit), kOpenFrame, kOpenFrame, Kind::Clip, "", false, {}},
+                 {std::string(kPages), kOpenFrame, kOpenFrame, Kind::Clip, Symbol1copy9_247::kSymbol, false, {}}},
+                kClosingFrame};
     }
 
 private:

@@ -52,7 +52,7 @@ public:
     // closing run after it.
     static engine::ContentNeeds needs() {
         using Kind = engine::Symbol::Kind;
-        engine::ContentNeeds n{kSymbol, 0, {}, {}};
+        engine::ContentNeeds n{kSymbol, 0, {}, {}, kClosingFrame};
         for (const auto& [name, kind] : {std::pair{kExit, Kind::Clip}, {kRecordToggle, Kind::Clip}, {kRecordLabel, Kind::Clip},
                                          {kRecordMessage, Kind::Clip}, {kPlayToggle, Kind::Button}, {kPlayLabel, Kind::Clip},
                                          {kPlayMessage, Kind::Clip}})

@@ -7,6 +7,7 @@
 // otherwise stepping back from lesson 2 into lesson 1 would leave lesson 2's picture showing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace shell {
 class lessontitel_271 : public engine::Logic<lessontitel_271> {
 public:
     static constexpr const char* kSymbol = "lessontitel_271";
+    // The start-up title, where the lesson menu puts the title before any lesson is chosen.
+    static constexpr int kStartupFrame = 15;
     struct TitleFrame {
         int frame;
         std::string_view picture;  // label of `conver1`
@@ -29,6 +32,13 @@ public:
     }};
 
     explicit lessontitel_271(engine::Clip& clip);
+    // A frame for every title and for the start-up title; frames between or after them do no
+    // harm.
+    static engine::ContentNeeds needs() {
+        int last = kStartupFrame;
+        for (const TitleFrame& t : kTitleFrames) last = std::max(last, t.frame);
+        return {kSymbol, 0, {}, {}, last};
+    }
 
 private:
     void titleAction();

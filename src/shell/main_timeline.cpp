@@ -1,35 +1,89 @@
 #include "shell/main_timeline.h"
 
+#include <algorithm>
 #include <string>
 
+#include "conversation/narration_tracks.h"
 #include "conversation/transport.h"
+#include "conversation/txtcon_3.h"
 #include "engine/engine.h"
+#include "grammar/grammar_tables.h"
+#include "quiz/symbol148copy_245.h"
+#include "recorder/symbol148_211.h"
+#include "shell/lessontitel_271.h"
 #include "shell/links.h"
+#include "shell/rests_on_first_frame.h"
+#include "shell/symbol154_242.h"
+#include "vocabulary/symbol139_199.h"
 
 namespace shell {
 
-const std::array<MainTimeline::Wiring, 11> MainTimeline::kFrameOneClicks{{
-    {"facebook", &MainTimeline::openSocialPage},
-    {"about", &MainTimeline::openAbout},
-    {"playb", &MainTimeline::play},
-    {"stopb", &MainTimeline::stop},
-    {"puseb", &MainTimeline::pause},
-    {"nextb", &MainTimeline::next},
-    {"prevb", &MainTimeline::previous},
-    {"clock", &MainTimeline::clock},
-    {"pervl", &MainTimeline::lessonMovieBack},
-    {"nextl", &MainTimeline::lessonMovieForward},
-    {"exitb", &MainTimeline::leave},
+using Kind = engine::Symbol::Kind;
+
+const std::array<MainTimeline::Wiring, 16> MainTimeline::kClicks{{
+    {"facebook", kSetUpFrame, Kind::Button, &MainTimeline::openSocialPage},
+    {"about", kSetUpFrame, Kind::Button, &MainTimeline::openAbout},
+    {"playb", kSetUpFrame, Kind::Button, &MainTimeline::play},
+    {"stopb", kSetUpFrame, Kind::Button, &MainTimeline::stop},
+    {"puseb", kSetUpFrame, Kind::Button, &MainTimeline::pause},
+    {"nextb", kSetUpFrame, Kind::Button, &MainTimeline::next},
+    {"prevb", kSetUpFrame, Kind::Button, &MainTimeline::previous},
+    {"clock", kSetUpFrame, Kind::Clip, &MainTimeline::clock},
+    {"pervl", kSetUpFrame, Kind::Button, &MainTimeline::lessonMovieBack},
+    {"nextl", kSetUpFrame, Kind::Button, &MainTimeline::lessonMovieForward},
+    {"exitb", kSetUpFrame, Kind::Clip, &MainTimeline::leave},
+    {"color", kSetUpFrame, Kind::Button, &MainTimeline::toggleSwatches},
+    {"s1a", 12, Kind::Button, &MainTimeline::toggleText},
+    {"movieClip_5", 83, Kind::Clip, &MainTimeline::delayForward},
+    {"movieClip_6", 83, Kind::Clip, &MainTimeline::delayBack},
+    {"website", kLastFrame, Kind::Button, &MainTimeline::openWebsite},
 }};
 
+// The narration tracks come after `txtcon` (frame 2): line 1's action, run when `txtcon` is
+// created, must not find them, so the launch is silent. The sections' clips stand from the
+// frame that wires their buttons.
+const std::array<MainTimeline::Part, 14> MainTimeline::kParts{{
+    {"txtcon", kSetUpFrame, conversation::txtcon_3::kSymbol},
+    {"persons", kSetUpFrame, kRestingSymbols[0]},
+    {"timerr", kSetUpFrame, kRestingSymbols[1]},
+    {"lessonmovie", kSetUpFrame, kRestingSymbols[2]},
+    {"conver1", kSetUpFrame, kRestingSymbols[3]},
+    {"lessontitel", kSetUpFrame, lessontitel_271::kSymbol},
+    {"aboutt", kSetUpFrame, Symbol154_242::kSymbol},
+    {grammar::kArea, kSections[0].wireFrame, grammar::kAreaSymbol},
+    {"voc", kSetUpFrame, vocabulary::Symbol139_199::kSymbol},
+    {"quizehome", kSections[1].wireFrame, quiz::Symbol148copy_245::kSymbol},
+    {"Recordd", kSections[3].wireFrame, recorder::Symbol148_211::kSymbol},
+    {"mysound", 2, conversation::mysound_229::kSymbol},
+    {"mysound2", 2, conversation::mysound2_230::kSymbol},
+    {"mysound3", 2, conversation::mysound3_231::kSymbol},
+}};
+
+engine::ContentNeeds MainTimeline::needs() {
+    std::vector<engine::ContentNeeds::Child> children;
+    // A child that several rows name stands from the first frame any of them reaches it.
+    auto stand = [&](std::string_view name, int from, Kind kind, std::string_view symbol) {
+        for (auto& c : children)
+            if (c.instance == name) {
+                c.from = std::min(c.from, from);
+                return;
+            }
+        children.push_back({std::string(name), from, kLastFrame, kind, std::string(symbol), false, {}});
+    };
+    for (const Part& p : kParts) stand(p.instance, p.from, Kind::Clip, p.symbol);
+    for (const Section& s : kSections) stand(s.button, s.wireFrame, Kind::Clip, "");
+    for (const Wiring& w : kClicks) stand(w.control, w.frame, w.kind, "");
+    for (const Swatch& s : kSwatches) stand(s.name, kSetUpFrame, Kind::Clip, "");
+    for (std::string_view name : kDelayControls) stand(name, kSetUpFrame, Kind::Clip, "");
+    return {kSymbol, 0, {}, std::move(children), kLastFrame};
+}
+
 MainTimeline::MainTimeline(engine::Clip& clip) : Logic(clip) {
-    action(1, &MainTimeline::setUp);
-    action(4, &MainTimeline::wireQuiz);
-    action(12, &MainTimeline::wireTextToggle);
-    action(37, &MainTimeline::wireVocabulary);
-    action(43, &MainTimeline::wireRecord);
-    action(83, &MainTimeline::wireDelayArrows);
-    action(203, &MainTimeline::finishOpening);
+    for (const Section& s : kSections) action(s.wireFrame, &MainTimeline::wireThisFrame);
+    for (const Wiring& w : kClicks) action(w.frame, &MainTimeline::wireThisFrame);
+    // The first and the last frame do more, their frame's wiring among it.
+    action(kSetUpFrame, &MainTimeline::setUp);
+    action(kLastFrame, &MainTimeline::finishOpening);
 }
 
 // ---- frame actions ----------------------------------------------------------------------
@@ -43,30 +97,32 @@ void MainTimeline::setUp() {
     device.setStageAlign(engine::StageAlign::TopLeft);
     device.setScaleMode(engine::ScaleMode::ExactFit);
     engine().keyHandlers().add(this, "onKey", [this](engine::KeyEvent& e) { onKey(e); });
-    for (std::string_view name : {"movieClip_5", "movieClip_6", "timerr"}) child(name).hide();
-    wireGrammarButton();
-    for (const Wiring& w : kFrameOneClicks) wire(w.control, w.onClick);
-    for (const Swatch& swatch : kSwatches) wireSwatch(swatch);
-    for (std::string_view name : {"orangecolor", "witecolor", "bluecolor"}) child(name).hide();
-    wire("color", &MainTimeline::toggleSwatches);
+    for (std::string_view name : kDelayControls) child(name).hide();
+    // The grammar button is also a hover toggle: its content animates while the pointer comes
+    // in and goes out.
+    wireHoverToggle(child(kSections[0].button), engine::PointerKind::Leave);
+    wireControlsOf(kSetUpFrame);
+    for (const Swatch& swatch : kSwatches) {
+        wireSwatch(swatch);
+        child(swatch.name).hide();
+    }
 }
 
-void MainTimeline::wireQuiz() { wireSection(kSections[1]); }
-void MainTimeline::wireTextToggle() { wire("s1a", &MainTimeline::toggleText); }
-void MainTimeline::wireVocabulary() { wireSection(kSections[2]); }
-void MainTimeline::wireRecord() { wireSection(kSections[3]); }
-
-void MainTimeline::wireDelayArrows() {
-    wire("movieClip_5", &MainTimeline::delayForward);
-    wire("movieClip_6", &MainTimeline::delayBack);
-}
+void MainTimeline::wireThisFrame() { wireControlsOf(clip().currentFrame()); }
 
 void MainTimeline::finishOpening() {
     self().stop();
-    wire("website", &MainTimeline::openWebsite);
+    wireControlsOf(kLastFrame);
 }
 
 // ---- wiring -----------------------------------------------------------------------------
+
+void MainTimeline::wireControlsOf(int frame) {
+    for (const Section& section : kSections)
+        if (section.wireFrame == frame) wireSection(section);
+    for (const Wiring& w : kClicks)
+        if (w.frame == frame) wire(w.control, w.onClick);
+}
 
 void MainTimeline::wire(std::string_view control, Handler onClick) {
     onPointer(child(control), engine::PointerKind::Click, "onClick", [this, onClick] { (this->*onClick)(); });
@@ -75,13 +131,6 @@ void MainTimeline::wire(std::string_view control, Handler onClick) {
 void MainTimeline::wireSection(const Section& section) {
     onPointer(child(section.button), engine::PointerKind::Click, "openSection",
               [this, &section] { openSection(section); });
-}
-
-// `a1` is also a hover toggle: its content animates while the pointer comes in and goes out.
-void MainTimeline::wireGrammarButton() {
-    engine::ClipRef a1 = child("a1");
-    wireHoverToggle(a1, engine::PointerKind::Leave);
-    wireSection(kSections[0]);
 }
 
 void MainTimeline::openSection(const Section& section) {

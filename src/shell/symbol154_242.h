@@ -16,11 +16,12 @@ class Symbol154_242 : public engine::Logic<Symbol154_242> {
 public:
     static constexpr const char* kSymbol = "Symbol154_242";
     static constexpr int kOpenFrame = 17;
+    static constexpr int kClosingFrame = kOpenFrame + 1;
     static constexpr std::string_view kExit = "exitt3";
     explicit Symbol154_242(engine::Clip& clip);
-    // The exit control on the open frame, where it is wired.
+    // The exit control on the open frame, where it is wired, and a closing run after it.
     static engine::ContentNeeds needs() {
-        return {kSymbol, 0, {}, {{std::string(kExit), kOpenFrame, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}}}};
+        return {kSymbol, 0, {}, {{std::string(kExit), kOpenFrame, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}}}, kClosingFrame};
     }
 
 private:

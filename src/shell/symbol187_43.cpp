@@ -3,6 +3,8 @@
 #include <string>
 
 #include "conversation/transport.h"
+#include "conversation/txtcon_3.h"
+#include "shell/lessontitel_271.h"
 
 namespace shell {
 
@@ -11,8 +13,8 @@ Symbol187_43::Symbol187_43(engine::Clip& clip) : Logic(clip) { action(1, &Symbol
 void Symbol187_43::startUp() {
     self().stop();
     for (const LessonChoice& choice : kChoices) wireLessonButton(choice);
-    at("txtcon").gotoAndStop(kTxtconRestFrame);
-    at("lessontitel").gotoAndStop(kStartupTitleFrame);
+    at("txtcon").gotoAndStop(conversation::txtcon_3::kStartupFrame);
+    at("lessontitel").gotoAndStop(lessontitel_271::kStartupFrame);
     conversation::delayReset(engine());
 }
 

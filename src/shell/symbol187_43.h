@@ -1,6 +1,6 @@
 // The lesson menu: ten hover-toggle buttons `lesson1` to `lesson10`, each jumping to the start
 // of its lesson. Its frame-1 action wires them and holds the main screen in the start-up state
-// (`txtcon` on frame 327, beyond the lines; the start-up title; no delay run).
+// (`txtcon` on its start-up frame, beyond the lines; the start-up title; no delay run).
 //
 // A lesson choice, every go-to a go to and stop, in this order:
 //  1. `txtcon` to the lesson's first line (which starts that line, unless it stood there);
@@ -44,10 +44,6 @@ public:
         {9, 0, "l9", {{{"voc", "textls9"}, {"conver1", "l9"}}}, {"mysound", ""}},
         {10, 0, "l10", {{{"voc", "textls10"}, {"conver1", "l10"}}}, {"mysound", "mysound2"}},
     }};
-    // The start-up state: frames that carry no action.
-    static constexpr int kTxtconRestFrame = 327;
-    static constexpr int kStartupTitleFrame = 15;
-
     // The button that chooses a lesson: `lesson1` to `lesson10`.
     static std::string buttonOf(const LessonChoice& choice) { return "lesson" + std::to_string(choice.lesson); }
     // A button for every choice, on the frame that wires them.

@@ -6,19 +6,14 @@
 
 #include "bundle/bundle.h"
 #include "contract.h"
-#include "course/register.h"
-#include "engine/logic.h"
-#include "grammar/grammar_tables.h"
-#include "quiz/symbol1copy9_247.h"
-#include "engine/sound.h"
 #include "conversation/delaytime_8.h"
 #include "conversation/txtcon_3.h"
+#include "course/register.h"
+#include "engine/logic.h"
 #include "grammar/sprite71_179.h"
 #include "grammar/symbol131_97.h"
-#include "quiz/symbol148copy_245.h"
-#include "recorder/symbol148_211.h"
-#include "shell/lessontitel_271.h"
-#include "shell/symbol154_242.h"
+#include "quiz/symbol1copy9_247.h"
+#include "shell/main_timeline.h"
 #include "shell/symbol179_72.h"
 #include "shell/symbol187_43.h"
 
@@ -81,31 +76,23 @@ const Symbol* symbolOf(const Library& lib, const Symbol& parent, const std::stri
     return ps.empty() ? nullptr : lib.symbol(ps.front()->symbol);
 }
 
-// Children that must stand as one object on every frame of a range: parent symbol, instance,
-// from, to (0 = the parent's last frame), expected kind, expected symbol (class) or "".
-struct ChildRule {
-    std::string parent, instance;
-    int from, to;
-    Kind kind;
-    std::string symbol;
-};
-
-void expectChild(const Library& lib, const ChildRule& r, const char* rule, Out& out) {
-    const Symbol* parent = lib.symbol(r.parent);
-    if (!parent) { out.push_back({r.parent, 0, rule, "symbol missing"}); return; }
-    int to = r.to ? r.to : parent->frameCount;
-    if (to > parent->frameCount || r.from > parent->frameCount) {
-        out.push_back({r.parent, 0, rule, "has " + std::to_string(parent->frameCount) + " frames; '" + r.instance + "' is needed up to frame " + std::to_string(to)});
-        return;
+// A child a class needs of its symbol `parent`: it must stand as one object on every frame of
+// its range, as the kind and symbol the class names. Returns its placement when it does.
+const Placement* expectChild(const Library& lib, const Symbol& parent, const engine::ContentNeeds::Child& c, const char* rule, Out& out) {
+    if (c.to > parent.frameCount || c.from > parent.frameCount) {
+        out.push_back({parent.name, 0, rule, "has " + std::to_string(parent.frameCount) + " frames; '" + c.instance + "' is needed up to frame " + std::to_string(c.to)});
+        return nullptr;
     }
     std::string why;
-    const Placement* p = standing(*parent, r.instance, r.from, to, why);
-    if (!p) { out.push_back({r.parent, r.from, rule, "'" + r.instance + "' " + why}); return; }
+    const Placement* p = standing(parent, c.instance, c.from, c.to, why);
+    if (!p) { out.push_back({parent.name, c.from, rule, "'" + c.instance + "' " + why}); return nullptr; }
     const Symbol* s = lib.symbol(p->symbol);
-    if (!s) { out.push_back({r.parent, r.from, rule, "'" + r.instance + "' names no symbol"}); return; }
-    if (s->kind != r.kind) out.push_back({r.parent, r.from, rule, "'" + r.instance + "' is a " + kindName(s->kind) + ", not a " + kindName(r.kind)});
-    if (!r.symbol.empty() && p->symbol != r.symbol)
-        out.push_back({r.parent, r.from, rule, "'" + r.instance + "' is symbol '" + p->symbol + "'; its class needs '" + r.symbol + "'"});
+    if (!s) { out.push_back({parent.name, c.from, rule, "'" + c.instance + "' names no symbol"}); return nullptr; }
+    const size_t before = out.size();
+    if (s->kind != c.kind) out.push_back({parent.name, c.from, rule, "'" + c.instance + "' is a " + kindName(s->kind) + ", not a " + kindName(c.kind)});
+    if (!c.symbol.empty() && p->symbol != c.symbol)
+        out.push_back({parent.name, c.from, rule, "'" + c.instance + "' is symbol '" + p->symbol + "'; its class needs '" + c.symbol + "'"});
+    return out.size() == before ? p : nullptr;
 }
 
 const Symbol* need(const Library& lib, const std::string& name, const char* rule, Out& out) {
@@ -130,14 +117,13 @@ void expectNeeds(const Library& lib, const engine::ContentNeeds& n, Out& out) {
     if (!s) return;
     if (n.frames && s->frameCount != n.frames)
         out.push_back({n.symbol, 0, rule, "has " + std::to_string(s->frameCount) + " frames; its logic counts on " + std::to_string(n.frames)});
+    if (s->frameCount < n.leastFrames)
+        out.push_back({n.symbol, 0, rule, "has " + std::to_string(s->frameCount) + " frames; its logic goes to frame " + std::to_string(n.leastFrames)});
     for (const auto& label : n.labels)
         expectLabel(*s, label.name, label.frame ? label.frame : 1, label.frame ? label.frame : s->frameCount, rule, out);
     for (const auto& c : n.children) {
-        const size_t before = out.size();
-        expectChild(lib, {n.symbol, c.instance, c.from, c.to, c.kind, c.symbol}, rule, out);
-        if (out.size() != before) continue;
-        std::string why;
-        const Placement* p = standing(*s, c.instance, c.from, c.to, why);
+        const Placement* p = expectChild(lib, *s, c, rule, out);
+        if (!p) continue;
         if (c.appearsOn && p->from != c.from)
             out.push_back({n.symbol, c.from, rule, "'" + c.instance + "' must be created on frame " + std::to_string(c.from) +
                                                        ", where its logic wires it, not on frame " + std::to_string(p->from)});
@@ -157,34 +143,12 @@ void ruleLogicNeeds(const Library& lib, Out& out) {
 
 void ruleRoot(const Library& lib, Out& out) {
     if (lib.rootSymbol != contract::kRoot) out.push_back({lib.rootSymbol, 0, "root", std::string("the root symbol must be ") + contract::kRoot});
-    const Symbol* r = lib.symbol(lib.rootSymbol);
-    if (r && r->frameCount < contract::kRootFrames) out.push_back({r->name, 0, "root", "needs 203 frames"});
 }
 
-void ruleControls(const Library& lib, Out& out) {
-    // Controls and addressed clips of the root: the frame from which each must stand, as one
-    // object, up to frame 203.
-    struct C { const char* name; int from; Kind kind; const char* symbol; };
-    static const C table[] = {
-        {"a1", 1, Kind::Clip, ""}, {"facebook", 1, Kind::Button, ""}, {"about", 1, Kind::Button, ""},
-        {"playb", 1, Kind::Button, ""}, {"stopb", 1, Kind::Button, ""}, {"puseb", 1, Kind::Button, ""},
-        {"nextb", 1, Kind::Button, ""}, {"prevb", 1, Kind::Button, ""}, {"clock", 1, Kind::Clip, ""},
-        {"pervl", 1, Kind::Button, ""}, {"nextl", 1, Kind::Button, ""}, {"exitb", 1, Kind::Clip, ""},
-        {"orangecolor", 1, Kind::Clip, ""}, {"bluecolor", 1, Kind::Clip, ""}, {"witecolor", 1, Kind::Clip, ""},
-        {"color", 1, Kind::Button, ""}, {"movieClip_5", 1, Kind::Clip, ""}, {"movieClip_6", 1, Kind::Clip, ""},
-        {"timerr", 1, Kind::Clip, ""}, {"quizee", 4, Kind::Clip, ""}, {"s1a", 12, Kind::Button, ""},
-        {"vocabulary", 37, Kind::Clip, ""}, {"record", 43, Kind::Clip, ""}, {"website", 203, Kind::Button, ""},
-        {"txtcon", 1, Kind::Clip, conversation::txtcon_3::kSymbol}, {"persons", 1, Kind::Clip, ""}, {"lessontitel", 1, Kind::Clip, shell::lessontitel_271::kSymbol},
-        {"conver1", 1, Kind::Clip, ""}, {"voc", 1, Kind::Clip, "Symbol139_199"}, {"grammar", 1, Kind::Clip, ""},
-        {"aboutt", 1, Kind::Clip, shell::Symbol154_242::kSymbol}, {"lessonmovie", 1, Kind::Clip, ""}, {"quizehome", 4, Kind::Clip, quiz::Symbol148copy_245::kSymbol},
-        {"Recordd", 43, Kind::Clip, recorder::Symbol148_211::kSymbol}, {"mysound", 2, Kind::Clip, "mysound_229"},
-        {"mysound2", 2, Kind::Clip, "mysound2_230"}, {"mysound3", 2, Kind::Clip, "mysound3_231"},
-    };
-    for (const auto& c : table)
-        expectChild(lib, {lib.rootSymbol, c.name, c.from, contract::kRootFrames, c.kind, c.symbol}, "control stands from its wiring frame to 203", out);
-
-    // The lesson menu and the volume control are found by their symbol (the content names
-    // them): each stands on the root in one placement from frame 1 to 203.
+// The lesson menu and the volume control are found by their symbol (the content names them):
+// each stands on the root in one placement over every frame of the opening, so neither is
+// created again and runs its set-up twice.
+void ruleFoundBySymbol(const Library& lib, Out& out) {
     const Symbol* root = lib.symbol(lib.rootSymbol);
     if (!root) return;
     for (const auto& [symbol, what] : std::vector<std::pair<const char*, const char*>>{{shell::Symbol187_43::kSymbol, "the lesson menu"}, {shell::Symbol179_72::kSymbol, "the volume control"}}) {
@@ -192,23 +156,9 @@ void ruleControls(const Library& lib, Out& out) {
         for (const auto& p : root->placements)
             if (p.kind == Placement::Kind::Child && p.symbol == symbol) uses.push_back(&p);
         std::string why;
-        if (!standingOne(uses, 1, contract::kRootFrames, why))
-            out.push_back({root->name, 1, "control stands from its wiring frame to 203", std::string(what) + " (" + symbol + ") " + why});
+        if (!standingOne(uses, shell::MainTimeline::kSetUpFrame, shell::MainTimeline::kLastFrame, why))
+            out.push_back({root->name, shell::MainTimeline::kSetUpFrame, "placed once on the root", std::string(what) + " (" + symbol + ") " + why});
     }
-}
-
-// `persons`, `timerr`, `lessonmovie` and `conver1` carry no logic of their own; they rest on
-// frame 1 only because their symbols are bound to the resting class by name.
-void ruleResting(const Library& lib, Out& out) {
-    const Symbol* root = lib.symbol(lib.rootSymbol);
-    if (!root) return;
-    const std::pair<const char*, const char*> table[] = {
-        {"persons", contract::kPortraitsSymbol}, {"timerr", contract::kDelaySettingSymbol}, {"lessonmovie", contract::kHelpSymbol},
-        {"conver1", contract::kScenesSymbol}};
-    for (const auto& [instance, symbol] : table)
-        for (const Placement* p : named(*root, instance))
-            if (p->symbol != symbol)
-                out.push_back({root->name, p->from, "resting symbol", std::string("'") + instance + "' is symbol '" + p->symbol + "'; it rests on frame 1 only as '" + symbol + "'"});
 }
 
 // The instance of the root that uses a symbol (the lesson menu and the volume control are
@@ -246,65 +196,26 @@ void ruleStartup(const Library& lib, Out& out) {
     }
 }
 
-void ruleTree(const Library& lib, Out& out) {
-    static const std::vector<ChildRule> table = [] {
-        std::vector<ChildRule> t = {
-            {shell::Symbol154_242::kSymbol, "exitt2", 17, 17, Kind::Clip, ""},
-            {quiz::Symbol148copy_245::kSymbol, "exitz", 15, 15, Kind::Clip, ""},
-            {quiz::Symbol148copy_245::kSymbol, "levelqiz", 15, 15, Kind::Clip, quiz::Symbol1copy9_247::kSymbol},
-            // The content's second play control; the recorder's logic does not address it.
-            {recorder::Symbol148_211::kSymbol, "play_btn1", recorder::Symbol148_211::kOpenFrame, recorder::Symbol148_211::kOpenFrame, Kind::Clip, ""},
-            {conversation::txtcon_3::kSymbol, "a1", 1, 0, Kind::Clip, ""},
-            {"grammar_area", "grammer", 1, 1, Kind::Clip, grammar::Symbol131_97::kSymbol},
-            {"grammar_area", "Gsoundg", 1, 1, Kind::Clip, ""},
-            {"grammar_area", "grammarbackground", 1, 1, Kind::Clip, ""},
-        };
-        // The lesson menu's buttons, the board's tabs and stage holder, the exit holder's button
-        // and what stands inside the stages and decks are the needs their logic states.
-        for (const auto& tp : contract::topics()) t.push_back({"stageg_holder", tp.stage, 1, 1, Kind::Clip, tp.stageSymbol});
-        for (const auto& g : contract::grammarTracks()) t.push_back({"Gsoundg_holder", g.instance, 1, 1, Kind::Clip, g.symbol});
-        return t;
-    }();
-    for (const auto& r : table) expectChild(lib, r, "named child", out);
-
-    // Symbols reached through the root by instance name.
-    const Symbol* root = lib.symbol(lib.rootSymbol);
-    if (!root) return;
-    struct Path { const char* instance; const char* symbol; };
-    for (const auto& [inst, sym] : std::vector<Path>{{"grammar", "grammar_area"}}) {
-        auto ps = named(*root, inst);
-        if (!ps.empty() && ps.front()->symbol != sym)
-            out.push_back({root->name, 0, "named child", std::string("'") + inst + "' is symbol '" + ps.front()->symbol + "'; the checks expect '" + sym + "'"});
-    }
+void ruleVolumeRange(const Library& lib, Out& out) {
     if (const Symbol* v = lib.symbol(shell::Symbol179_72::kSymbol))
         if (const Symbol* sc = symbolOf(lib, *v, std::string(shell::Symbol179_72::kSlider)); sc && sc->kind == Kind::Slider && (sc->slider.min != 0 || sc->slider.max != 1))
             out.push_back({shell::Symbol179_72::kSymbol, 1, "volume range", "'sc' runs from " + std::to_string(sc->slider.min) + " to " + std::to_string(sc->slider.max) + "; the volume needs 0 to 1"});
-    if (const Symbol* g = lib.symbol(grammar::Symbol131_97::kSymbol)) {
-        bool holder = false;
-        for (const auto& p : g->placements)
-            if (p.kind == Placement::Kind::Child && p.symbol == grammar::sprite71_179::kSymbol && p.from >= 2 && p.to <= 365) holder = true;
-        if (!holder) out.push_back({grammar::Symbol131_97::kSymbol, 0, "named child", "no grammar exit holder (sprite71_179) within frames 2 to 365"});
-        std::set<std::string> kids;
-        for (const auto& p : g->placements) if (p.kind == Placement::Kind::Child && p.covers(1)) kids.insert(p.name);
-        if (!kids.empty()) out.push_back({grammar::Symbol131_97::kSymbol, 1, "named child", "the closed board (frame 1) must hold no children"});
-    }
 }
 
-void ruleFrames(const Library& lib, Out& out) {
-    struct F { const char* symbol; int least; int exact; };  // exact 0: at least `least`
-    static const F table[] = {
-        {conversation::txtcon_3::kSymbol, contract::kTxtconRest, 0}, {shell::lessontitel_271::kSymbol, contract::kTitleStartup, 0},
-        {shell::Symbol154_242::kSymbol, 18, 0}, {recorder::Symbol148_211::kSymbol, recorder::Symbol148_211::kClosingFrame, 0}, {quiz::Symbol148copy_245::kSymbol, 17, 0},
-        {"grammarbackground_clip", 2, 0},
-    };
-    for (const auto& f : table) {
-        const Symbol* s = need(lib, f.symbol, "frame count", out);
-        if (!s) continue;
-        if (f.exact ? s->frameCount != f.exact : s->frameCount < f.least)
-            out.push_back({f.symbol, 0, "frame count", "has " + std::to_string(s->frameCount) + " frames; needs " + (f.exact ? "" : "at least ") + std::to_string(f.least)});
-    }
-    // The frames of the board, the exit holder, the delay countdown and setting, the decks and
-    // the stages are the needs their logic states.
+// The board holds its exit holder (found by its symbol) somewhere in its opening, and nothing
+// while closed, so each opening creates its children afresh.
+void ruleGrammarBoard(const Library& lib, Out& out) {
+    using grammar::Symbol131_97;
+    const Symbol* g = lib.symbol(Symbol131_97::kSymbol);
+    if (!g) return;
+    bool holder = false;
+    for (const auto& p : g->placements)
+        if (p.kind == Placement::Kind::Child && p.symbol == grammar::sprite71_179::kSymbol && p.from >= 2 && p.to <= Symbol131_97::kOpenFrame) holder = true;
+    if (!holder)
+        out.push_back({Symbol131_97::kSymbol, 0, "named child", "no grammar exit holder (sprite71_179) within frames 2 to " + std::to_string(Symbol131_97::kOpenFrame)});
+    std::set<std::string> kids;
+    for (const auto& p : g->placements) if (p.kind == Placement::Kind::Child && p.covers(1)) kids.insert(p.name);
+    if (!kids.empty()) out.push_back({Symbol131_97::kSymbol, 1, "named child", "the closed board (frame 1) must hold no children"});
 }
 
 // The lesson menu's choices: the label of each lesson's first line on `txtcon` stands on that
@@ -367,13 +278,16 @@ void ruleDelay(const Library& lib, Out& out) {
     expectDelayRuns(lib, {runs.begin(), runs.end()}, out);
 }
 
-void ruleConversationTracks(const Library& lib, Out& out) {
+// Each track holds a stretch for every line of its span, from the line's cue label to the
+// next cue frame, and the one after its last line; the cue frames keep the course's timing.
+void expectLineStretches(const Library& lib, std::span<const conversation::TrackSpan> spans, Out& out) {
     for (const auto& tr : contract::tracks()) {
         const Symbol* s = need(lib, tr.symbol, "cue frames", out);
         if (!s) continue;
+        const conversation::TrackSpan& span = conversation::spanOf(tr.track, spans);
         const auto& cues = s->frameSet("cue");
-        if (int(cues.size()) != tr.cueCount()) {
-            out.push_back({tr.symbol, 0, "cue frames", "has " + std::to_string(cues.size()) + " cue frames; needs " + std::to_string(tr.cueCount())});
+        if (int(cues.size()) != span.stretches()) {
+            out.push_back({tr.symbol, 0, "cue frames", "has " + std::to_string(cues.size()) + " cue frames; needs " + std::to_string(span.stretches())});
             continue;
         }
         for (size_t i = 0; i < tr.firstCues.size(); ++i)
@@ -389,8 +303,8 @@ void ruleConversationTracks(const Library& lib, Out& out) {
                 out.push_back({tr.symbol, cues[i], "cue spacing", std::to_string(gap) + " frames after the previous cue; must be " + std::to_string(tr.minSpacing) + " to " + std::to_string(tr.maxSpacing)});
         }
         std::set<size_t> used;
-        for (int line = tr.firstLine(); line <= tr.lastLine(); ++line) {
-            std::string label = contract::cueLabel(line);
+        for (int line = span.firstLine; line <= span.lastLine; ++line) {
+            const std::string label = conversation::cueLabelOf(line, spans);
             int f = s->frameOfLabel(label);
             if (!f) { out.push_back({tr.symbol, 0, "cue label", "line " + std::to_string(line) + ": no label '" + label + "'"}); continue; }
             if (f == 1 || std::binary_search(cues.begin(), cues.end(), f)) {
@@ -452,7 +366,9 @@ void ruleNarrationFits(const Library& lib, Out& out) {
     }
 }
 
-void ruleLessonTable(const Library& lib, Out& out) {
+void ruleConversationTracks(const Library& lib, Out& out) { expectLineStretches(lib, conversation::kTrackSpans, out); }
+
+void expectLessonTable(const Library& lib, std::span<const conversation::Lesson> lessons, Out& out) {
     const Symbol* t = need(lib, conversation::txtcon_3::kSymbol, "lesson table", out);
     if (!t) return;
     // txtcon_3's frameSets carry the line table: "portrait:LABEL" lists the lines shown with
@@ -468,7 +384,7 @@ void ruleLessonTable(const Library& lib, Out& out) {
     const Symbol* root = lib.symbol(lib.rootSymbol);
     const Symbol* persons = root ? symbolOf(lib, *root, "persons") : nullptr;
     int lesson = 0;
-    for (const auto& row : conversation::kLessons) {
+    for (const auto& row : lessons) {
         const auto& counts = contract::kLessonCounts[size_t(lesson)];
         ++lesson;
         std::set<std::string> speakers;
@@ -493,6 +409,8 @@ void ruleLessonTable(const Library& lib, Out& out) {
     for (const auto& [line, p] : portraitOf)
         if (line > contract::kLines) out.push_back({t->name, line, "lesson table", "a portrait on a frame after line 296"});
 }
+
+void ruleLessonTable(const Library& lib, Out& out) { expectLessonTable(lib, conversation::kLessons, out); }
 
 std::vector<std::string> answersOf(const Library& lib, Out& out) {
     std::vector<std::string> answers;
@@ -561,11 +479,10 @@ const std::vector<CheckRule>& checkRules() {
     static const std::vector<CheckRule> rules = {
         {"root", ruleRoot},
         {"the logic's needs", ruleLogicNeeds},
-        {"controls", ruleControls},
-        {"resting symbols", ruleResting},
+        {"placed once on the root", ruleFoundBySymbol},
         {"start-up order", ruleStartup},
-        {"named children", ruleTree},
-        {"frame counts", ruleFrames},
+        {"volume range", ruleVolumeRange},
+        {"grammar board", ruleGrammarBoard},
         {"labels", ruleLabels},
         {"delay runs", ruleDelay},
         {"conversation tracks", ruleConversationTracks},
@@ -593,6 +510,18 @@ std::vector<Finding> checkDelayRuns(const Library& lib, const std::vector<conver
 std::vector<Finding> checkLessonChoices(const Library& lib, const std::vector<shell::Symbol187_43::LessonChoice>& choices) {
     std::vector<Finding> out;
     expectLessonChoices(lib, choices, out);
+    return out;
+}
+
+std::vector<Finding> checkLineStretches(const Library& lib, std::span<const conversation::TrackSpan> spans) {
+    std::vector<Finding> out;
+    expectLineStretches(lib, spans, out);
+    return out;
+}
+
+std::vector<Finding> checkLessonTable(const Library& lib, std::span<const conversation::Lesson> lessons) {
+    std::vector<Finding> out;
+    expectLessonTable(lib, lessons, out);
     return out;
 }
 

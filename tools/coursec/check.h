@@ -4,10 +4,12 @@
 // "CLIP frame N: RULE: detail". The check never stops at the first breach.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "conversation/delaytime_8.h"
+#include "conversation/line_table.h"
 #include "engine/content_needs.h"
 #include "engine/symbol.h"
 #include "shell/symbol187_43.h"
@@ -34,6 +36,10 @@ std::vector<Finding> checkNeeds(const engine::Library& lib, const engine::Conten
 std::vector<Finding> checkDelayRuns(const engine::Library& lib, const std::vector<conversation::delaytime_8::Run>& runs);
 // Where the content does not hold what the given lesson choices go to.
 std::vector<Finding> checkLessonChoices(const engine::Library& lib, const std::vector<shell::Symbol187_43::LessonChoice>& choices);
+// Where the narration tracks do not hold a stretch for each line of the given track spans.
+std::vector<Finding> checkLineStretches(const engine::Library& lib, std::span<const conversation::TrackSpan> spans);
+// Where the conversation's portraits do not follow the given lessons.
+std::vector<Finding> checkLessonTable(const engine::Library& lib, std::span<const conversation::Lesson> lessons);
 std::vector<Finding> checkLibrary(const engine::Library& lib);
 
 // Loads the bundle and checks it; prints the findings; returns the exit code.

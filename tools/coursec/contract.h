@@ -1,68 +1,39 @@
-// The numbers and names the course's logic relies on: the compiler lays the course out to meet
-// them and `coursec --check` proves them on a compiled bundle.
+// The numbers and names the course's compiler lays the course out to and `coursec --check`
+// proves on a compiled bundle, beyond what the logic classes state themselves.
 //
-// Where the logic keeps a table of its own (the conversation lines, their tracks and cue
-// labels, the lessons, the lesson choices, the resting symbols), the numbers here are read from
-// it, so the compiler and the logic cannot drift apart. What the logic does not hold (the fixed
-// cue frames, the lesson table's counts) lives here alone. The vocabulary pages, the grammar
-// board, its tabs and exit holder, the lesson menu and the delay countdown state their own
-// needs (engine::ContentNeeds), which the check reads from the registered classes.
+// Where the logic keeps a table of its own (the conversation lines, the lessons, the lines
+// and stretches of each narration track, their cue labels, the grammar topics and tracks, the
+// quiz items), the numbers here are read from it, so the compiler and the logic cannot drift
+// apart. What the logic does not hold (the fixed cue frames of the narration and grammar
+// tracks, the narration's cue spacing, the lesson table's portrait counts) lives here alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "conversation/delaytime_8.h"
 #include "conversation/line_table.h"
 #include "conversation/narration_tracks.h"
 #include "grammar/grammar_tables.h"
 #include "quiz/symbol1copy9_247.h"
 #include "course/register.h"
-#include "shell/main_timeline.h"
-#include "shell/rests_on_first_frame.h"
-#include "shell/symbol187_43.h"
 
 namespace coursec::contract {
 
 inline constexpr const char* kRoot = course::kRootSymbol;
-inline constexpr int kRootFrames = 203;
 inline constexpr int kLines = conversation::kLineCount;
-inline constexpr int kTxtconRest = shell::Symbol187_43::kTxtconRestFrame;    // start-up frame of the conversation text
-inline constexpr int kTitleStartup = shell::Symbol187_43::kStartupTitleFrame; // start-up frame of the lesson title
 
-// The symbols bound to the resting logic, in the order of shell::kRestingSymbols: the portrait
-// `persons`, the delay setting `timerr`, the help pages `lessonmovie`, the conversation picture
-// `conver1`.
-inline constexpr const char* kPortraitsSymbol = shell::kRestingSymbols[0];
-inline constexpr const char* kDelaySettingSymbol = shell::kRestingSymbols[1];
-inline constexpr const char* kHelpSymbol = shell::kRestingSymbols[2];
-inline constexpr const char* kScenesSymbol = shell::kRestingSymbols[3];
-
-// The line table as the logic builds it (without portraits): lesson, track and cue label of
-// every line.
-inline const conversation::LineTable& lineTable() {
-    static const conversation::LineTable t = conversation::buildLineTable({});
-    return t;
-}
-
-// The three conversation narration tracks. The lines each holds come from the logic's
-// conversation::trackOfLine.
+// The three conversation narration tracks: the fixed cue frames and spacing of their
+// stretches. The lines each holds and its count of stretches are the logic's
+// conversation::kTrackSpans.
 struct Track {
     conversation::Track track;
     const char* symbol;
     std::vector<int> firstCues, lastCues;    // fixed cue frames; the last is the track's end
     int minSpacing, maxSpacing;              // bounds on consecutive cue frames
     std::string instance() const { return std::string(conversation::trackName(track)); }
-    int firstLine() const {
-        for (int l = 1; l <= kLines; ++l) if (conversation::trackOfLine(l) == track) return l;
-        return 0;
-    }
-    int lastLine() const {
-        int last = 0;
-        for (int l = 1; l <= kLines; ++l) if (conversation::trackOfLine(l) == track) last = l;
-        return last;
-    }
-    int cueCount() const { return lastLine() - firstLine() + 2; }   // lines + one spare
+    int firstLine() const { return conversation::spanOf(track).firstLine; }
+    int lastLine() const { return conversation::spanOf(track).lastLine; }
+    int cueCount() const { return conversation::spanOf(track).stretches(); }
 };
 
 inline const std::vector<Track>& tracks() {
@@ -76,12 +47,12 @@ inline const std::vector<Track>& tracks() {
 }
 
 // The cue label at which line n's narration begins, as the logic addresses it.
-inline std::string cueLabel(int line) {
-    return line >= 1 && line <= kLines ? lineTable()[size_t(line - 1)].cueLabel : std::string();
-}
+inline std::string cueLabel(int line) { return conversation::cueLabelOf(line); }
 
 // The lesson table's counts, lesson 1 to 10: speaker portraits and "nophoto" lines. The
-// lessons' lines are the logic's conversation::kLessons.
+// lessons' lines are the logic's conversation::kLessons; who speaks a line is content the
+// logic reads per line (txtcon's portrait sets) and never counts: these counts are facts of
+// the course's script that the check holds the compiled lessons to, and they stay here.
 struct LessonCounts { int portraits, nophoto; };
 inline constexpr LessonCounts kLessonCounts[10] = {
     {3, 0}, {4, 3}, {2, 0}, {0, 33}, {2, 3}, {2, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 7},

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "contract.h"
+#include "conversation/txtcon_3.h"
+#include "shell/main_timeline.h"
 #include "engine/geometry.h"
 #include "grammar/grammar_tables.h"
 #include "vocabulary/symbol139_199.h"
@@ -166,8 +168,8 @@ void genTxtcon(const Course& c, const Style& st, ojson& out) {
     for (const auto& [k, v] : byPortrait) s["frameSets"][k] = v;
     // The welcome shown before any lesson is chosen, on the start-up frame.
     const std::string welcome = st.str("/txtcon/welcome", "Welcome! Choose a lesson on the right, or press Play to start with lesson 1.");
-    P.push_back(place(3, contract::kTxtconRest, contract::kTxtconRest, text(welcome, x + 2, y + 16, w, 120, size, "#000000", "bold", "left", 1.2)));
-    P.push_back(place(4, contract::kTxtconRest, contract::kTxtconRest, text(welcome, x, y + 14, w, 120, size, colour, "bold", "left", 1.2)));
+    P.push_back(place(3, conversation::txtcon_3::kStartupFrame, conversation::txtcon_3::kStartupFrame, text(welcome, x + 2, y + 16, w, 120, size, "#000000", "bold", "left", 1.2)));
+    P.push_back(place(4, conversation::txtcon_3::kStartupFrame, conversation::txtcon_3::kStartupFrame, text(welcome, x, y + 14, w, 120, size, colour, "bold", "left", 1.2)));
     out["txtcon_3"] = s;
     ojson mark = clip(1);
     mark["placements"].push_back(place(1, 1, 1, shape("roundrect", 0, 0, 6, 112, st.str("/txtcon/markColor", kMarkColour), 3)));

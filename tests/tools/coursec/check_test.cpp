@@ -94,6 +94,10 @@ TEST(Check, ChangingAnyRowOfALogicTableFailsTheCheckOnTheBundleBuiltBefore) {
             EXPECT_FALSE(checkNeeds(lib, changed).empty()) << symbol << ": " << change << " went unnoticed";
         };
         if (needs.frames) caught("frame count", [](auto& n) { ++n.frames; });
+        // A lower bound holds wherever the content has frames to spare; past its last frame it
+        // must not.
+        if (needs.leastFrames)
+            caught("last frame reached", [&lib, symbol = symbol](auto& n) { n.leastFrames = lib.symbol(symbol)->frameCount + 1; });
         for (size_t i = 0; i < needs.labels.size(); ++i) {
             if (needs.labels[i].frame) caught("label frame", [i](auto& n) { ++n.labels[i].frame; });
             caught("label name", [i](auto& n) { n.labels[i].name += "x"; });
@@ -129,6 +133,38 @@ TEST(Check, ChangingADelayRunFailsTheCheckOnTheBundleBuiltBefore) {
         for (const auto& [change, changed] : {std::pair{"end frame later", later}, {"end frame earlier", earlier}, {"labels traded", traded}})
             EXPECT_FALSE(checkDelayRuns(*loaded.library, changed).empty()) << "run " << k + 1 << ": " << change << " went unnoticed";
     }
+}
+
+// A line moved to the neighbouring track or lesson, or a track's labels numbered from another
+// offset, fails on the bundle built before: each line's stretch, label and portrait follow
+// these rows.
+TEST(Check, ChangingATrackSpanOrALessonFailsTheCheckOnTheBundleBuiltBefore) {
+    auto loaded = bundle::load(kBundle.string());
+    ASSERT_TRUE(loaded.library) << loaded.error;
+    const engine::Library& lib = *loaded.library;
+    using Spans = std::vector<conversation::TrackSpan>;
+    using Lessons = std::vector<conversation::Lesson>;
+    const Spans spans(conversation::kTrackSpans.begin(), conversation::kTrackSpans.end());
+    const Lessons lessons(conversation::kLessons.begin(), conversation::kLessons.end());
+    for (const auto& f : checkLineStretches(lib, spans)) ADD_FAILURE() << f.str();
+    for (const auto& f : checkLessonTable(lib, lessons)) ADD_FAILURE() << f.str();
+    // The boundary after row k moved one line back or forward.
+    auto moved = [](auto rows, size_t k, int by) {
+        rows[k].lastLine += by;
+        rows[k + 1].firstLine += by;
+        return rows;
+    };
+    for (size_t k = 0; k + 1 < spans.size(); ++k)
+        for (int by : {-1, 1})
+            EXPECT_FALSE(checkLineStretches(lib, moved(spans, k, by)).empty()) << "track " << k + 1 << "'s last line moved by " << by << " went unnoticed";
+    for (size_t k = 0; k < spans.size(); ++k) {
+        Spans renumbered = spans;
+        ++renumbered[k].cueNumberOffset;
+        EXPECT_FALSE(checkLineStretches(lib, renumbered).empty()) << "track " << k + 1 << "'s label numbers went unnoticed";
+    }
+    for (size_t k = 0; k + 1 < lessons.size(); ++k)
+        for (int by : {-1, 1})
+            EXPECT_FALSE(checkLessonTable(lib, moved(lessons, k, by)).empty()) << "lesson " << k + 1 << "'s last line moved by " << by << " went unnoticed";
 }
 
 // A lesson choice that goes to another lesson, starts on another lesson's first line or moves
@@ -173,10 +209,10 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
              second.erase("keys");
              m["symbols"]["MainTimeline"]["placements"].push_back(second);
          },
-         "MainTimeline", "control stands from its wiring frame to 203", 4},
+         "MainTimeline", "the logic's needs", 4},
         {"a control placed after its wiring frame",
          [](json& m) { json& p = placementOf(m, "MainTimeline", "record"); p["from"] = 44; p.erase("keys"); },
-         "MainTimeline", "control stands from its wiring frame to 203", 43},
+         "MainTimeline", "the logic's needs", 43},
         {"a cue label on a cue frame",
          [](json& m) { m["symbols"]["mysound_229"]["labels"]["s2"] = 173; },
          "mysound_229", "cue label", 173},
@@ -219,16 +255,16 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
              second.erase("keys");
              m["symbols"]["MainTimeline"]["placements"].push_back(second);
          },
-         "MainTimeline", "control stands from its wiring frame to 203", 1},
+         "MainTimeline", "placed once on the root", 1},
         {"the volume control placed after frame 1",
          [](json& m) { json& p = placementOf(m, "MainTimeline", "volumc"); p["from"] = 56; p.erase("keys"); },
-         "MainTimeline", "control stands from its wiring frame to 203", 1},
+         "MainTimeline", "placed once on the root", 1},
         {"the volume slider running to 100",
          [](json& m) { m["symbols"]["volume_slider"]["max"] = 100; m["symbols"]["volume_slider"]["value"] = 100; },
          "Symbol179_72", "volume range", 1},
         {"the portrait clip placed under a symbol without the resting logic",
          [](json& m) { placementOf(m, "MainTimeline", "persons")["symbol"] = "lessontitel_271"; },
-         "MainTimeline", "resting symbol", 1},
+         "MainTimeline", "the logic's needs", 1},
         {"an expected answer the learner could edit",
          [](json& m) { m["symbols"]["quiz_answer_5"]["editable"] = true; },
          "Symbol1copy9_247", "quiz field kind", 5},
@@ -256,6 +292,25 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
         {"a vocabulary label after its open frame",
          [](json& m) { m["symbols"]["Symbol139_199"]["labels"]["textls4"] = 99; },
          "Symbol139_199", "the logic's needs", 99},
+        {"the lesson title without its start-up frame",
+         [](json& m) {
+             json& title = m["symbols"]["lessontitel_271"];
+             title["frames"] = 14;
+             json kept = json::array();
+             for (auto& p : title["placements"])
+                 if (p.value("from", 1) <= 14) kept.push_back(p), kept.back()["to"] = std::min(p.value("to", 14), 14);
+             title["placements"] = kept;
+         },
+         "lessontitel_271", "the logic's needs", 0},
+        {"the About panel without a closing run",
+         [](json& m) {
+             m["symbols"]["Symbol154_242"]["frames"] = 17;
+             for (auto& p : m["symbols"]["Symbol154_242"]["placements"]) p.erase("keys");
+         },
+         "Symbol154_242", "the logic's needs", 0},
+        {"the grammar area's track holder renamed",
+         [](json& m) { placementOf(m, "grammar_area", "Gsoundg")["child"] = "Gsound"; },
+         "grammar_area", "the logic's needs", 1},
         {"the grammar board one frame short",
          [](json& m) {
              m["symbols"]["Symbol131_97"]["frames"] = 364;
