@@ -91,17 +91,17 @@ int main(int argc, char** argv) {
     if (auto status = parse(argc, argv, o)) return *status;
 
     bundle::LoadResult loaded = bundle::load(o.bundle);
-    if (!loaded.library) {
-        std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.error << "\n";
+    if (!loaded) {
+        std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
         return platform::kExitCourseUnloadable;
     }
     engine::LogicRegistry registry;
 #ifdef COURSE_HAS_LOGIC
     course::registerAll(registry);
 #endif
-    if (o.screenshotTicks >= 0) return screenshot(*loaded.library, registry, o);
+    if (o.screenshotTicks >= 0) return screenshot(*loaded.value(), registry, o);
 
-    SDL_SetHint(SDL_HINT_APP_NAME, loaded.library->title.empty() ? "English course" : loaded.library->title.c_str());
+    SDL_SetHint(SDL_HINT_APP_NAME, loaded.value()->title.empty() ? "English course" : loaded.value()->title.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!std::getenv("SDL_VIDEODRIVER")) {
             std::cerr << "course: no display to open a window on (" << SDL_GetError() << ")\n";
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     {
         platform::AppOptions options;
         options.windowed = o.windowed;
-        platform::SdlApp app(*loaded.library, registry, options);
+        platform::SdlApp app(*loaded.value(), registry, options);
         app.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
         std::string error;
         if (app.open(error)) code = app.run();

@@ -17,11 +17,11 @@ struct Course {
 
     bool load(const char* folder) {
         bundle::LoadResult loaded = bundle::load(folder);
-        if (!loaded.library) {
-            std::cerr << loaded.error << "\n";
+        if (!loaded) {
+            std::cerr << loaded.problem().message() << "\n";
             return false;
         }
-        library = std::move(loaded.library);
+        library = std::move(loaded.value());
         course::registerAll(registry);
         return true;
     }

@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto files = std::make_shared<bundle::MemoryReader>(fixtureFiles());
     files->add("manifest.json", bundle::Bytes(data, data + size));
     auto loaded = bundle::load(files);
-    if (!loaded.library) {
-        if (loaded.error.empty()) __builtin_trap();  // every refusal says why
+    if (!loaded) {
+        if (loaded.problem().message().empty()) __builtin_trap();  // every refusal says why
         return 0;
     }
     engine::LogicRegistry registry;
-    platform::headless::Host host(*loaded.library, registry);
+    platform::headless::Host host(*loaded.value(), registry);
     host.start();
     host.tick(3);
     return 0;

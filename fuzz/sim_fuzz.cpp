@@ -19,11 +19,11 @@ struct Course {
     Course() {
         const char* folder = std::getenv("COURSE_BUNDLE");
         auto loaded = bundle::load(folder ? folder : FUZZ_COURSE_BUNDLE);
-        if (!loaded.library) {
-            std::cerr << "sim_fuzz: " << loaded.error << "\n";
+        if (!loaded) {
+            std::cerr << "sim_fuzz: " << loaded.problem().message() << "\n";
             std::abort();
         }
-        library = std::move(loaded.library);
+        library = std::move(loaded.value());
         course::registerAll(registry);
     }
 };

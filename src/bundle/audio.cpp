@@ -121,18 +121,13 @@ private:
 
 }  // namespace
 
-bool readWav(const std::string& path, std::vector<float>& samples, int& channels, int& rate, std::string& error) {
+engine::Result<WavSound> readWav(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (!readWholeFile(path, bytes)) {
-        error = "cannot be read";
-        return false;
-    }
+    if (!readWholeFile(path, bytes)) return engine::Problem{.file = path, .what = "cannot be read"};
     WavSound sound;
-    if (!decodeWav(bytes, sound, error)) return false;
-    samples = std::move(sound.samples);
-    channels = sound.channels;
-    rate = sound.rate;
-    return true;
+    std::string why;
+    if (!decodeWav(bytes, sound, why)) return engine::Problem{.file = path, .what = why};
+    return sound;
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int channels, int rate) {

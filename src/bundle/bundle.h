@@ -5,22 +5,21 @@
 // and the atlases' pixels (every mipmap level) are decoded by the bundle when the renderer
 // asks, so a renderer only uploads what it is handed.
 //
-// A broken bundle never crashes the program: load() returns one message that names the file,
-// the symbol and the field at fault.
+// A broken bundle never crashes the program: load() returns one problem that names the file,
+// the symbol and the field at fault (engine/result.h).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/result.h"
 #include "engine/symbol.h"
 #include "reader.h"
 
 namespace bundle {
 
-struct LoadResult {
-    std::unique_ptr<engine::Library> library;  // null on error
-    std::string error;
-};
+// The loaded library (never null), or what keeps the bundle from loading.
+using LoadResult = engine::Result<std::unique_ptr<engine::Library>>;
 
 // A bundle in a folder.
 LoadResult load(const std::string& folder);

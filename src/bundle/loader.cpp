@@ -1,7 +1,8 @@
 // Reads manifest.json into an engine::Library, checking every field on the way.
 //
-// Problems are raised as LoadError with the manifest's name, the symbol and the field, and
-// turned into the one message load() returns. Nothing of a broken bundle reaches the engine.
+// Inside the reader a problem is thrown as a LoadError holding the manifest's name, the symbol
+// and the field, so that a check deep in a placement stops the whole read; load() catches it
+// and returns it as its one problem. Nothing of a broken bundle reaches the engine.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,7 +32,7 @@ namespace {
 constexpr int kMaxFrames = 4'000'000;
 
 struct LoadError {
-    std::string message;
+    engine::Problem problem;
 };
 
 // Where the reader is: used to name the place of a problem.
@@ -40,10 +41,7 @@ struct Where {
     std::string symbol;
 
     [[noreturn]] void fail(const std::string& field, const std::string& what) const {
-        std::string m = file + ": ";
-        if (!symbol.empty()) m += "symbol '" + symbol + "': ";
-        if (!field.empty()) m += "field '" + field + "': ";
-        throw LoadError{m + what};
+        throw LoadError{{file, symbol, field, what}};
     }
 };
 
@@ -248,7 +246,6 @@ private:
             std::string field = "fonts." + id + ".";
             object(where_, f, field);
             engine::FontAsset font{id, requiredText(where_, f, "file", field)};
-            std::string why;
             font.bytes = std::make_shared<const Bytes>(bundleFile(font.file, field + "file"));
             if (std::string why = fontProblem(*font.bytes); !why.empty()) where_.fail(field + "file", why);
             lib_.fonts[id] = font;
@@ -501,46 +498,33 @@ private:
 
 LoadResult load(const std::string& folder) {
     LoadResult result = load(std::make_shared<FolderReader>(folder));
-    if (!result.library) return result;
-    result.library->folder = folder;
+    if (result) result.value()->folder = folder;
     return result;
 }
 
 LoadResult load(std::shared_ptr<const AssetReader> reader) {
-    LoadResult result;
     const std::string manifest = reader->where("manifest.json");
+    auto fault = [&](std::string what) { return engine::Problem{.file = manifest, .what = std::move(what)}; };
     auto text = reader->read("manifest.json");
-    if (!text) {
-        result.error = manifest + ": cannot be opened (is '" + reader->where("") + "' a course bundle?)";
-        return result;
-    }
+    if (!text) return fault("cannot be opened (is '" + reader->where("") + "' a course bundle?)");
     // The reader and its messages walk values recursively: deep nesting is refused first.
     const std::string_view chars(reinterpret_cast<const char*>(text.value().data()), text.value().size());
-    if (size_t at = 0; !nestsWithin(chars, limits::kManifestDepth, at)) {
-        result.error = manifest + ": values nest more than " + std::to_string(limits::kManifestDepth) +
-                       " deep (at byte " + std::to_string(at) + ")";
-        return result;
-    }
+    if (size_t at = 0; !nestsWithin(chars, limits::kManifestDepth, at))
+        return fault("values nest more than " + std::to_string(limits::kManifestDepth) + " deep (at byte " +
+                     std::to_string(at) + ")");
     auto lib = std::make_unique<engine::Library>();
     try {
         json doc = json::parse(text.value());
         ManifestReader(*lib, reader, manifest).read(doc);
     } catch (const json::exception& e) {
-        result.error = manifest + ": not valid JSON: " + e.what();
-        return result;
+        return fault(std::string("not valid JSON: ") + e.what());
     } catch (const LoadError& e) {
-        result.error = e.message;
-        return result;
+        return e.problem;
     } catch (const std::exception& e) {
-        result.error = manifest + ": cannot be loaded: " + e.what();
-        return result;
+        return fault(std::string("cannot be loaded: ") + e.what());
     }
-    if (std::string problem = lib->link(); !problem.empty()) {
-        result.error = manifest + ": " + problem;
-        return result;
-    }
-    result.library = std::move(lib);
-    return result;
+    if (std::string problem = lib->link(); !problem.empty()) return fault(problem);
+    return LoadResult(std::move(lib));
 }
 
 }  // namespace bundle

@@ -37,4 +37,8 @@ private:
     std::variant<T, Problem> state_;
 };
 
+// For a step that yields nothing but may fail: `return Done{};` or a problem.
+struct Done {};
+using Status = Result<Done>;
+
 }  // namespace engine

@@ -50,8 +50,8 @@ std::shared_ptr<bundle::MemoryReader> fetched(int storedLevelSize = 4) {
 
 TEST(Assets, AFetchedBundleLoadsWithItsFontBytesAndEveryMipmapLevel) {
     auto loaded = bundle::load(fetched());
-    ASSERT_TRUE(loaded.library) << loaded.error;
-    const engine::Library& lib = *loaded.library;
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    const engine::Library& lib = *loaded.value();
     ASSERT_TRUE(lib.fonts.at("body").bytes);
     EXPECT_EQ(*lib.fonts.at("body").bytes, fileBytes(COURSE_TEST_FONT));
 
@@ -69,8 +69,8 @@ TEST(Assets, AFetchedBundleLoadsWithItsFontBytesAndEveryMipmapLevel) {
 
 TEST(Assets, AStoredLevelOfTheWrongSizeIsAProblemNamingItsFile) {
     auto loaded = bundle::load(fetched(3));
-    ASSERT_TRUE(loaded.library) << loaded.error;
-    auto levels = loaded.library->atlases[0].pixels->decode();
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    auto levels = loaded.value()->atlases[0].pixels->decode();
     ASSERT_FALSE(levels);
     EXPECT_EQ(levels.problem().file, "art/a.1.png");
     EXPECT_NE(levels.problem().what.find("4 x 4"), std::string::npos) << levels.problem().what;

@@ -66,8 +66,8 @@ TEST(Loader, ReadsAWellFormedBundle) {
     BundleDir dir("good");
     dir.manifest(baseManifest());
     auto result = bundle::load(dir.path());
-    ASSERT_TRUE(result.library) << result.error;
-    const engine::Library& lib = *result.library;
+    ASSERT_TRUE(result) << result.problem().message();
+    const engine::Library& lib = *result.value();
     EXPECT_EQ(lib.rootSymbol, "main");
     const engine::Symbol* main = lib.symbol("main");
     ASSERT_TRUE(main);
@@ -208,13 +208,30 @@ TEST_P(BrokenBundle, IsRefusedWithAMessageNamingThePlace) {
     c.breakIt(m, dir);
     dir.manifest(m);
     auto result = bundle::load(dir.path());
-    EXPECT_FALSE(result.library);
-    EXPECT_NE(result.error.find("manifest.json"), std::string::npos) << result.error;
-    for (const auto& word : c.mentions) EXPECT_NE(result.error.find(word), std::string::npos) << result.error;
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.problem().message().find("manifest.json"), std::string::npos) << result.problem().message();
+    for (const auto& word : c.mentions) EXPECT_NE(result.problem().message().find(word), std::string::npos) << result.problem().message();
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, BrokenBundle, testing::ValuesIn(kBrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The problem keeps its parts apart, and its message joins them as the programs print it.
+TEST(Loader, NamesTheFileTheSymbolAndTheFieldApart) {
+    BundleDir dir("parts");
+    json m = baseManifest();
+    m["symbols"]["track"]["labels"]["late"] = 31;
+    dir.manifest(m);
+    auto result = bundle::load(dir.path());
+    ASSERT_FALSE(result);
+    const engine::Problem& p = result.problem();
+    const std::string file = (fs::path(dir.path()) / "manifest.json").string();
+    EXPECT_EQ(p.file, file);
+    EXPECT_EQ(p.symbol, "track");
+    EXPECT_EQ(p.field, "labels.late");
+    EXPECT_EQ(p.what, "frame 31 lies outside frames 1 to 30");
+    EXPECT_EQ(p.message(), file + ": symbol 'track': field 'labels.late': frame 31 lies outside frames 1 to 30");
+}
 
 // A colon is an ordinary character of a file name; a clip's frame count costs nothing by
 // itself (its labels are kept by frame, not per frame).
@@ -227,8 +244,8 @@ TEST(Loader, ReadsColonsInNamesAndLongClips) {
     m["symbols"]["track"]["labels"]["last"] = 4000000;
     dir.manifest(m);
     auto result = bundle::load(dir.path());
-    ASSERT_TRUE(result.library) << result.error;
-    const engine::Symbol* track = result.library->symbol("track");
+    ASSERT_TRUE(result) << result.problem().message();
+    const engine::Symbol* track = result.value()->symbol("track");
     EXPECT_EQ(track->labelOf(4000000), "last");
     EXPECT_EQ(track->labelOf(2), "s1");
     EXPECT_EQ(track->labelOf(3), "");
@@ -243,24 +260,24 @@ TEST(Loader, RefusesDeepNestingBeforeReadingIt) {
     text.replace(text.find(cue), cue.size(), "\"cue\":" + std::string(100000, '[') + std::string(100000, ']'));
     dir.write("manifest.json", text);
     auto result = bundle::load(dir.path());
-    EXPECT_FALSE(result.library);
-    EXPECT_NE(result.error.find("manifest.json: values nest more than 64 deep"), std::string::npos) << result.error;
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.problem().message().find("manifest.json: values nest more than 64 deep"), std::string::npos) << result.problem().message();
     // Brackets inside strings are text, not nesting.
     json m = baseManifest();
     m["symbols"]["button"]["up"][0]["text"]["text"] = std::string(1000, '[');
     dir.manifest(m);
-    EXPECT_TRUE(bundle::load(dir.path()).library);
+    EXPECT_TRUE(bundle::load(dir.path()));
 }
 
 TEST(Loader, RefusesAFolderWithoutManifestOrWithBrokenJson) {
     BundleDir dir("json");
     auto missing = bundle::load(dir.path());
-    EXPECT_FALSE(missing.library);
-    EXPECT_NE(missing.error.find("cannot be opened"), std::string::npos);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.problem().message().find("cannot be opened"), std::string::npos);
     dir.write("manifest.json", "{\"format\": 1, \"symbols\": {");
     auto broken = bundle::load(dir.path());
-    EXPECT_FALSE(broken.library);
-    EXPECT_NE(broken.error.find("not valid JSON"), std::string::npos) << broken.error;
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.problem().message().find("not valid JSON"), std::string::npos) << broken.problem().message();
 }
 
 }  // namespace

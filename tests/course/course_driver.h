@@ -18,8 +18,11 @@ namespace course_test {
 inline const engine::Library& courseLibrary() {
     static std::unique_ptr<engine::Library> library = [] {
         auto loaded = bundle::load(COURSE_BUNDLE);
-        if (!loaded.library) ADD_FAILURE() << loaded.error;
-        return std::move(loaded.library);
+        if (!loaded) {
+            ADD_FAILURE() << loaded.problem().message();
+            return std::unique_ptr<engine::Library>();
+        }
+        return std::move(loaded.value());
     }();
     if (!library) throw std::runtime_error("the compiled course does not load");
     return *library;

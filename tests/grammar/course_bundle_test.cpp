@@ -18,8 +18,8 @@ class CompiledCourse : public ::testing::Test {
 protected:
     void SetUp() override {
         auto loaded = bundle::load(GRAMMAR_COURSE_BUNDLE);
-        ASSERT_TRUE(loaded.library) << loaded.error;
-        library_ = std::move(loaded.library);
+        ASSERT_TRUE(loaded) << loaded.problem().message();
+        library_ = std::move(loaded.value());
         course::registerAll(registry_);
         host_ = std::make_unique<platform::headless::Host>(*library_, registry_);
         driver_ = std::make_unique<platform::headless::Driver>(*host_);

@@ -41,8 +41,8 @@ void useRampMicrophone(Panel& p, size_t samples = 200000) {
     const std::string path = ::testing::TempDir() + "recorder_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
     recorder_fixture::writeFloatWav(path, ramp(samples));
-    std::string error;
-    ASSERT_TRUE(p.host().setMicrophoneFile(path, error)) << error;
+    auto used = p.host().setMicrophoneFile(path);
+    ASSERT_TRUE(used) << used.problem().message();
 }
 
 // Records for `ticks` ticks and stops; returns the number of samples delivered meanwhile.

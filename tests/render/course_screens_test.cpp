@@ -20,8 +20,11 @@ const std::pair<int, int> kSizes[] = {{1280, 720}, {1920, 1080}};
 
 std::unique_ptr<engine::Library> loadCourse() {
     auto loaded = bundle::load(COURSE_BUNDLE);
-    EXPECT_TRUE(loaded.library) << loaded.error;
-    return std::move(loaded.library);
+    if (!loaded) {
+        ADD_FAILURE() << loaded.problem().message();
+        return nullptr;
+    }
+    return std::move(loaded.value());
 }
 
 const engine::LogicRegistry& registry() {

@@ -38,19 +38,22 @@ int main(int argc, char** argv) {
     if (auto status = platform::parseCommandLine(cli, argc, argv)) return *status;
 
     auto loaded = bundle::load(bundlePath);
-    if (!loaded.library) {
-        std::cerr << "course-sim: " << loaded.error << '\n';
+    if (!loaded) {
+        std::cerr << "course-sim: " << loaded.problem().message() << '\n';
         return platform::kExitCourseUnloadable;
     }
     engine::LogicRegistry registry;
 #ifdef COURSE_HAS_LOGIC
     course::registerAll(registry);
 #endif
-    sim::Simulator simulator(*loaded.library, registry, std::cout);
+    sim::Simulator simulator(*loaded.value(), registry, std::cout);
 #ifdef COURSE_HAS_RENDERER
-    const engine::Library& library = *loaded.library;
-    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, int w, int h, std::string& error) {
-        return platform::renderScreenshot(e, library, w ? w : library.width, h ? h : library.height, file, error);
+    const engine::Library& library = *loaded.value();
+    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, int w, int h) -> engine::Status {
+        std::string error;
+        if (!platform::renderScreenshot(e, library, w ? w : library.width, h ? h : library.height, file, error))
+            return engine::Problem{.what = error};
+        return engine::Done{};
     });
 #endif
 

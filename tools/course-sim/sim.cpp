@@ -1,6 +1,7 @@
 #include "sim.h"
 
 #include <cmath>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -13,28 +14,32 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw CommandError{message}; }
+using engine::Done;
+using engine::Result;
+using engine::Status;
 
-int toInt(const std::string& s, const char* what) {
+// A command's problem: what its line's error answer says after "line N: ".
+engine::Problem fault(std::string what) { return engine::Problem{.what = std::move(what)}; }
+
+// The standard parsers signal a bad number by throwing; here it is an answer like any other.
+Result<int> toInt(const std::string& s, const char* what) {
     try {
         size_t used = 0;
         int v = std::stoi(s, &used);
         if (used == s.size()) return v;
-    } catch (...) {
+    } catch (const std::logic_error&) {
     }
-    fail(std::string(what) + " must be a whole number, not '" + s + "'");
-    return 0;
+    return fault(std::string(what) + " must be a whole number, not '" + s + "'");
 }
 
-double toNumber(const std::string& s, const char* what) {
+Result<double> toNumber(const std::string& s, const char* what) {
     try {
         size_t used = 0;
         double v = std::stod(s, &used);
         if (used == s.size()) return v;
-    } catch (...) {
+    } catch (const std::logic_error&) {
     }
-    fail(std::string(what) + " must be a number, not '" + s + "'");
-    return 0;
+    return fault(std::string(what) + " must be a number, not '" + s + "'");
 }
 
 // The texts a clip shows on its current frame: a field's text, or its static texts.
@@ -164,11 +169,12 @@ std::vector<std::string> joinPaths(const std::vector<std::string>& in) {
 // exactly as written (`type`), or a PATH and a FIELD followed by a VALUE that is the rest of
 // the line, or all but its last word, which is MAX (`expect`, `tickuntil`). A value may hold
 // spaces, '#' and '>'; `\uXXXX` escapes stand for any character.
-Simulator::Args Simulator::arguments(const Command& cmd, const std::string& rest) {
-    if (cmd.shape == Shape::Rest) return {rest};
+Result<Simulator::Args> Simulator::arguments(const Command& cmd, const std::string& rest) {
+    const engine::Problem usage = fault(std::string("usage: ") + cmd.usage);
+    if (cmd.shape == Shape::Rest) return Args{rest};
     if (cmd.shape == Shape::Words) {
         Args args = joinPaths(words(rest.substr(0, rest.find('#'))));
-        if (int(args.size()) < cmd.minArgs || int(args.size()) > cmd.maxArgs) fail(std::string("usage: ") + cmd.usage);
+        if (int(args.size()) < cmd.minArgs || int(args.size()) > cmd.maxArgs) return usage;
         return args;
     }
     // PATH FIELD VALUE [MAX]: the path may be written with spaces around '>'.
@@ -176,7 +182,7 @@ Simulator::Args Simulator::arguments(const Command& cmd, const std::string& rest
     Args head;
     while (head.size() < 2) {
         text = trimmed(text);
-        if (text.empty()) fail(std::string("usage: ") + cmd.usage);
+        if (text.empty()) return usage;
         size_t end = text.find_first_of(" \t");
         std::string word = text.substr(0, end);
         text = end == std::string::npos ? "" : text.substr(end);
@@ -188,13 +194,13 @@ Simulator::Args Simulator::arguments(const Command& cmd, const std::string& rest
     Args args = head;
     if (cmd.shape == Shape::ValueMax) {
         size_t cut = value.find_last_of(" \t");
-        if (cut == std::string::npos) fail(std::string("usage: ") + cmd.usage);
+        if (cut == std::string::npos) return usage;
         args.push_back(unescape(trimmed(value.substr(0, cut))));
         args.push_back(value.substr(cut + 1));
     } else {
         args.push_back(unescape(value));
     }
-    if (args[2].empty()) fail(std::string("usage: ") + cmd.usage);
+    if (args[2].empty()) return usage;
     return args;
 }
 
@@ -209,20 +215,25 @@ bool Simulator::runLine(const std::string& rawLine, int lineNumber) {
     std::string rest = nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1);
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
     try {
-        if (size_t bad = engine::firstInvalidUtf8(line); bad != std::string::npos)
-            fail("is not valid UTF-8 (byte " + std::to_string(bad + 1) + ")");
-        auto it = commands().find(name);
-        if (it == commands().end()) fail("unknown command '" + name + "'");
-        const Command& cmd = it->second;
-        (this->*cmd.handler)(arguments(cmd, rest), rest);
-        return true;
-    } catch (const CommandError& e) {
-        print(json{{"error", where + e.message}});
+        Status done = runCommand(line, name, rest);
+        if (done) return true;
+        print(json{{"error", where + done.problem().message()}});
     } catch (const std::exception& e) {
         // Every line is answered: a fault of the simulator's own is reported, not fatal.
         print(json{{"error", where + "cannot be run: " + e.what()}});
     }
     return false;
+}
+
+Status Simulator::runCommand(const std::string& line, const std::string& name, const std::string& rest) {
+    if (size_t bad = engine::firstInvalidUtf8(line); bad != std::string::npos)
+        return fault("is not valid UTF-8 (byte " + std::to_string(bad + 1) + ")");
+    auto it = commands().find(name);
+    if (it == commands().end()) return fault("unknown command '" + name + "'");
+    const Command& cmd = it->second;
+    auto args = arguments(cmd, rest);
+    if (!args) return args.problem();
+    return (this->*cmd.handler)(args.value(), rest);
 }
 
 bool Simulator::asksForAudio(const std::string& script) {
@@ -248,10 +259,10 @@ void Simulator::print(const json& j) {
     out_ << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
 }
 
-engine::Clip& Simulator::clipAt(const std::string& path) {
+Result<engine::Clip*> Simulator::clipAt(const std::string& path) {
     engine::Clip* c = driver_.find(path);
-    if (!c) fail("no clip at '" + path + "'");
-    return *c;
+    if (!c) return fault("no clip at '" + path + "'");
+    return c;
 }
 
 json Simulator::state(const std::string& path) {
@@ -273,13 +284,13 @@ json Simulator::state(const std::string& path) {
                 {"text", shownText(*c)}};
 }
 
-json Simulator::stateField(const std::string& path, const std::string& field) {
+Result<json> Simulator::stateField(const std::string& path, const std::string& field) {
     json s = state(path);
     if (!s.contains(field)) {
         if (s["exists"] == false) return json(nullptr);
-        fail("state has no field '" + field + "'");
+        return fault("state has no field '" + field + "'");
     }
-    return s[field];
+    return json(s[field]);
 }
 
 json Simulator::parseValue(const std::string& text) {
@@ -294,41 +305,62 @@ static bool sameValue(const json& a, const json& b) {
 
 void Simulator::pointAt(engine::Point p) { host_.engine().pointerMove(p); }
 
-void Simulator::cmdTick(const Args& a, const std::string&) {
-    int n = a.empty() ? 1 : toInt(a[0], "N");
-    if (n < 0) fail("N must not be negative");
-    host_.tick(n);
+Status Simulator::cmdTick(const Args& a, const std::string&) {
+    auto n = a.empty() ? Result<int>(1) : toInt(a[0], "N");
+    if (!n) return n.problem();
+    if (n.value() < 0) return fault("N must not be negative");
+    host_.tick(n.value());
+    return Done{};
 }
 
-void Simulator::cmdTickUntil(const Args& a, const std::string&) {
+// A field the state does not have stops the ticking at once, as a mismatch at the end does.
+Status Simulator::cmdTickUntil(const Args& a, const std::string&) {
     json want = parseValue(a[2]);
-    int max = toInt(a[3], "MAX");
-    if (driver_.tickUntil([&] { return sameValue(stateField(a[0], a[1]), want); }, max)) return;
-    fail("after " + std::to_string(max) + " ticks " + a[0] + " " + a[1] + " is " + stateField(a[0], a[1]).dump() +
-         ", not " + want.dump());
+    auto max = toInt(a[3], "MAX");
+    if (!max) return max.problem();
+    std::optional<engine::Problem> unknownField;
+    auto reached = [&] {
+        auto got = stateField(a[0], a[1]);
+        if (!got) unknownField = got.problem();
+        return !got || sameValue(got.value(), want);
+    };
+    const bool met = driver_.tickUntil(reached, max.value()).has_value();
+    if (unknownField) return *unknownField;
+    if (met) return Done{};
+    return fault("after " + std::to_string(max.value()) + " ticks " + a[0] + " " + a[1] + " is " +
+                 stateField(a[0], a[1]).value().dump() + ", not " + want.dump());
 }
 
 // A click or a hover goes wherever the clip draws; hit testing decides what it reaches.
-void Simulator::cmdClick(const Args& a, const std::string&) {
-    clipAt(a[0]);
-    if (driver_.click(a[0]) == platform::headless::Click::DrawsNothing) fail("clip at '" + a[0] + "' draws nothing to click");
+Status Simulator::cmdClick(const Args& a, const std::string&) {
+    if (auto c = clipAt(a[0]); !c) return c.problem();
+    if (driver_.click(a[0]) == platform::headless::Click::DrawsNothing)
+        return fault("clip at '" + a[0] + "' draws nothing to click");
+    return Done{};
 }
 
-void Simulator::cmdHover(const Args& a, const std::string&) {
-    clipAt(a[0]);
-    if (driver_.hover(a[0]) == platform::headless::Click::DrawsNothing) fail("clip at '" + a[0] + "' draws nothing to hover");
+Status Simulator::cmdHover(const Args& a, const std::string&) {
+    if (auto c = clipAt(a[0]); !c) return c.problem();
+    if (driver_.hover(a[0]) == platform::headless::Click::DrawsNothing)
+        return fault("clip at '" + a[0] + "' draws nothing to hover");
+    return Done{};
 }
 
-void Simulator::cmdUnhover(const Args&, const std::string&) { pointAt({-10000, -10000}); }
+Status Simulator::cmdUnhover(const Args&, const std::string&) { pointAt({-10000, -10000}); return Done{}; }
 
-void Simulator::cmdPoint(const Args& a, const std::string&) {
-    pointAt({float(toNumber(a[0], "X")), float(toNumber(a[1], "Y"))});
+Status Simulator::cmdPoint(const Args& a, const std::string&) {
+    auto x = toNumber(a[0], "X");
+    if (!x) return x.problem();
+    auto y = toNumber(a[1], "Y");
+    if (!y) return y.problem();
+    pointAt({float(x.value()), float(y.value())});
+    return Done{};
 }
 
-void Simulator::cmdDown(const Args&, const std::string&) { host_.engine().pointerDown(); }
-void Simulator::cmdUp(const Args&, const std::string&) { host_.engine().pointerUp(); }
+Status Simulator::cmdDown(const Args&, const std::string&) { host_.engine().pointerDown(); return Done{}; }
+Status Simulator::cmdUp(const Args&, const std::string&) { host_.engine().pointerUp(); return Done{}; }
 
-void Simulator::cmdKey(const Args& a, const std::string&) {
+Status Simulator::cmdKey(const Args& a, const std::string&) {
     static const std::map<std::string, engine::Key> names = {
         {"back", engine::Key::Back},           {"escape", engine::Key::Escape}, {"enter", engine::Key::Enter},
         {"backspace", engine::Key::Backspace}, {"delete", engine::Key::Delete}, {"left", engine::Key::Left},
@@ -343,21 +375,22 @@ void Simulator::cmdKey(const Args& a, const std::string&) {
     if (auto it = names.find(name); it != names.end()) {
         event.key = it->second;
         host_.engine().keyDown(event);
-        return;
+        return Done{};
     }
     std::string character = name == "space" ? " " : unescape(name);
     // One character: a key press that also types it, as a keyboard does.
     unsigned char lead = static_cast<unsigned char>(character[0]);
     size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (character.size() != length) fail("unknown key '" + a[0] + "'");
+    if (character.size() != length) return fault("unknown key '" + a[0] + "'");
     event.key = engine::Key::Character;
     event.character = lead < 0x80 ? char32_t(lead) : 0;
     host_.engine().keyDown(event);
     host_.engine().textInput(character);
+    return Done{};
 }
 
 // The control in the keyboard's focus ring and the ring's order on screen now.
-void Simulator::cmdRing(const Args&, const std::string&) {
+Status Simulator::cmdRing(const Args&, const std::string&) {
     engine::Keyboard& k = host_.engine().keyboard();
     json order = json::array();
     for (engine::Clip* c : k.ringOrder()) order.push_back(c->path());
@@ -366,62 +399,79 @@ void Simulator::cmdRing(const Args&, const std::string&) {
     print(json{{"ring", ringed ? json(ringed->path()) : json(nullptr)},
                {"focus", focused ? json(focused->path()) : json(nullptr)},
                {"order", order}});
+    return Done{};
 }
 
-void Simulator::cmdFocus(const Args& a, const std::string&) {
-    engine::Clip& c = clipAt(a[0]);
-    if (!c.textField()) fail("clip at '" + a[0] + "' is not a text field");
-    host_.engine().focus(&c);
+Status Simulator::cmdFocus(const Args& a, const std::string&) {
+    auto c = clipAt(a[0]);
+    if (!c) return c.problem();
+    if (!c.value()->textField()) return fault("clip at '" + a[0] + "' is not a text field");
+    host_.engine().focus(c.value());
+    return Done{};
 }
 
-void Simulator::cmdType(const Args&, const std::string& rest) {
-    if (!host_.engine().focused()) fail("no text field has the focus");
+Status Simulator::cmdType(const Args&, const std::string& rest) {
+    if (!host_.engine().focused()) return fault("no text field has the focus");
     host_.engine().textInput(unescape(rest));
+    return Done{};
 }
 
-void Simulator::cmdDrag(const Args& a, const std::string&) {
-    engine::Clip& c = clipAt(a[0]);
-    engine::Slider* s = c.slider();
-    if (!s) fail("clip at '" + a[0] + "' is not a slider");
-    double value = toNumber(a[1], "VALUE");
-    engine::Matrix world = c.worldMatrix();
+Status Simulator::cmdDrag(const Args& a, const std::string&) {
+    auto c = clipAt(a[0]);
+    if (!c) return c.problem();
+    engine::Slider* s = c.value()->slider();
+    if (!s) return fault("clip at '" + a[0] + "' is not a slider");
+    auto value = toNumber(a[1], "VALUE");
+    if (!value) return value.problem();
+    engine::Matrix world = c.value()->worldMatrix();
     float y = s->def().thumbHit.y + s->def().thumbHit.h / 2;
     pointAt(world.apply({s->thumbX(), y}));
     host_.engine().pointerDown();
     double span = s->maximum() - s->minimum();
-    float x = span == 0 ? 0 : float((value - s->minimum()) / span * s->def().length);
+    float x = span == 0 ? 0 : float((value.value() - s->minimum()) / span * s->def().length);
     pointAt(world.apply({x, y}));
     host_.engine().pointerUp();
+    return Done{};
 }
 
-void Simulator::cmdActivate(const Args&, const std::string&) { host_.engine().activate(); }
-void Simulator::cmdDeactivate(const Args&, const std::string&) { host_.engine().deactivate(); }
+Status Simulator::cmdActivate(const Args&, const std::string&) { host_.engine().activate(); return Done{}; }
+Status Simulator::cmdDeactivate(const Args&, const std::string&) { host_.engine().deactivate(); return Done{}; }
 
-void Simulator::cmdPermission(const Args& a, const std::string&) {
-    if (a[0] != "granted" && a[0] != "denied") fail("usage: permission granted|denied");
+Status Simulator::cmdPermission(const Args& a, const std::string&) {
+    if (a[0] != "granted" && a[0] != "denied") return fault("usage: permission granted|denied");
     host_.services().permissionGranted = a[0] == "granted";
+    return Done{};
 }
 
-void Simulator::cmdMic(const Args& a, const std::string&) {
-    if (a[0] == "none") return host_.setMicrophone(platform::headless::Host::MicSource::None);
-    if (a[0] == "silence") return host_.setMicrophone(platform::headless::Host::MicSource::Silence);
-    std::string error;
-    if (!host_.setMicrophoneFile(a[0], error)) fail(error);
+Status Simulator::cmdMic(const Args& a, const std::string&) {
+    using MicSource = platform::headless::Host::MicSource;
+    if (a[0] == "none" || a[0] == "silence") {
+        host_.setMicrophone(a[0] == "none" ? MicSource::None : MicSource::Silence);
+        return Done{};
+    }
+    return host_.setMicrophoneFile(a[0]);
 }
 
-void Simulator::cmdState(const Args& a, const std::string&) { print(state(a[0])); }
+Status Simulator::cmdState(const Args& a, const std::string&) {
+    print(state(a[0]));
+    return Done{};
+}
 
-void Simulator::cmdExpect(const Args& a, const std::string&) {
+Status Simulator::cmdExpect(const Args& a, const std::string&) {
     json want = parseValue(a[2]);
-    json got = stateField(a[0], a[1]);
-    if (!sameValue(got, want)) fail("expected " + a[0] + " " + a[1] + " " + want.dump() + ", got " + got.dump());
+    auto got = stateField(a[0], a[1]);
+    if (!got) return got.problem();
+    if (!sameValue(got.value(), want))
+        return fault("expected " + a[0] + " " + a[1] + " " + want.dump() + ", got " + got.value().dump());
+    return Done{};
 }
 
-void Simulator::cmdFields(const Args& a, const std::string&) {
-    engine::Clip& c = clipAt(a[0]);
+Status Simulator::cmdFields(const Args& a, const std::string&) {
+    auto c = clipAt(a[0]);
+    if (!c) return c.problem();
     json fields = json::object();
-    if (c.logic()) {
-        for (const auto& f : c.logic()->fields()) {
+    if (c.value()->logic()) {
+        for (const auto& f : c.value()->logic()->fields()) {
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
@@ -432,41 +482,57 @@ void Simulator::cmdFields(const Args& a, const std::string&) {
         }
     }
     print(fields);
+    return Done{};
 }
 
-void Simulator::cmdTree(const Args& a, const std::string&) {
-    engine::Clip& c = a.empty() ? *host_.engine().root() : clipAt(a[0]);
+Status Simulator::cmdTree(const Args& a, const std::string&) {
+    auto c = a.empty() ? Result<engine::Clip*>(host_.engine().root()) : clipAt(a[0]);
+    if (!c) return c.problem();
     json paths = json::array();
-    collectPaths(c, paths);
+    collectPaths(*c.value(), paths);
     print(json{{"paths", paths}});
+    return Done{};
 }
 
-void Simulator::cmdSound(const Args&, const std::string&) {
+Status Simulator::cmdSound(const Args&, const std::string&) {
     json streams = json::array();
     for (const auto& [clip, frame] : host_.engine().soundingStreams()) streams.push_back({{"clip", clip}, {"frame", frame}});
     print(json{{"volume", host_.engine().mixer().transform().volume},
                {"streams", streams},
                {"generated", {{"playing", host_.engine().mixer().generatedPlaying()}}}});
+    return Done{};
 }
 
-void Simulator::cmdOpened(const Args&, const std::string&) { print(json{{"urls", host_.services().openedUrls}}); }
+Status Simulator::cmdOpened(const Args&, const std::string&) {
+    print(json{{"urls", host_.services().openedUrls}});
+    return Done{};
+}
 
-void Simulator::cmdExited(const Args&, const std::string&) {
+Status Simulator::cmdExited(const Args&, const std::string&) {
     const auto& code = host_.services().exitCode;
     print(json{{"exit", code ? json(*code) : json(nullptr)}});
+    return Done{};
 }
 
-void Simulator::cmdAudio(const Args& a, const std::string&) {
-    if (!bundle::writeWav(a[0], host_.audio(), 2, engine::kSampleRate)) fail("cannot write " + a[0]);
+Status Simulator::cmdAudio(const Args& a, const std::string&) {
+    if (!bundle::writeWav(a[0], host_.audio(), 2, engine::kSampleRate)) return fault("cannot write " + a[0]);
+    return Done{};
 }
 
-void Simulator::cmdScreenshot(const Args& a, const std::string&) {
-    if (!screenshot_) fail("this build has no renderer for screenshots");
-    if (a.size() == 2) fail("usage: screenshot FILE.png [WIDTH HEIGHT]");
-    const int w = a.size() == 3 ? toInt(a[1], "WIDTH") : 0, h = a.size() == 3 ? toInt(a[2], "HEIGHT") : 0;
-    if (a.size() == 3 && (w < 16 || h < 16 || w > 8192 || h > 8192)) fail("WIDTH and HEIGHT must lie between 16 and 8192");
-    std::string error;
-    if (!screenshot_(host_.engine(), a[0], w, h, error)) fail(error);
+Status Simulator::cmdScreenshot(const Args& a, const std::string&) {
+    if (!screenshot_) return fault("this build has no renderer for screenshots");
+    if (a.size() == 2) return fault("usage: screenshot FILE.png [WIDTH HEIGHT]");
+    int w = 0, h = 0;
+    if (a.size() == 3) {
+        auto width = toInt(a[1], "WIDTH");
+        if (!width) return width.problem();
+        auto height = toInt(a[2], "HEIGHT");
+        if (!height) return height.problem();
+        w = width.value();
+        h = height.value();
+        if (w < 16 || h < 16 || w > 8192 || h > 8192) return fault("WIDTH and HEIGHT must lie between 16 and 8192");
+    }
+    return screenshot_(host_.engine(), a[0], w, h);
 }
 
 }  // namespace sim

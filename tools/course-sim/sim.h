@@ -3,7 +3,8 @@
 // The simulator drives the application headless: it loads a bundle, binds the course's logic,
 // and moves the virtual clock, the pointer and the keyboard as a learner would. Pointer
 // commands go through the engine's real hit testing, so a hidden or covered control is not
-// reached. An error prints {"error": "line N: ..."} and the run goes on.
+// reached. A command that cannot be done returns a problem, which prints as
+// {"error": "line N: ..."}, and the run goes on.
 #pragma once
 
 #include <functional>
@@ -14,20 +15,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/result.h"
 #include "platform/headless/driver.h"
 
 namespace sim {
-
-struct CommandError {
-    std::string message;
-};
 
 class Simulator {
 public:
     // Renders the current frame into a PNG of width x height pixels (0 x 0: the design size);
     // set by a build that has a renderer.
-    using ScreenshotFn =
-        std::function<bool(engine::Engine&, const std::string& file, int width, int height, std::string& error)>;
+    using ScreenshotFn = std::function<engine::Status(engine::Engine&, const std::string& file, int width, int height)>;
 
     Simulator(const engine::Library& library, const engine::LogicRegistry& registry, std::ostream& out);
     void setScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
@@ -43,7 +40,7 @@ public:
 
 private:
     using Args = std::vector<std::string>;
-    using Handler = void (Simulator::*)(const Args& args, const std::string& rest);
+    using Handler = engine::Status (Simulator::*)(const Args& args, const std::string& rest);
     enum class Shape { Words, Rest, Value, ValueMax };
     struct Command {
         Handler handler;
@@ -52,42 +49,43 @@ private:
         const char* usage;
         Shape shape = Shape::Words;
     };
-    static Args arguments(const Command& cmd, const std::string& rest);
+    static engine::Result<Args> arguments(const Command& cmd, const std::string& rest);
     static const std::map<std::string, Command>& commands();
 
-    engine::Clip& clipAt(const std::string& path);
+    engine::Status runCommand(const std::string& line, const std::string& name, const std::string& rest);
+    engine::Result<engine::Clip*> clipAt(const std::string& path);
     nlohmann::ordered_json state(const std::string& path);
-    nlohmann::ordered_json stateField(const std::string& path, const std::string& field);
+    engine::Result<nlohmann::ordered_json> stateField(const std::string& path, const std::string& field);
     static nlohmann::ordered_json parseValue(const std::string& text);
     void print(const nlohmann::ordered_json& j);
     void pointAt(engine::Point p);
 
-    void cmdTick(const Args&, const std::string&);
-    void cmdTickUntil(const Args&, const std::string&);
-    void cmdClick(const Args&, const std::string&);
-    void cmdHover(const Args&, const std::string&);
-    void cmdUnhover(const Args&, const std::string&);
-    void cmdPoint(const Args&, const std::string&);
-    void cmdDown(const Args&, const std::string&);
-    void cmdUp(const Args&, const std::string&);
-    void cmdKey(const Args&, const std::string&);
-    void cmdRing(const Args&, const std::string&);
-    void cmdFocus(const Args&, const std::string&);
-    void cmdType(const Args&, const std::string&);
-    void cmdDrag(const Args&, const std::string&);
-    void cmdActivate(const Args&, const std::string&);
-    void cmdDeactivate(const Args&, const std::string&);
-    void cmdPermission(const Args&, const std::string&);
-    void cmdMic(const Args&, const std::string&);
-    void cmdState(const Args&, const std::string&);
-    void cmdExpect(const Args&, const std::string&);
-    void cmdFields(const Args&, const std::string&);
-    void cmdTree(const Args&, const std::string&);
-    void cmdSound(const Args&, const std::string&);
-    void cmdOpened(const Args&, const std::string&);
-    void cmdExited(const Args&, const std::string&);
-    void cmdAudio(const Args&, const std::string&);
-    void cmdScreenshot(const Args&, const std::string&);
+    engine::Status cmdTick(const Args&, const std::string&);
+    engine::Status cmdTickUntil(const Args&, const std::string&);
+    engine::Status cmdClick(const Args&, const std::string&);
+    engine::Status cmdHover(const Args&, const std::string&);
+    engine::Status cmdUnhover(const Args&, const std::string&);
+    engine::Status cmdPoint(const Args&, const std::string&);
+    engine::Status cmdDown(const Args&, const std::string&);
+    engine::Status cmdUp(const Args&, const std::string&);
+    engine::Status cmdKey(const Args&, const std::string&);
+    engine::Status cmdRing(const Args&, const std::string&);
+    engine::Status cmdFocus(const Args&, const std::string&);
+    engine::Status cmdType(const Args&, const std::string&);
+    engine::Status cmdDrag(const Args&, const std::string&);
+    engine::Status cmdActivate(const Args&, const std::string&);
+    engine::Status cmdDeactivate(const Args&, const std::string&);
+    engine::Status cmdPermission(const Args&, const std::string&);
+    engine::Status cmdMic(const Args&, const std::string&);
+    engine::Status cmdState(const Args&, const std::string&);
+    engine::Status cmdExpect(const Args&, const std::string&);
+    engine::Status cmdFields(const Args&, const std::string&);
+    engine::Status cmdTree(const Args&, const std::string&);
+    engine::Status cmdSound(const Args&, const std::string&);
+    engine::Status cmdOpened(const Args&, const std::string&);
+    engine::Status cmdExited(const Args&, const std::string&);
+    engine::Status cmdAudio(const Args&, const std::string&);
+    engine::Status cmdScreenshot(const Args&, const std::string&);
 
     platform::headless::Host host_;
     platform::headless::Driver driver_{host_};

@@ -83,13 +83,12 @@ double centroidAt(const Audio& a, size_t from, size_t n) {
 
 }  // namespace
 
-bool readWav(const std::string& file, Audio& out, std::string& error) {
+engine::Result<Audio> readWav(const std::string& file) {
+    auto fault = [&](const char* what) { return engine::Problem{.file = file, .what = what}; };
+    Audio out;
     std::ifstream in(file, std::ios::binary);
     char hdr[12];
-    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4)) {
-        error = file + ": not a WAV file";
-        return false;
-    }
+    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4)) return fault("not a WAV file");
     uint16_t channels = 0, bits = 0;
     uint32_t rate = 0;
     while (in) {
@@ -103,7 +102,7 @@ bool readWav(const std::string& file, Audio& out, std::string& error) {
             std::memcpy(&rate, fmt.data() + 4, 4);
             std::memcpy(&bits, fmt.data() + 14, 2);
         } else if (!std::memcmp(id, "data", 4)) {
-            if (bits != 16 || channels == 0 || rate == 0) { error = file + ": only 16-bit PCM is read"; return false; }
+            if (bits != 16 || channels == 0 || rate == 0) return fault("only 16-bit PCM is read");
             std::vector<int16_t> pcm(size / 2);
             in.read(reinterpret_cast<char*>(pcm.data()), std::streamsize(pcm.size() * 2));
             pcm.resize(size_t(in.gcount()) / 2);
@@ -114,13 +113,12 @@ bool readWav(const std::string& file, Audio& out, std::string& error) {
                 for (size_t c = 0; c < channels; ++c) s += float(pcm[i * channels + c]) / 32768.f;
                 out.samples[i] = s / float(channels);
             }
-            return true;
+            return out;
         } else {
             in.seekg(size + (size & 1), std::ios::cur);
         }
     }
-    error = file + ": no audio data";
-    return false;
+    return fault("no audio data");
 }
 
 bool writeWav(const std::string& file, const Audio& a) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace coursec {
 
 struct Audio {
@@ -15,8 +17,8 @@ struct Audio {
     double seconds() const { return rate > 0 ? double(samples.size()) / rate : 0; }
 };
 
-// Reads a 16-bit PCM WAV (channels are mixed down); false with `error` set otherwise.
-bool readWav(const std::string& file, Audio& out, std::string& error);
+// Reads a 16-bit PCM WAV (channels are mixed down); the problem names the file.
+engine::Result<Audio> readWav(const std::string& file);
 bool writeWav(const std::string& file, const Audio& a);
 
 struct AudioMeasures {

@@ -533,11 +533,11 @@ std::vector<Finding> checkLibrary(const Library& lib) {
 
 int checkBundle(const std::string& folder) {
     auto loaded = bundle::load(folder);
-    if (!loaded.library) {
-        std::cerr << "coursec --check: " << loaded.error << "\n";
+    if (!loaded) {
+        std::cerr << "coursec --check: " << loaded.problem().message() << "\n";
         return 1;  // every failure of coursec is status 1
     }
-    auto findings = checkLibrary(*loaded.library);
+    auto findings = checkLibrary(*loaded.value());
     for (const auto& f : findings) std::cerr << f.str() << "\n";
     if (!findings.empty()) {
         std::cerr << "coursec --check: " << findings.size() << " rule(s) broken in " << folder << "\n";

@@ -287,9 +287,9 @@ double gapAfter(const std::vector<NarrationPiece>& pieces, size_t i, double piec
 std::string joinPieces(const std::vector<std::string>& wavs, const std::vector<NarrationPiece>& pieces, const std::string& out) {
     Audio joined;
     for (size_t i = 0; i < wavs.size(); ++i) {
-        Audio a;
-        std::string error;
-        if (!readWav(wavs[i], a, error)) return error;
+        auto read = readWav(wavs[i]);
+        if (!read) return read.problem().message();
+        const Audio& a = read.value();
         joined.rate = a.rate;
         joined.samples.insert(joined.samples.end(), a.samples.begin(), a.samples.end());
         joined.samples.insert(joined.samples.end(), size_t(gapAfter(pieces, i, a.seconds()) * a.rate), 0.f);
@@ -314,8 +314,9 @@ void writeMeasures(const std::string& file, double seconds, const AudioMeasures&
 }
 
 std::string measureFile(const std::string& file, Audio& a, AudioMeasures& m) {
-    std::string error;
-    if (!readWav(file, a, error)) return error;
+    auto read = readWav(file);
+    if (!read) return read.problem().message();
+    a = std::move(read.value());
     m = measure(a);
     return {};
 }
@@ -352,9 +353,9 @@ std::string encodeClip(const EncodeJob& j, double gain, double aim, const std::s
     argv.push_back("rate"); argv.push_back("44100");
     RunResult r = run(argv);
     if (!r.ok) { fs::remove(level); return r.error; }
-    Audio levelled;
-    std::string error;
-    if (!readWav(level, levelled, error)) { fs::remove(level); return error; }
+    auto read = readWav(level);
+    if (!read) { fs::remove(level); return read.problem().message(); }
+    Audio& levelled = read.value();
     limit(levelled, aim);
     if (!writeWav(level, levelled)) { fs::remove(level); return "cannot write " + level; }
     std::string tmp = tempName(cacheDir, j.hash, ".ogg");
@@ -383,9 +384,9 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     const std::string srcMeasures = (fs::path(cacheDir) / (j.hash + kMeasuresVersion)).string();
     if (!readMeasures(srcMeasures, srcSeconds, src)) {
         // Only the level matters here; pitch and timbre are measured on the encoded clip.
-        Audio a;
-        std::string error;
-        if (!readWav(j.wav, a, error)) { j.error = error; return; }
+        auto read = readWav(j.wav);
+        if (!read) { j.error = read.problem().message(); return; }
+        const Audio& a = read.value();
         src.loudness = integratedLoudness(a);
         src.truePeak = truePeak(a);
         writeMeasures(srcMeasures, a.seconds(), src);

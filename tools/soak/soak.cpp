@@ -206,14 +206,14 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     auto loaded = bundle::load(bundlePath);
-    if (!loaded.library) {
-        std::cerr << "course-soak: " << loaded.error << '\n';
+    if (!loaded) {
+        std::cerr << "course-soak: " << loaded.problem().message() << '\n';
         return 2;
     }
     engine::LogicRegistry registry;
     course::registerAll(registry);
     std::ostringstream answers;
-    sim::Simulator simulator(*loaded.library, registry, answers);
+    sim::Simulator simulator(*loaded.value(), registry, answers);
     simulator.host().keepAudio(false);  // the soak never writes the sound out: keeping it would grow without end
     Soak soak(simulator, answers, seed);
     std::ofstream trace;
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         soak.traceTo(&trace);
     }
 
-    const long framesPerHour = 3600L * loaded.library->frameRate;
+    const long framesPerHour = 3600L * loaded.value()->frameRate;
     const long total = long(hours * double(framesPerHour));
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };

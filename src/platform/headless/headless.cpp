@@ -50,24 +50,20 @@ void Host::setMicrophone(MicSource source) {
     runner_.setMicrophone(&microphone_);
 }
 
-bool Host::setMicrophoneFile(const std::string& wav, std::string& error) {
-    std::vector<float> samples;
-    int channels = 0, rate = 0;
-    if (!bundle::readWav(wav, samples, channels, rate, error)) {
-        error = wav + " " + error;
-        return false;
-    }
-    if (rate != engine::kSampleRate) {
-        error = wav + " has a sample rate of " + std::to_string(rate) + " Hz; the microphone delivers 44100 Hz";
-        return false;
-    }
+engine::Status Host::setMicrophoneFile(const std::string& wav) {
+    auto sound = bundle::readWav(wav);
+    if (!sound) return engine::Problem{.what = wav + " " + sound.problem().what};
+    const auto& [samples, channels, rate] = sound.value();
+    if (rate != engine::kSampleRate)
+        return engine::Problem{.what = wav + " has a sample rate of " + std::to_string(rate) +
+                                       " Hz; the microphone delivers 44100 Hz"};
     // The microphone is mono: a stereo file is folded down.
     std::vector<float> mono;
     for (size_t i = 0; i + size_t(channels) <= samples.size(); i += size_t(channels))
         mono.push_back(channels == 2 ? (samples[i] + samples[i + 1]) / 2 : samples[i]);
     microphone_.useSamples(std::move(mono));
     setMicrophone(MicSource::File);
-    return true;
+    return engine::Done{};
 }
 
 }  // namespace platform::headless

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
 #include "platform/clock.h"
 #include "platform/microphone_source.h"
 #include "platform/runner.h"
@@ -54,9 +55,9 @@ public:
     void start() { runner_.start(); }
     void tick(int count = 1);
 
-    // What the microphone delivers from now on. Returns false (with a reason) if the WAV file
-    // cannot be read or is not 44.1 kHz.
-    bool setMicrophoneFile(const std::string& wav, std::string& error);
+    // What the microphone delivers from now on; a problem, said as one sentence that starts
+    // with the file's name, if the WAV file cannot be read or is not 44.1 kHz.
+    engine::Status setMicrophoneFile(const std::string& wav);
     void setMicrophone(MicSource source);
 
     // Keeps every tick's mixed sound from now on (about 10 MB a minute), or stops keeping it.

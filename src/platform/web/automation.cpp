@@ -6,8 +6,10 @@ namespace platform::web {
 
 Automation::Automation(const engine::Library& library, const engine::LogicRegistry& registry)
     : library_(&library), simulator_(library, registry, out_) {
-    simulator_.setScreenshot([this](engine::Engine& e, const std::string& file, int w, int h, std::string& error) {
-        return screenshot(e, file, w, h, error);
+    simulator_.setScreenshot([this](engine::Engine& e, const std::string& file, int w, int h) -> engine::Status {
+        std::string error;
+        if (!screenshot(e, file, w, h, error)) return engine::Problem{.what = error};
+        return engine::Done{};
     });
 }
 

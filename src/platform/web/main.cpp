@@ -76,11 +76,11 @@ EMSCRIPTEN_KEEPALIVE void course_add_file(const char* name, const unsigned char*
 EMSCRIPTEN_KEEPALIVE int course_load(int automation) {
     Page& p = page();
     auto loaded = bundle::load(p.files);
-    if (!loaded.library) {
-        p.error = loaded.error;
+    if (!loaded) {
+        p.error = loaded.problem().message();
         return 0;
     }
-    p.library = std::move(loaded.library);
+    p.library = std::move(loaded.value());
     course::registerAll(p.registry);
     if (!createContext(p.error)) return 0;
     if (automation) p.automation = std::make_unique<platform::web::Automation>(*p.library, p.registry);

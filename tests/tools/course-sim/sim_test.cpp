@@ -48,8 +48,8 @@ class SimTest : public testing::Test {
 protected:
     void SetUp() override {
         auto loaded = bundle::load(COURSE_DEMO_BUNDLE);
-        ASSERT_TRUE(loaded.library) << loaded.error;
-        library_ = std::move(loaded.library);
+        ASSERT_TRUE(loaded) << loaded.problem().message();
+        library_ = std::move(loaded.value());
         registry_.add<DemoRoot>("main");
         sim_ = std::make_unique<sim::Simulator>(*library_, registry_, out_);
     }
@@ -166,10 +166,9 @@ TEST_F(SimTest, SoundFollowsTheTrackAndIsWritten) {
     EXPECT_EQ(s["generated"]["playing"], false);
     auto path = std::filesystem::temp_directory_path() / ("sim-audio-" + std::to_string(::getpid()) + ".wav");
     run("audio " + path.string());
-    std::vector<float> samples;
-    int channels = 0, rate = 0;
-    std::string error;
-    ASSERT_TRUE(bundle::readWav(path.string(), samples, channels, rate, error)) << error;
+    auto written = bundle::readWav(path.string());
+    ASSERT_TRUE(written) << written.problem().message();
+    const auto& [samples, channels, rate] = written.value();
     EXPECT_EQ(channels, 2);
     // Four ticks of 1837 or 1838 frames each.
     EXPECT_EQ(samples.size(), size_t(4 * 44100 / 24) * 2);
@@ -186,7 +185,7 @@ TEST_F(SimTest, MicrophoneSources) {
     EXPECT_EQ(one("fields /")["recorded"], (1837 + 1838) * 4);  // two ticks of samples, 4 bytes each
     run("mic none\ntick 5");
     EXPECT_EQ(one("fields /")["recorded"], (1837 + 1838) * 4);
-    EXPECT_NE(one("mic missing.wav")["error"].get<std::string>().find("missing.wav"), std::string::npos);
+    EXPECT_EQ(one("mic missing.wav")["error"], "line 1: missing.wav cannot be read");
     std::filesystem::remove(path);
 }
 

@@ -55,9 +55,9 @@ struct BrokenBundle {
 std::vector<Finding> check(const json& m) {
     BrokenBundle b(m);
     auto loaded = bundle::load(b.dir.string());
-    EXPECT_TRUE(loaded.library) << loaded.error;
-    if (!loaded.library) return {};
-    return checkLibrary(*loaded.library);
+    EXPECT_TRUE(loaded) << loaded.problem().message();
+    if (!loaded) return {};
+    return checkLibrary(*loaded.value());
 }
 
 json& placementOf(json& m, const std::string& symbol, const std::string& child) {
@@ -71,8 +71,8 @@ json& placementOf(json& m, const std::string& symbol, const std::string& child) 
 TEST(Check, CompiledCourseMeetsEveryRule) {
     ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
     auto loaded = bundle::load(kBundle.string());
-    ASSERT_TRUE(loaded.library) << loaded.error;
-    for (const auto& f : checkLibrary(*loaded.library)) ADD_FAILURE() << f.str();
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    for (const auto& f : checkLibrary(*loaded.value())) ADD_FAILURE() << f.str();
     EXPECT_EQ(checkBundle(kBundle.string()), 0);
 }
 
@@ -81,8 +81,8 @@ TEST(Check, CompiledCourseMeetsEveryRule) {
 // is created on), the check of the bundle built before fails.
 TEST(Check, ChangingAnyRowOfALogicTableFailsTheCheckOnTheBundleBuiltBefore) {
     auto loaded = bundle::load(kBundle.string());
-    ASSERT_TRUE(loaded.library) << loaded.error;
-    const engine::Library& lib = *loaded.library;
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    const engine::Library& lib = *loaded.value();
     engine::LogicRegistry registry;
     course::registerAll(registry);
     ASSERT_FALSE(registry.needs().empty());
@@ -121,17 +121,17 @@ TEST(Check, ChangingAnyRowOfALogicTableFailsTheCheckOnTheBundleBuiltBefore) {
 // another end frame, or two settings trading labels, fails on the bundle built before.
 TEST(Check, ChangingADelayRunFailsTheCheckOnTheBundleBuiltBefore) {
     auto loaded = bundle::load(kBundle.string());
-    ASSERT_TRUE(loaded.library) << loaded.error;
+    ASSERT_TRUE(loaded) << loaded.problem().message();
     using Runs = std::vector<conversation::delaytime_8::Run>;
     const Runs runs(conversation::delaytime_8::kRuns.begin(), conversation::delaytime_8::kRuns.end());
-    for (const auto& f : checkDelayRuns(*loaded.library, runs)) ADD_FAILURE() << f.str();
+    for (const auto& f : checkDelayRuns(*loaded.value(), runs)) ADD_FAILURE() << f.str();
     for (size_t k = 0; k < runs.size(); ++k) {
         Runs later = runs, earlier = runs, traded = runs;
         ++later[k].endFrame;
         --earlier[k].endFrame;
         std::swap(traded[k].label, traded[(k + 1) % runs.size()].label);
         for (const auto& [change, changed] : {std::pair{"end frame later", later}, {"end frame earlier", earlier}, {"labels traded", traded}})
-            EXPECT_FALSE(checkDelayRuns(*loaded.library, changed).empty()) << "run " << k + 1 << ": " << change << " went unnoticed";
+            EXPECT_FALSE(checkDelayRuns(*loaded.value(), changed).empty()) << "run " << k + 1 << ": " << change << " went unnoticed";
     }
 }
 
@@ -171,16 +171,16 @@ TEST(Check, ChangingATrackSpanOrALessonFailsTheCheckOnTheBundleBuiltBefore) {
 // a clip to a label the content lacks fails on the bundle built before.
 TEST(Check, ChangingALessonChoiceFailsTheCheckOnTheBundleBuiltBefore) {
     auto loaded = bundle::load(kBundle.string());
-    ASSERT_TRUE(loaded.library) << loaded.error;
+    ASSERT_TRUE(loaded) << loaded.problem().message();
     using Choices = std::vector<shell::Symbol187_43::LessonChoice>;
     const Choices choices(shell::Symbol187_43::kChoices.begin(), shell::Symbol187_43::kChoices.end());
-    for (const auto& f : checkLessonChoices(*loaded.library, choices)) ADD_FAILURE() << f.str();
+    for (const auto& f : checkLessonChoices(*loaded.value(), choices)) ADD_FAILURE() << f.str();
     const std::string unknownLabel = "nolabel";
     for (size_t k = 0; k < choices.size(); ++k) {
         auto caught = [&](const char* change, auto edit) {
             Choices changed = choices;
             edit(changed[k]);
-            EXPECT_FALSE(checkLessonChoices(*loaded.library, changed).empty()) << "lesson " << k + 1 << ": " << change << " went unnoticed";
+            EXPECT_FALSE(checkLessonChoices(*loaded.value(), changed).empty()) << "lesson " << k + 1 << ": " << change << " went unnoticed";
         };
         caught("another lesson", [](auto& c) { ++c.lesson; });
         if (!choices[k].firstLine.empty())
