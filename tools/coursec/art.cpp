@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace coursec {
 
-std::vector<Picture> readArt(const std::string& artFolder, std::vector<std::string>& problems) {
+std::vector<Picture> readArt(const std::string& artFolder, Problems& problems) {
     std::vector<Picture> out;
     if (!fs::is_directory(artFolder)) return out;
     for (const auto& e : fs::recursive_directory_iterator(artFolder)) {
@@ -24,7 +24,7 @@ std::vector<Picture> readArt(const std::string& artFolder, std::vector<std::stri
         std::string rel = fs::relative(e.path(), artFolder).replace_extension("").string();
         std::replace(rel.begin(), rel.end(), '/', '_');
         std::replace(rel.begin(), rel.end(), '-', '_');
-        if (!validId(rel)) { problems.push_back(e.path().string() + ": picture names use a-z 0-9 _ only"); continue; }
+        if (!validId(rel)) { problems.push_back({.file = e.path().string(), .what = "picture names use a-z 0-9 _ only"}); continue; }
         std::ifstream in(e.path());
         std::stringstream ss;
         ss << in.rdbuf();
@@ -330,10 +330,10 @@ bool rasterise(const Picture& p, Raster& r, std::string& why, int size = 0) {
 
 }  // namespace
 
-bool writeIcons(const std::string& svgFile, const std::string& folder, std::vector<std::string>& problems) {
+bool writeIcons(const std::string& svgFile, const std::string& folder, Problems& problems) {
     std::ifstream in(svgFile);
     if (!in) {
-        problems.push_back(svgFile + ": the application icon is missing");
+        problems.push_back({.file = svgFile, .what = "the application icon is missing"});
         return false;
     }
     std::stringstream svg;
@@ -343,12 +343,12 @@ bool writeIcons(const std::string& svgFile, const std::string& folder, std::vect
         Raster r;
         std::string why;
         if (!rasterise({"icon", svg.str(), svgFile}, r, why, size)) {
-            problems.push_back(svgFile + ": " + why);
+            problems.push_back({.file = svgFile, .what = why});
             return false;
         }
         const std::string file = folder + "/" + std::to_string(size) + ".png";
         if (!stbi_write_png(file.c_str(), size, size, 4, r.rgba.data(), size * 4)) {
-            problems.push_back("cannot write " + file);
+            problems.push_back({.what = "cannot write " + file});
             return false;
         }
     }
@@ -371,8 +371,8 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
     }
     std::vector<Raster*> order;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        if (!ok[i]) { res.problems.push_back(pictures[i].origin + ": " + why[i]); continue; }
-        if (rasters[i].w > atlasSize - 4 || rasters[i].h > atlasSize - 4) { res.problems.push_back(pictures[i].origin + ": larger than an atlas"); continue; }
+        if (!ok[i]) { res.problems.push_back({.file = pictures[i].origin, .what = why[i]}); continue; }
+        if (rasters[i].w > atlasSize - 4 || rasters[i].h > atlasSize - 4) { res.problems.push_back({.file = pictures[i].origin, .what = "larger than an atlas"}); continue; }
         order.push_back(&rasters[i]);
     }
     std::stable_sort(order.begin(), order.end(), [](const Raster* a, const Raster* b) { return a->h > b->h; });
@@ -421,7 +421,7 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
             // Level l of "art/atlas0.png" is "art/atlas0.l.png".
             std::string file = (fs::path(bundleFolder) / rel).string();
             if (l) file = file.substr(0, file.size() - 4) + "." + std::to_string(l) + ".png";
-            if (!stbi_write_png(file.c_str(), w, h, 4, level.data(), w * 4)) res.problems.push_back("cannot write " + file);
+            if (!stbi_write_png(file.c_str(), w, h, 4, level.data(), w * 4)) res.problems.push_back({.what = "cannot write " + file});
             if (l + 1 == levels) break;
             // Next level: 2x2 box filter on premultiplied colour, so edges do not darken.
             const int halfW = w / 2, halfH = h / 2;

@@ -35,10 +35,10 @@ struct AtlasOut {
 struct ArtResult {
     std::map<std::string, PackedBitmap> bitmaps;
     std::vector<AtlasOut> atlases;
-    std::vector<std::string> problems;
+    Problems problems;
 };
 
-std::vector<Picture> readArt(const std::string& artFolder, std::vector<std::string>& problems);
+std::vector<Picture> readArt(const std::string& artFolder, Problems& problems);
 
 // Pictures drawn from the course: "portrait_<label>" for every speaker, "portrait_neutral",
 // "portrait_nophoto", and "scene_<n>" for every lesson.
@@ -49,7 +49,7 @@ std::string sceneSvg(const Lesson& l);
 // The application's icon in the sizes a desktop's icon theme asks for, as FOLDER/N.png; the
 // window shows the largest.
 inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
-bool writeIcons(const std::string& svgFile, const std::string& folder, std::vector<std::string>& problems);
+bool writeIcons(const std::string& svgFile, const std::string& folder, Problems& problems);
 
 // `progress`, if given, hears (what, done, total) as pictures are drawn and atlases written.
 ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& bundleFolder, int atlasSize = 2048,

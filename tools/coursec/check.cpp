@@ -1,7 +1,6 @@
 #include "check.h"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 
 #include "bundle/bundle.h"
@@ -531,20 +530,10 @@ std::vector<Finding> checkLibrary(const Library& lib) {
     return out;
 }
 
-int checkBundle(const std::string& folder) {
+engine::Result<std::vector<Finding>> checkBundle(const std::string& folder) {
     auto loaded = bundle::load(folder);
-    if (!loaded) {
-        std::cerr << "coursec --check: " << loaded.problem().message() << "\n";
-        return 1;  // every failure of coursec is status 1
-    }
-    auto findings = checkLibrary(*loaded.value());
-    for (const auto& f : findings) std::cerr << f.str() << "\n";
-    if (!findings.empty()) {
-        std::cerr << "coursec --check: " << findings.size() << " rule(s) broken in " << folder << "\n";
-        return 1;
-    }
-    std::cout << "coursec --check: " << folder << ": all " << checkRules().size() << " rule groups hold\n";
-    return 0;
+    if (!loaded) return loaded.problem();
+    return checkLibrary(*loaded.value());
 }
 
 }  // namespace coursec

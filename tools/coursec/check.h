@@ -11,6 +11,7 @@
 #include "conversation/delaytime_8.h"
 #include "conversation/line_table.h"
 #include "engine/content_needs.h"
+#include "engine/result.h"
 #include "engine/symbol.h"
 #include "shell/symbol187_43.h"
 
@@ -42,8 +43,8 @@ std::vector<Finding> checkLineStretches(const engine::Library& lib, std::span<co
 std::vector<Finding> checkLessonTable(const engine::Library& lib, std::span<const conversation::Lesson> lessons);
 std::vector<Finding> checkLibrary(const engine::Library& lib);
 
-// Loads the bundle and checks it; prints the findings; returns the exit code.
-int checkBundle(const std::string& folder);
+// Loads the bundle and checks it: every breach found, or what kept the bundle from loading.
+engine::Result<std::vector<Finding>> checkBundle(const std::string& folder);
 
 // The quiz answers' rules alone, for a list of twenty answers (items 1..10, 12..21 in order).
 std::vector<std::string> quizAnswerProblems(const std::vector<std::string>& answers);

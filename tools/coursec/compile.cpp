@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -52,7 +51,7 @@ Voice defaultVoice(const Speaker* s) {
 int framesOf(double seconds) { return int(std::ceil(seconds * kFrameRate)); }
 
 // The keyboard shortcut table, as the manifest holds it; a course without one has none.
-ojson shortcutRows(const fs::path& file, std::vector<std::string>& problems) {
+ojson shortcutRows(const fs::path& file, Problems& problems) {
     ojson rows = ojson::array();
     if (!fs::exists(file)) return rows;
     std::ifstream in(file);
@@ -61,7 +60,7 @@ ojson shortcutRows(const fs::path& file, std::vector<std::string>& problems) {
     std::vector<engine::Shortcut> table;
     std::string error;
     if (!engine::parseShortcuts(text.str(), table, error)) {
-        problems.push_back(file.filename().string() + " " + error);
+        problems.push_back({.what = file.filename().string() + " " + error});
         return rows;
     }
     for (const auto& s : table) {
@@ -75,21 +74,19 @@ ojson shortcutRows(const fs::path& file, std::vector<std::string>& problems) {
 
 }  // namespace
 
-int compileCourse(const CompileOptions& o) {
+Compiled compileCourse(const CompileOptions& o) {
     using clock = std::chrono::steady_clock;
     const auto t0 = clock::now();
-    auto say = [&](const std::string& s) { if (!o.quiet) std::cout << "coursec: " << s << "\n"; };
-    std::vector<std::string> problems;
+    auto say = [&](const std::string& s) { if (o.say) o.say(s); };
+    Problems problems;
 
     // The bundle is written beside --out first; a folder that cannot be made stops at once.
     const fs::path tmpOut = fs::path(o.out).string() + ".tmp";
     std::error_code made;
     fs::remove_all(tmpOut, made);
     fs::create_directories(tmpOut / "voice", made);
-    if (made) {
-        std::cerr << "coursec: --out " << o.out << ": the folder " << tmpOut.string() << " cannot be made: " << made.message() << "\n";
-        return 1;
-    }
+    if (made)
+        return {{{.what = "--out " + o.out + ": the folder " + tmpOut.string() + " cannot be made: " + made.message()}}, ""};
 
     Course course = readCourse(o.sources);
     for (auto& p : course.problems) problems.push_back(p);
@@ -102,7 +99,7 @@ int compileCourse(const CompileOptions& o) {
     std::vector<std::pair<int, std::string>> speakerOf;   // per line job: lesson, voice key
     auto lines = course.allLines();
     if (int(lines.size()) != contract::kLines)
-        problems.push_back("the lessons hold " + std::to_string(lines.size()) + " lines; the course needs " + std::to_string(contract::kLines));
+        problems.push_back({.what = "the lessons hold " + std::to_string(lines.size()) + " lines; the course needs " + std::to_string(contract::kLines)});
     for (const Line* l : lines) {
         if (l->number > contract::kLines) break;
         char id[16];
@@ -124,8 +121,8 @@ int compileCourse(const CompileOptions& o) {
         if (it == course.grammar.end()) continue;
         const size_t segments = gt.cues.size() + 1;
         if (it->second.slides.size() != segments)
-            problems.push_back("grammar track " + std::string(gt.instance) + " has " + std::to_string(it->second.slides.size()) +
-                               " slides; its deck needs " + std::to_string(segments));
+            problems.push_back({.what = "grammar track " + std::string(gt.instance) + " has " + std::to_string(it->second.slides.size()) +
+                                        " slides; its deck needs " + std::to_string(segments)});
         for (size_t k = 0; k < it->second.slides.size() && k < segments; ++k) {
             if (it->second.slides[k].say.empty()) { grammarJobs[gt.instance].push_back(SIZE_MAX); continue; }
             SpeechJob j;
@@ -150,7 +147,7 @@ int compileCourse(const CompileOptions& o) {
     }
     size_t cached = 0;
     for (const auto& j : jobs) {
-        if (!j.error.empty()) problems.push_back("narration " + j.id + ": " + j.error);
+        if (!j.error.empty()) problems.push_back({.what = "narration " + j.id + ": " + j.error});
         cached += j.fromCache;
     }
     const auto t2 = clock::now();
@@ -175,7 +172,7 @@ int compileCourse(const CompileOptions& o) {
         const int room = cue - start;
         double audio = j.seconds * kFrameRate;
         double tempo = fillTempo(audio, room, kMinTail, wantTail);
-        if (auto p = tempoProblem(what + " (" + j.id + ")", audio, room, kMinTail, kFrameRate); !p.empty()) problems.push_back(p);
+        if (auto p = tempoProblem(what + " (" + j.id + ")", audio, room, kMinTail, kFrameRate); !p.empty()) problems.push_back({.what = p});
         if (tempo > 1.0005) {
             ++spedUp;
             char t[64];
@@ -201,7 +198,7 @@ int compileCourse(const CompileOptions& o) {
             if (ji < lineJobs && jobs[ji].error.empty()) need[line - firstLine] = framesOf(jobs[ji].seconds) + kTail;
         }
         TrackLayout lay = layoutTrack(plan, need);
-        if (!lay.error.empty()) { problems.push_back(tr.instance() + ": " + lay.error); continue; }
+        if (!lay.error.empty()) { problems.push_back({.what = tr.instance() + ": " + lay.error}); continue; }
         TrackSymbol ts;
         ts.symbol = tr.symbol;
         ts.frames = lay.cues.back();
@@ -245,7 +242,7 @@ int compileCourse(const CompileOptions& o) {
     const auto t3 = clock::now();
     encode(enc, kTargetLufs, o.cache);
     for (const auto& e : enc)
-        if (!e.error.empty()) problems.push_back("encoding " + e.out + ": " + e.error);
+        if (!e.error.empty()) problems.push_back({.what = "encoding " + e.out + ": " + e.error});
     for (size_t i = 0; i < enc.size(); ++i) {
         placements[i].seconds = enc[i].seconds;
         spoken += enc[i].seconds;
@@ -299,14 +296,14 @@ int compileCourse(const CompileOptions& o) {
     std::error_code ec;
     for (auto [id, file] : std::vector<std::pair<std::string, std::string>>{{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}}) {
         fs::copy_file(fs::path(o.fontDir) / file, tmpOut / "fonts" / (id + ".ttf"), fs::copy_options::overwrite_existing, ec);
-        if (ec) problems.push_back("font " + file + ": " + ec.message());
+        if (ec) problems.push_back({.what = "font " + file + ": " + ec.message()});
     }
 
     // ---- layout and manifest ----
     std::ifstream styleIn(fs::path(o.sources) / "layout" / "style.json");
     if (styleIn) {
         try { li.style = ojson::parse(styleIn, nullptr, true, true); }
-        catch (const std::exception& e) { problems.push_back("layout/style.json: " + std::string(e.what())); }
+        catch (const std::exception& e) { problems.push_back({.file = "layout/style.json", .what = e.what()}); }
     }
     ojson symbols = ojson::object();
     buildLayout((fs::path(o.sources) / "layout").string(), li, symbols, problems);
@@ -317,8 +314,9 @@ int compileCourse(const CompileOptions& o) {
     m["width"] = 1280;
     m["height"] = 720;
     m["root"] = contract::kRoot;
-    if (course.title.empty()) problems.push_back("app/name.txt: the course needs a name");
-    if (!fs::exists(fs::path(o.sources) / "scenes.txt")) problems.push_back("scenes.txt: the table of scene pictures is missing");
+    if (course.title.empty()) problems.push_back({.file = "app/name.txt", .what = "the course needs a name"});
+    if (!fs::exists(fs::path(o.sources) / "scenes.txt"))
+        problems.push_back({.file = "scenes.txt", .what = "the table of scene pictures is missing"});
     m["title"] = course.title;
     if (writeIcons((fs::path(o.sources) / "app" / "icon.svg").string(), (tmpOut / "icons").string(), problems))
         m["icon"] = "icons/" + std::to_string(std::end(kIconSizes)[-1]) + ".png";
@@ -333,11 +331,7 @@ int compileCourse(const CompileOptions& o) {
     m["symbols"] = symbols;
     { std::ofstream(tmpOut / "manifest.json") << m.dump(1) << "\n"; }
 
-    for (const auto& p : problems) std::cerr << "coursec: " << p << "\n";
-    if (!problems.empty()) {
-        std::cerr << "coursec: " << problems.size() << " problem(s); the bundle is left in " << tmpOut.string() << "\n";
-        return 1;
-    }
+    if (!problems.empty()) return {std::move(problems), tmpOut.string()};
     fs::remove_all(o.out);
     fs::rename(tmpOut, o.out);
     const auto t6 = clock::now();
@@ -345,7 +339,7 @@ int compileCourse(const CompileOptions& o) {
     std::snprintf(buf, sizeof buf, "narration %.1f s spoken over %.1f s of tracks; %zu symbols; %.1f s in all",
                   spoken, trackSeconds, symbols.size(), std::chrono::duration<double>(t6 - t0).count());
     say(buf);
-    return 0;
+    return {};
 }
 
 }  // namespace coursec

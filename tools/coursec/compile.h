@@ -2,7 +2,10 @@
 // the art, builds every clip's layout and writes manifest.json with its files.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "problems.h"
 
 namespace coursec {
 
@@ -11,9 +14,17 @@ struct CompileOptions {
     std::string out;          // the bundle folder to write
     std::string cache;        // narration cache
     std::string fontDir;      // the folder holding the two typefaces (the build names it)
-    bool quiet = false;
+    bool quiet = false;       // no progress bars
+    std::function<void(const std::string&)> say;  // hears what each stage did, if set
 };
 
-int compileCourse(const CompileOptions& o);
+// What a compile left: no problems when the bundle was written to `out`; otherwise every
+// problem found, and the folder the unfinished bundle is left in (empty when none was made).
+struct Compiled {
+    Problems problems;
+    std::string unfinished;
+};
+
+Compiled compileCourse(const CompileOptions& o);
 
 }  // namespace coursec

@@ -554,7 +554,7 @@ void expandEnter(ojson& sym) {
 
 }  // namespace
 
-void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, std::vector<std::string>& problems, const std::string& where) {
+void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, Problems& problems, const engine::Problem& where) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         size_t at;
@@ -564,7 +564,7 @@ void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, 
             if (end == std::string::npos) break;
             std::string key = s.substr(at + 2, end - at - 2);
             auto it = texts.find(key);
-            if (it == texts.end()) { problems.push_back(where + ": no course text '" + key + "'"); s.replace(at, end - at + 2, ""); }
+            if (it == texts.end()) { problems.push_back({where.file, where.symbol, where.field, "no course text '" + key + "'"}); s.replace(at, end - at + 2, ""); }
             else s.replace(at, end - at + 2, it->second);
             changed = true;
         }
@@ -574,7 +574,7 @@ void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, 
     }
 }
 
-void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, std::vector<std::string>& problems) {
+void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, Problems& problems) {
     const Course& c = *in.course;
     Style st{in.style};
     genTxtcon(c, st, symbols);
@@ -628,17 +628,17 @@ void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson&
         try {
             j = ojson::parse(is, nullptr, true, true);
         } catch (const std::exception& e) {
-            problems.push_back(f.string() + ": " + e.what());
+            problems.push_back({.file = f.string(), .what = e.what()});
             continue;
         }
-        if (!j.contains("symbols") || !j["symbols"].is_object()) { problems.push_back(f.string() + ": no \"symbols\" object"); continue; }
+        if (!j.contains("symbols") || !j["symbols"].is_object()) { problems.push_back({.file = f.string(), .what = "no \"symbols\" object"}); continue; }
         if (j["symbols"].contains(contract::kRoot)) findSwatches(j["symbols"][contract::kRoot]);
         parsed.emplace_back(f, std::move(j));
     }
     for (auto& [f, j] : parsed) {
         for (auto& [name, sym] : j["symbols"].items()) {
             if (name.rfind("comment", 0) == 0 || !sym.is_object()) continue;
-            substituteTexts(sym, texts, problems, f.string() + ": symbol '" + name + "'");
+            substituteTexts(sym, texts, problems, {.file = f.string(), .symbol = name});
             if (auto it = previewOf.find(name); it != previewOf.end() && sym.contains("make")) sym["make"]["labelColor"] = it->second;
             expandMake(sym);
             expandEnter(sym);

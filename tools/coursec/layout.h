@@ -36,12 +36,12 @@ struct LayoutInputs {
 };
 
 // Fills `symbols` (name -> symbol JSON). Problems are appended.
-void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, std::vector<std::string>& problems);
+void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, Problems& problems);
 
 // "#rrggbb" as the engine draws it under `tint` (the channels only; alpha is dropped).
 std::string tintedColour(const std::string& colour, const engine::ColorTransform& tint);
 
 // Replaces {{key}} in every string of `j` by texts[key]; unknown keys are reported.
-void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, std::vector<std::string>& problems, const std::string& where);
+void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, Problems& problems, const engine::Problem& where);
 
 }  // namespace coursec

@@ -22,6 +22,33 @@
 
 namespace {
 
+int compileAndSay(const coursec::CompileOptions& o) {
+    const coursec::Compiled compiled = coursec::compileCourse(o);
+    for (const auto& p : compiled.problems) std::cerr << "coursec: " << p.message() << "\n";
+    if (compiled.problems.empty()) return 0;
+    if (!compiled.unfinished.empty())
+        std::cerr << "coursec: " << compiled.problems.size() << " problem(s); the bundle is left in " << compiled.unfinished
+                  << "\n";
+    return platform::kExitFailed;
+}
+
+// The breaches go to standard error one a line ("CLIP frame N: RULE: detail"), then the count.
+int checkAndSay(const std::string& folder) {
+    auto checked = coursec::checkBundle(folder);
+    if (!checked) {
+        std::cerr << "coursec --check: " << checked.problem().message() << "\n";
+        return platform::kExitFailed;
+    }
+    const auto& findings = checked.value();
+    for (const auto& f : findings) std::cerr << f.str() << "\n";
+    if (!findings.empty()) {
+        std::cerr << "coursec --check: " << findings.size() << " rule(s) broken in " << folder << "\n";
+        return platform::kExitFailed;
+    }
+    std::cout << "coursec --check: " << folder << ": all " << coursec::checkRules().size() << " rule groups hold\n";
+    return 0;
+}
+
 int run(int argc, char** argv) {
     CLI::App app{"Compiles the course sources into a bundle, or checks a compiled bundle.", "coursec"};
     app.set_version_flag("--version", platform::kCourseVersion);
@@ -38,14 +65,15 @@ int run(int argc, char** argv) {
     app.add_flag("-q,--quiet", quiet, "print only problems");
     if (auto status = platform::parseCommandLine(app, argc, argv, platform::kExitFailed)) return *status;
 
-    if (check) return coursec::checkBundle(checkBundle.empty() ? COURSEC_DEFAULT_BUNDLE : checkBundle);
+    if (check) return checkAndSay(checkBundle.empty() ? COURSEC_DEFAULT_BUNDLE : checkBundle);
     if (o.sources.empty() || o.out.empty()) {
         std::cerr << "coursec: --sources and --out are needed (or --check)\n";
         return platform::kExitFailed;
     }
     if (o.cache.empty()) o.cache = o.out + "/../narration-cache";
     o.quiet = quiet;
-    return coursec::compileCourse(o);
+    if (!quiet) o.say = [](const std::string& s) { std::cout << "coursec: " << s << "\n"; };
+    return compileAndSay(o);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string Voice::describe() const {
     return o.str();
 }
 
-std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std::string>& problems) {
+std::map<std::string, Voice> readVoices(const std::string& file, Problems& problems) {
     std::map<std::string, Voice> out;
     std::ifstream in(file);
     std::string line;
@@ -35,23 +35,23 @@ std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std
         ++n;
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
-        const std::string where = file + ":" + std::to_string(n) + ": ";
+        auto problem = [&](std::string what) { problems.push_back({.file = file + ":" + std::to_string(n), .what = std::move(what)}); };
         size_t colon = line.find(':');
-        if (colon == std::string::npos) { problems.push_back(where + "no ':'"); continue; }
+        if (colon == std::string::npos) { problem("no ':'"); continue; }
         std::string key = trim(line.substr(0, colon));
         std::istringstream words(line.substr(colon + 1));
         Voice v;
         std::string w;
         words >> v.engine;
         if (v.engine != "espeak" && v.engine != "festival" && v.engine != "flite") {
-            problems.push_back(where + "engine must be festival, flite or espeak");
+            problem("engine must be festival, flite or espeak");
             continue;
         }
         if (v.engine == "espeak") { v.voice = "en-us"; v.speed = 150; }
         if (v.engine == "flite") v.voice = "slt";
         while (words >> w) {
             size_t eq = w.find('=');
-            if (eq == std::string::npos) { problems.push_back(where + "setting without '=': " + w); continue; }
+            if (eq == std::string::npos) { problem("setting without '=': " + w); continue; }
             std::string k = w.substr(0, eq), val = w.substr(eq + 1);
             try {
                 if (k == "voice") v.voice = val;
@@ -61,15 +61,15 @@ std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std
                 else if (k == "stretch") v.stretch = std::stod(val);
                 else if (k == "shift") v.shift = std::stoi(val);
                 else if (k == "pace") v.pace = std::stod(val);
-                else problems.push_back(where + "unknown setting " + k);
+                else problem("unknown setting " + k);
             } catch (...) {
-                problems.push_back(where + "bad number in " + w);
+                problem("bad number in " + w);
             }
         }
         // Only plain voice names reach the synthesisers: letters, digits, '-', '+', '_'.
         for (char c : v.voice)
             if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '_') {
-                problems.push_back(where + "bad voice name");
+                problem("bad voice name");
                 v.voice = v.engine == "espeak" ? "en-us" : "slt";
                 break;
             }
@@ -78,7 +78,7 @@ std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std
     return out;
 }
 
-Lexicon readLexicon(const std::string& file, std::vector<std::string>& problems) {
+Lexicon readLexicon(const std::string& file, Problems& problems) {
     Lexicon out;
     std::ifstream in(file);
     std::string line;
@@ -88,7 +88,7 @@ Lexicon readLexicon(const std::string& file, std::vector<std::string>& problems)
         if (trim(line).empty() || trim(line)[0] == '#') continue;
         size_t eq = line.find(" = ");
         if (eq == std::string::npos || trim(line.substr(0, eq)).empty()) {
-            problems.push_back(file + ":" + std::to_string(n) + ": expected 'written = spoken'");
+            problems.push_back({.file = file + ":" + std::to_string(n), .what = "expected 'written = spoken'"});
             continue;
         }
         out.emplace_back(trim(line.substr(0, eq)), trim(line.substr(eq + 3)));

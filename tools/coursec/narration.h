@@ -38,11 +38,11 @@ struct Voice {
 
 // voices.txt: "KEY: engine key=value ..." with KEY a portrait label ("l1tom"), "narrator" or
 // "grammar".
-std::map<std::string, Voice> readVoices(const std::string& file, std::vector<std::string>& problems);
+std::map<std::string, Voice> readVoices(const std::string& file, Problems& problems);
 
 // lexicon.txt: "written = spoken" a line. Every voice speaks the respelled text.
 using Lexicon = std::vector<std::pair<std::string, std::string>>;
-Lexicon readLexicon(const std::string& file, std::vector<std::string>& problems);
+Lexicon readLexicon(const std::string& file, Problems& problems);
 // Replaces each written form where it stands as a whole word (no letter or digit touching
 // either end), ignoring case; longer entries first.
 std::string respell(const std::string& text, const Lexicon& lexicon);

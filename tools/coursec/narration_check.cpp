@@ -8,10 +8,10 @@ namespace coursec {
 
 namespace {
 
-std::string format(const char* fmt, auto... args) {
+engine::Problem problem(const char* fmt, auto... args) {
     char buf[400];
     std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
+    return {.what = buf};
 }
 
 double median(std::vector<double> v) {
@@ -22,16 +22,16 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-std::vector<std::string> checkTiming(const std::vector<Placement>& placements, int frameRate) {
-    std::vector<std::string> problems;
+Problems checkTiming(const std::vector<Placement>& placements, int frameRate) {
+    Problems problems;
     for (const auto& p : placements) {
         const double end = p.start + p.seconds * frameRate;      // frame the sound ends on
         const double room = double(p.cue - p.start) / frameRate;
         if (end > p.cue)
-            problems.push_back(format("%s (%s) lasts %.2f s, longer than its stretch of %.2f s (frames %d to %d)",
+            problems.push_back(problem("%s (%s) lasts %.2f s, longer than its stretch of %.2f s (frames %d to %d)",
                                       p.what.c_str(), p.id.c_str(), p.seconds, room, p.start, p.cue));
         else if ((p.cue - end) / frameRate > p.endLimit)
-            problems.push_back(format("%s (%s) ends %.2f s before its cue frame %d; at most %.1f s of silence is allowed: give it more to say",
+            problems.push_back(problem("%s (%s) ends %.2f s before its cue frame %d; at most %.1f s of silence is allowed: give it more to say",
                                       p.what.c_str(), p.id.c_str(), (p.cue - end) / frameRate, p.cue, p.endLimit));
     }
     return problems;
@@ -53,19 +53,19 @@ bool soundAlike(const VoiceFigure& a, const VoiceFigure& b) {
     return pitchClose && timbreClose;
 }
 
-std::vector<std::string> checkVoicesApart(const std::vector<SpeakerVoice>& voices) {
-    std::vector<std::string> problems;
+Problems checkVoicesApart(const std::vector<SpeakerVoice>& voices) {
+    Problems problems;
     for (size_t i = 0; i < voices.size(); ++i) {
         const VoiceFigure a = voiceFigure(voices[i].clips);
         if (a.medianF0 <= 0) {
-            problems.push_back(format("lesson %d: no pitch found in the voice of %s", voices[i].lesson, voices[i].speaker.c_str()));
+            problems.push_back(problem("lesson %d: no pitch found in the voice of %s", voices[i].lesson, voices[i].speaker.c_str()));
             continue;
         }
         for (size_t k = i + 1; k < voices.size(); ++k) {
             if (voices[k].lesson != voices[i].lesson) continue;
             const VoiceFigure b = voiceFigure(voices[k].clips);
             if (b.medianF0 > 0 && soundAlike(a, b))
-                problems.push_back(format("lesson %d: %s and %s sound alike (median pitch %.0f and %.0f Hz, timbre %.0f and %.0f Hz): "
+                problems.push_back(problem("lesson %d: %s and %s sound alike (median pitch %.0f and %.0f Hz, timbre %.0f and %.0f Hz): "
                                           "give one of them another voice",
                                           voices[i].lesson, voices[i].speaker.c_str(), voices[k].speaker.c_str(), a.medianF0,
                                           b.medianF0, a.centroid, b.centroid));
@@ -74,14 +74,14 @@ std::vector<std::string> checkVoicesApart(const std::vector<SpeakerVoice>& voice
     return problems;
 }
 
-std::vector<std::string> checkLoudness(const std::vector<ClipLevel>& clips) {
-    std::vector<std::string> problems;
+Problems checkLoudness(const std::vector<ClipLevel>& clips) {
+    Problems problems;
     for (const auto& c : clips) {
         if (std::fabs(c.loudness - kTargetLufs) > kLoudnessTolerance)
-            problems.push_back(format("%s: loudness %.1f LUFS, outside the course's %.1f +- %.1f", c.id.c_str(), c.loudness, kTargetLufs,
+            problems.push_back(problem("%s: loudness %.1f LUFS, outside the course's %.1f +- %.1f", c.id.c_str(), c.loudness, kTargetLufs,
                                       kLoudnessTolerance));
         if (c.truePeak > kTruePeakCeiling)
-            problems.push_back(format("%s: true peak %.2f dBTP, above the ceiling of %.1f", c.id.c_str(), c.truePeak, kTruePeakCeiling));
+            problems.push_back(problem("%s: true peak %.2f dBTP, above the ceiling of %.1f", c.id.c_str(), c.truePeak, kTruePeakCeiling));
     }
     return problems;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "problems.h"
 
 namespace coursec {
 
@@ -40,7 +41,7 @@ struct Placement {
     double endLimit = kLineEndSeconds;   // most silence allowed after it
 };
 
-std::vector<std::string> checkTiming(const std::vector<Placement>& placements, int frameRate);
+Problems checkTiming(const std::vector<Placement>& placements, int frameRate);
 
 // The voice of one speaker in one lesson, from the measures of the clips it speaks.
 struct SpeakerVoice {
@@ -51,12 +52,12 @@ struct SpeakerVoice {
 struct VoiceFigure { double medianF0 = 0, centroid = 0; };
 VoiceFigure voiceFigure(const std::vector<AudioMeasures>& clips);
 bool soundAlike(const VoiceFigure& a, const VoiceFigure& b);
-std::vector<std::string> checkVoicesApart(const std::vector<SpeakerVoice>& voices);
+Problems checkVoicesApart(const std::vector<SpeakerVoice>& voices);
 
 struct ClipLevel {
     std::string id;
     double loudness = 0, truePeak = 0;
 };
-std::vector<std::string> checkLoudness(const std::vector<ClipLevel>& clips);
+Problems checkLoudness(const std::vector<ClipLevel>& clips);
 
 }  // namespace coursec

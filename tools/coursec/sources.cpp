@@ -117,7 +117,7 @@ const char* const kSceneGrounds[] = {"floor", "grass", "paving"};
 // that names what cannot be drawn, is a problem.
 void readScenes(const fs::path& file, Course& c) {
     auto problem = [&](size_t n, const std::string& what) {
-        c.problems.push_back(file.string() + ":" + std::to_string(n) + ": " + what);
+        c.problems.push_back({.file = file.string() + ":" + std::to_string(n), .what = what});
     };
     std::set<int> described;
     if (!fs::exists(file)) return;  // the compiler asks for the table; a reader of parts does not
@@ -143,7 +143,7 @@ void readScenes(const fs::path& file, Course& c) {
     }
     for (const auto& l : c.lessons)
         if (!described.count(l.number))
-            c.problems.push_back(file.string() + ": lesson " + std::to_string(l.number) + " has no scene picture");
+            c.problems.push_back({.file = file.string(), .what = "lesson " + std::to_string(l.number) + " has no scene picture"});
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ Course readCourse(const std::string& folder) {
     Course c;
     fs::path root(folder);
     auto problem = [&](const fs::path& f, size_t n, const std::string& what) {
-        c.problems.push_back(f.string() + ":" + std::to_string(n) + ": " + what);
+        c.problems.push_back({.file = f.string() + ":" + std::to_string(n), .what = what});
     };
 
     for (const auto& f : filesIn(root / "lessons")) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "problems.h"
+
 namespace coursec {
 
 struct Speaker {
@@ -81,7 +83,7 @@ struct Course {
     std::string title;                                 // the course's name, on screen and window
     std::string about;
     std::vector<std::string> help;                     // pages
-    std::vector<std::string> problems;
+    Problems problems;
 
     std::vector<const Line*> allLines() const;
     const Speaker* speaker(int lesson, const std::string& role) const;

@@ -73,7 +73,9 @@ TEST(Check, CompiledCourseMeetsEveryRule) {
     auto loaded = bundle::load(kBundle.string());
     ASSERT_TRUE(loaded) << loaded.problem().message();
     for (const auto& f : checkLibrary(*loaded.value())) ADD_FAILURE() << f.str();
-    EXPECT_EQ(checkBundle(kBundle.string()), 0);
+    auto checked = checkBundle(kBundle.string());
+    ASSERT_TRUE(checked) << checked.problem().message();
+    EXPECT_TRUE(checked.value().empty());
 }
 
 // The logic's tables changed after the bundle was built: whichever row a class states its
@@ -333,16 +335,22 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
     }
 }
 
-TEST(Check, BrokenBundleExitsNonZero) {
+TEST(Check, BrokenBundleIsReportedWithTheBreachedRule) {
     ASSERT_TRUE(fs::exists(kBundle / "manifest.json")) << "build the course first";
     json m = readManifest();
     m["symbols"]["mysound_229"]["labels"]["s145"] = 19745;
     BrokenBundle b(m);
-    testing::internal::CaptureStderr();
-    int rc = checkBundle(b.dir.string());
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(rc, 1);
-    EXPECT_NE(err.find("mysound_229 frame 19745: cue label:"), std::string::npos) << err;
+    auto checked = checkBundle(b.dir.string());
+    ASSERT_TRUE(checked) << checked.problem().message();
+    std::string all;
+    for (const auto& f : checked.value()) all += f.str() + "\n";
+    EXPECT_NE(all.find("mysound_229 frame 19745: cue label:"), std::string::npos) << all;
+}
+
+TEST(Check, UnloadableBundleIsAProblemNamingTheManifest) {
+    auto checked = checkBundle((fs::temp_directory_path() / "no-such-bundle").string());
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.problem().file, (fs::temp_directory_path() / "no-such-bundle" / "manifest.json").string());
 }
 
 TEST(Proc, ArgumentsReachTheProgramLiterally) {

@@ -35,8 +35,8 @@ Audio sine(double freq, double amplitude, double seconds, double phase = 0) {
     return a;
 }
 
-bool mentions(const std::vector<std::string>& problems, const std::string& what) {
-    for (const auto& p : problems) if (p.find(what) != std::string::npos) return true;
+bool mentions(const Problems& problems, const std::string& what) {
+    for (const auto& p : problems) if (p.message().find(what) != std::string::npos) return true;
     return false;
 }
 
@@ -59,7 +59,7 @@ TEST(NarrationCheck, TimingRefusesNarrationPastItsCueAndLongSilenceBeforeIt) {
         SCOPED_TRACE(c.id);
         auto problems = checkTiming({{c.id, c.id, 100, c.cue, c.seconds, c.limit}}, 24);
         EXPECT_EQ(!problems.empty(), c.problem != nullptr);
-        if (c.problem) EXPECT_TRUE(mentions(problems, c.problem)) << problems[0];
+        if (c.problem) EXPECT_TRUE(mentions(problems, c.problem)) << problems[0].message();
     }
 }
 
@@ -89,7 +89,7 @@ TEST(NarrationCheck, SpeakersOfALessonWhoSoundAlikeAreRefused) {
         {2, "l2waiter", {clip(122, 0.45)}},      // Dad's pitch, much darker timbre
     };
     auto problems = checkVoicesApart(voices);
-    ASSERT_EQ(problems.size(), 1u) << problems[0];
+    ASSERT_EQ(problems.size(), 1u) << problems[0].message();
     EXPECT_TRUE(mentions(problems, "lesson 1: l1tom and l1guard sound alike"));
 }
 

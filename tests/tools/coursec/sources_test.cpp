@@ -75,7 +75,7 @@ TEST(Sources, QuizAnswersKeepTheirExactCharacters) {
 TEST(Sources, VoiceTableRejectsVoiceNamesThatAreNotPlainNames) {
     TempDir d;
     d.write("voices.txt", "l1al: espeak voice=en-us+f2 pitch=60\nl1bo: espeak voice=$(reboot)\nl1cy: shell\n");
-    std::vector<std::string> problems;
+    Problems problems;
     auto v = readVoices((d.path / "voices.txt").string(), problems);
     EXPECT_EQ(v["l1al"].voice, "en-us+f2");
     EXPECT_EQ(v["l1al"].pitch, 60);
@@ -101,7 +101,7 @@ TEST(Sources, RepeatLinesBecomePiecesOfTheirOwnBetweenJoinedSayLines) {
 TEST(Sources, VoiceTableReadsEverySettingOfEachEngine) {
     TempDir d;
     d.write("voices.txt", "narrator: festival speed=0.8 shift=-150\nl1al: flite voice=rms f0=120 stretch=1.1 pace=0.95\nl1bo: mbrola\nl1cy: flite loud\n");
-    std::vector<std::string> problems;
+    Problems problems;
     auto v = readVoices((d.path / "voices.txt").string(), problems);
     EXPECT_DOUBLE_EQ(v["narrator"].speed, 0.8);
     EXPECT_EQ(v["narrator"].shift, -150);
@@ -116,7 +116,7 @@ TEST(Sources, VoiceTableReadsEverySettingOfEachEngine) {
 TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
     TempDir d;
     d.write("lexicon.txt", "# comment\n-est = E S T\n'll = apostrophe L L\nMrs = Missus\nMrs. Green = Missus Green\n204 = two oh four\nbroken line\n");
-    std::vector<std::string> problems;
+    Problems problems;
     Lexicon lex = readLexicon((d.path / "lexicon.txt").string(), problems);
     EXPECT_EQ(problems.size(), 1u);
     struct Case { const char* written; const char* spoken; };
@@ -138,7 +138,7 @@ TEST(Scenes, PictureFollowsTheTableNotTheDescription) {
     d.write("lessons/lesson02.txt", "title: Two\nscene: An empty room.\nline nophoto: Hi.\n");
     d.write("scenes.txt", "lesson 1: indoor | floor | park-view desk\nlesson 2: outdoor | grass | tree\n");
     Course c = readCourse(d.path.string());
-    ASSERT_TRUE(c.problems.empty()) << c.problems.front();
+    ASSERT_TRUE(c.problems.empty()) << c.problems.front().message();
     const std::string office = sceneSvg(c.lessons[0]), park = sceneSvg(c.lessons[1]);
     const std::string grass = "<rect y='250' width='640' height='110' fill='#7cc36e'/>";
     EXPECT_EQ(office.find(grass), std::string::npos);
@@ -162,6 +162,6 @@ TEST(Scenes, RowsThatCannotBeDrawnAndLessonsWithoutARowAreProblems) {
         d.write("scenes.txt", table);
         Course c = readCourse(d.path.string());
         ASSERT_FALSE(c.problems.empty());
-        EXPECT_NE(c.problems.front().find(problem), std::string::npos) << c.problems.front();
+        EXPECT_NE(c.problems.front().message().find(problem), std::string::npos) << c.problems.front().message();
     }
 }
