@@ -6,10 +6,11 @@
 
 namespace bundle {
 
-std::string fontProblem(std::span<const unsigned char> bytes) {
+engine::Status usableFont(std::span<const unsigned char> bytes) {
     std::string why;
     auto copy = std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
-    return FontFace::open(std::move(copy), why) ? "" : why;
+    if (!FontFace::open(std::move(copy), why)) return engine::Problem{.what = why};
+    return engine::Done{};
 }
 
 }  // namespace bundle

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <span>
-#include <string>
+
+#include "engine/result.h"
 
 namespace bundle {
 
-// Empty when the bytes are a usable font; otherwise what is wrong with them.
-std::string fontProblem(std::span<const unsigned char> bytes);
+// Done when the bytes are a usable font; otherwise what is wrong with them.
+engine::Status usableFont(std::span<const unsigned char> bytes);
 
 }  // namespace bundle

@@ -247,7 +247,7 @@ private:
             object(where_, f, field);
             engine::FontAsset font{id, requiredText(where_, f, "file", field)};
             font.bytes = std::make_shared<const Bytes>(bundleFile(font.file, field + "file"));
-            if (std::string why = fontProblem(*font.bytes); !why.empty()) where_.fail(field + "file", why);
+            if (auto usable = usableFont(*font.bytes); !usable) where_.fail(field + "file", usable.problem().what);
             lib_.fonts[id] = font;
         }
     }

@@ -28,29 +28,24 @@ std::string nameLeavesBundle(const std::string& name) {
     return "";
 }
 
-bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why) {
-    why = nameLeavesBundle(name);
-    if (!why.empty()) return false;
-    path = (fs::path(folder) / name).string();
+engine::Result<std::string> resolveInside(const std::string& folder, const std::string& name) {
+    if (std::string why = nameLeavesBundle(name); !why.empty()) return engine::Problem{.what = why};
+    std::string path = (fs::path(folder) / name).string();
     // A link inside the bundle must not lead outside it either.
     std::error_code ec;
     fs::path real = fs::weakly_canonical(path, ec);
     fs::path base = ec ? fs::path() : fs::weakly_canonical(folder, ec);
-    if (ec) {
-        why = "file name '" + name + "' cannot be resolved: " + ec.message();
-        return false;
-    }
+    if (ec) return engine::Problem{.what = "file name '" + name + "' cannot be resolved: " + ec.message()};
     auto rel = real.lexically_relative(base);
-    if (rel.empty() || *rel.begin() == "..") {
-        why = "file name '" + name + "' leads outside the bundle's folder";
-        return false;
-    }
-    return true;
+    if (rel.empty() || *rel.begin() == "..")
+        return engine::Problem{.what = "file name '" + name + "' leads outside the bundle's folder"};
+    return path;
 }
 
 engine::Result<Bytes> FolderReader::read(const std::string& name) const {
-    std::string path, why;
-    if (!resolveInside(folder_, name, path, why)) return engine::Problem{.what = why};
+    auto resolved = resolveInside(folder_, name);
+    if (!resolved) return resolved.problem();
+    const std::string& path = resolved.value();
     if (fs::is_directory(path)) return engine::Problem{.what = "names '" + name + "', which is a folder, not a file"};
     if (!fs::is_regular_file(path)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
     Bytes bytes;
@@ -59,8 +54,8 @@ engine::Result<Bytes> FolderReader::read(const std::string& name) const {
 }
 
 bool FolderReader::has(const std::string& name) const {
-    std::string path, why;
-    return resolveInside(folder_, name, path, why) && fs::is_regular_file(path);
+    auto resolved = resolveInside(folder_, name);
+    return resolved && fs::is_regular_file(resolved.value());
 }
 
 std::string FolderReader::where(const std::string& name) const {

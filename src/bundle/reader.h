@@ -58,8 +58,8 @@ bool readWholeFile(const std::string& path, Bytes& bytes);
 // backslash or a drive.
 std::string nameLeavesBundle(const std::string& name);
 
-// Resolves a file name from the manifest inside `folder`. Returns false (with a reason) for a
-// name that would leave the folder, also through a link.
-bool resolveInside(const std::string& folder, const std::string& name, std::string& path, std::string& why);
+// The path of a file name from the manifest inside `folder`, or a problem for a name that
+// would leave the folder, also through a link.
+engine::Result<std::string> resolveInside(const std::string& folder, const std::string& name);
 
 }  // namespace bundle

@@ -41,13 +41,11 @@ bool isShortcutKey(std::string_view name) {
     return std::find(std::begin(kShortcutKeys), std::end(kShortcutKeys), name) != std::end(kShortcutKeys);
 }
 
-bool parseShortcuts(std::string_view text, std::vector<Shortcut>& out, std::string& error) {
+Result<std::vector<Shortcut>> parseShortcuts(std::string_view text) {
     std::istringstream in{std::string(text)};
+    std::vector<Shortcut> out;
     int number = 0;
-    auto fault = [&](const std::string& what) {
-        error = "line " + std::to_string(number) + ": " + what;
-        return false;
-    };
+    auto fault = [&](const std::string& what) { return Problem{.what = "line " + std::to_string(number) + ": " + what}; };
     for (std::string line; std::getline(in, line);) {
         ++number;
         line = line.substr(0, line.find('#'));
@@ -76,7 +74,7 @@ bool parseShortcuts(std::string_view text, std::vector<Shortcut>& out, std::stri
             return fault("'*' in the control needs an in-field pattern with '*'");
         out.push_back(std::move(s));
     }
-    return true;
+    return out;
 }
 
 // ---- the ring -----------------------------------------------------------------------------

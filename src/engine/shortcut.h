@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
+
 namespace engine {
 
 struct Shortcut {
@@ -17,7 +19,7 @@ struct Shortcut {
 // Whether a shortcut can name this key (left, right, up, down, space, enter, escape).
 bool isShortcutKey(std::string_view name);
 
-// Reads a shortcut table; on a fault returns false with `error` naming the line.
-bool parseShortcuts(std::string_view text, std::vector<Shortcut>& out, std::string& error);
+// Reads a shortcut table: its rows, or a problem that starts "line N: ".
+Result<std::vector<Shortcut>> parseShortcuts(std::string_view text);
 
 }  // namespace engine

@@ -57,13 +57,12 @@ ojson shortcutRows(const fs::path& file, Problems& problems) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<engine::Shortcut> table;
-    std::string error;
-    if (!engine::parseShortcuts(text.str(), table, error)) {
-        problems.push_back({.what = file.filename().string() + " " + error});
+    auto table = engine::parseShortcuts(text.str());
+    if (!table) {
+        problems.push_back({.what = file.filename().string() + " " + table.problem().message()});
         return rows;
     }
-    for (const auto& s : table) {
+    for (const auto& s : table.value()) {
         ojson row = {{"key", s.key}, {"control", s.control}};
         if (!s.whilePlaying.empty()) row["whilePlaying"] = s.whilePlaying;
         if (!s.inField.empty()) row["inField"] = s.inField;
