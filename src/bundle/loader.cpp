@@ -523,7 +523,11 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
     } catch (const std::exception& e) {
         return fault(std::string("cannot be loaded: ") + e.what());
     }
-    if (std::string problem = lib->link(); !problem.empty()) return fault(problem);
+    if (auto linked = lib->link(); !linked) {
+        engine::Problem problem = linked.problem();
+        problem.file = manifest;
+        return problem;
+    }
     return LoadResult(std::move(lib));
 }
 

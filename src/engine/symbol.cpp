@@ -142,14 +142,15 @@ static void indexMovingFrames(Symbol& s) {
     s.stillTimeline = s.spanStarts.size() <= 1 && s.movingRuns.empty();
 }
 
-static std::string linkClip(Library& lib, Symbol& s) {
+static Status linkClip(Library& lib, Symbol& s) {
+    auto fault = [&](std::string what) { return Problem{.symbol = s.name, .what = std::move(what)}; };
     s.labelByFrame.clear();
     for (auto& [label, frame] : s.labels) {
         if (frame < 1 || frame > s.frameCount)
-            return "symbol '" + s.name + "': label '" + label + "' stands on frame " +
-                   std::to_string(frame) + ", outside frames 1 to " + std::to_string(s.frameCount);
+            return fault("label '" + label + "' stands on frame " + std::to_string(frame) + ", outside frames 1 to " +
+                         std::to_string(s.frameCount));
         if (!s.labelByFrame.emplace(frame, label).second)
-            return "symbol '" + s.name + "': frame " + std::to_string(frame) + " carries two labels";
+            return fault("frame " + std::to_string(frame) + " carries two labels");
     }
     std::stable_sort(s.placements.begin(), s.placements.end(),
                      [](const Placement& a, const Placement& b) { return a.depth < b.depth; });
@@ -157,24 +158,23 @@ static std::string linkClip(Library& lib, Symbol& s) {
         if (p.kind != Placement::Kind::Child) continue;
         p.symbolRef = lib.symbol(p.symbol);
         if (!p.symbolRef)
-            return "symbol '" + s.name + "': child '" + p.name + "' names symbol '" + p.symbol +
-                   "', which the bundle does not define";
+            return fault("child '" + p.name + "' names symbol '" + p.symbol + "', which the bundle does not define");
     }
     indexSpans(s);
     indexMovingFrames(s);
     for (auto& snd : s.sounds) {
         auto it = lib.sounds.find(snd.sound);
         if (it == lib.sounds.end())
-            return "symbol '" + s.name + "': sound '" + snd.sound + "' is not defined";
+            return fault("sound '" + snd.sound + "' is not defined");
         snd.soundRef = &it->second;
     }
-    return {};
+    return Done{};
 }
 
 // A symbol that places itself, directly or through its children, would create clips without
 // end, and one nested too deeply would exhaust the stack of whatever walks the clip tree.
 // Depth-first search over child placements with a stack of its own (the input decides how
-// deep it goes); returns the first problem, or empty.
+// deep it goes); returns the first problem, if any.
 namespace {
 
 struct Visit {
@@ -189,7 +189,7 @@ std::string chainText(const std::vector<Visit>& stack, size_t from, const std::s
     return text + last;
 }
 
-std::string checkNesting(const Symbol& start, std::map<const Symbol*, int>& depthOf) {
+Status checkNesting(const Symbol& start, std::map<const Symbol*, int>& depthOf) {
     constexpr int kOnStack = -1;
     std::vector<Visit> stack{{&start}};
     depthOf[&start] = kOnStack;
@@ -205,8 +205,8 @@ std::string checkNesting(const Symbol& start, std::map<const Symbol*, int>& dept
             } else if (it->second == kOnStack) {
                 size_t from = 0;
                 while (stack[from].symbol != p.symbolRef) ++from;
-                return "symbol '" + p.symbolRef->name + "': it places itself through " +
-                       chainText(stack, from, p.symbolRef->name);
+                return Problem{.symbol = p.symbolRef->name,
+                               .what = "it places itself through " + chainText(stack, from, p.symbolRef->name)};
             } else {
                 top.depth = std::max(top.depth, it->second + 1);
             }
@@ -215,27 +215,28 @@ std::string checkNesting(const Symbol& start, std::map<const Symbol*, int>& dept
         const Visit done = top;
         stack.pop_back();
         if (done.depth > kMaxNesting)
-            return "symbol '" + done.symbol->name + "': it nests clips " + std::to_string(done.depth) +
-                   " deep; at most " + std::to_string(kMaxNesting) + " are allowed";
+            return Problem{.symbol = done.symbol->name,
+                           .what = "it nests clips " + std::to_string(done.depth) + " deep; at most " +
+                                   std::to_string(kMaxNesting) + " are allowed"};
         depthOf[done.symbol] = done.depth;
         if (!stack.empty()) stack.back().depth = std::max(stack.back().depth, done.depth + 1);
     }
-    return {};
+    return Done{};
 }
 
 }  // namespace
 
-std::string Library::link() {
+Status Library::link() {
     for (auto& [name, s] : symbols) {
         if (s.name.empty()) s.name = name;
-        if (auto problem = linkClip(*this, s); !problem.empty()) return problem;
+        if (auto linked = linkClip(*this, s); !linked) return linked;
     }
-    if (!symbol(rootSymbol)) return "the root symbol '" + rootSymbol + "' is not defined";
+    if (!symbol(rootSymbol)) return Problem{.what = "the root symbol '" + rootSymbol + "' is not defined"};
     std::map<const Symbol*, int> depthOf;
     for (const auto& [name, s] : symbols)
         if (!depthOf.count(&s))
-            if (auto problem = checkNesting(s, depthOf); !problem.empty()) return problem;
-    return {};
+            if (auto nested = checkNesting(s, depthOf); !nested) return nested;
+    return Done{};
 }
 
 }  // namespace engine

@@ -223,8 +223,8 @@ struct Library {
 
     const Symbol* symbol(const std::string& name) const;
     // Resolves names between symbols, sorts placements and fills the frame-label index.
-    // Returns the first problem found, or an empty string.
-    std::string link();
+    // Returns the first problem found, naming the symbol at fault.
+    Status link();
 };
 
 }  // namespace engine

@@ -143,7 +143,7 @@ const std::vector<BrokenCase> kBrokenCases = {
     {"slider_range", [](json& m, auto&) { m["symbols"]["slider"]["value"] = 2; }, {"symbol 'slider'", "field 'value'"}},
     {"unknown_kind", [](json& m, auto&) { m["symbols"]["field"]["kind"] = "dial"; }, {"symbol 'field'", "dial"}},
     {"places_itself", [](json& m, auto&) { m["symbols"]["track"]["placements"] = json::parse(R"([{"child": "again", "symbol": "main"}])"); },
-     {"places itself", "main > track > main"}},
+     {"symbol 'main'", "places itself", "main > track > main"}},
     {"too_many_frames", [](json& m, auto&) { m["symbols"]["track"]["frames"] = 2000000000; }, {"symbol 'track'", "field 'frames'"}},
     {"label_beyond_int", [](json& m, auto&) { m["symbols"]["track"]["labels"]["far"] = 4294967298LL; },
      {"symbol 'track'", "field 'labels.far'"}},

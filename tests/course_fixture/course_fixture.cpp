@@ -277,7 +277,7 @@ engine::Library buildLibrary(const Options& options) {
     addChild(root, "lessonmenu", "Symbol187_43", 10, 10);
     put(lib, root);
 
-    if (std::string problem = lib.link(); !problem.empty()) throw std::runtime_error(problem);
+    if (auto linked = lib.link(); !linked) throw std::runtime_error(linked.problem().message());
     return lib;
 }
 

@@ -100,8 +100,7 @@ struct Fixture {
 
     engine::Engine& start(const std::string& root = "root") {
         lib.rootSymbol = root;
-        std::string problem = lib.link();
-        if (!problem.empty()) throw std::runtime_error(problem);
+        if (auto linked = lib.link(); !linked) throw std::runtime_error(linked.problem().message());
         engine = std::make_unique<engine::Engine>(lib, registry, services);
         engine->start();
         return *engine;

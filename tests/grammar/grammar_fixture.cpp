@@ -219,8 +219,7 @@ engine::Library buildLibrary() {
 }
 
 Section::Section() : library_(buildLibrary()) {
-    std::string problem = library_.link();
-    if (!problem.empty()) throw std::runtime_error(problem);
+    if (auto linked = library_.link(); !linked) throw std::runtime_error(linked.problem().message());
     grammar::registerClasses(inner_);
     for (const auto& [name, symbol] : library_.symbols) {
         if (!inner_.has(name)) continue;

@@ -61,7 +61,7 @@ struct Course {
         f.rect("box", {0, 0, 10, 10});
         f.child("root", "b", "box").keys = {{1, engine::Pose{0, 0}}, {240, engine::Pose{239, 0}}};
         f.lib.rootSymbol = "root";
-        EXPECT_EQ(f.lib.link(), "");
+        EXPECT_TRUE(f.lib.link());
     }
 };
 

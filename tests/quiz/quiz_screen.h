@@ -134,7 +134,7 @@ inline engine::Library quizLibrary(const Layout& layout) {
 
     for (engine::Placement& p : lib.symbols.at(course::kRootSymbol).placements)
         if (p.name == "quizehome") p.symbol = panel.name;
-    if (std::string problem = lib.link(); !problem.empty()) throw std::runtime_error(problem);
+    if (auto linked = lib.link(); !linked) throw std::runtime_error(linked.problem().message());
     return lib;
 }
 

@@ -99,8 +99,7 @@ engine::Library buildLibrary() {
     put(lib, withSquare(clipSymbol("record_hint", 1), 30));
     put(lib, withSquare(clipSymbol("exit_button", 2), 40));
 
-    std::string problem = lib.link();
-    if (!problem.empty()) throw std::runtime_error(problem);
+    if (auto linked = lib.link(); !linked) throw std::runtime_error(linked.problem().message());
     return lib;
 }
 

@@ -68,8 +68,7 @@ public:
     }
 #endif
     std::unique_ptr<engine::Library> finish() {
-        std::string problem = lib.link();
-        if (!problem.empty()) throw std::runtime_error("fixture library: " + problem);
+        if (auto linked = lib.link(); !linked) throw std::runtime_error("fixture library: " + linked.problem().message());
         return std::make_unique<engine::Library>(std::move(lib));
     }
     engine::Library lib;

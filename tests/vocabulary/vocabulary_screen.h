@@ -74,7 +74,7 @@ inline engine::Library vocabularyLibrary() {
 
     for (engine::Placement& p : lib.symbols.at(course::kRootSymbol).placements)
         if (p.name == "voc") p.symbol = voc.name;
-    if (std::string problem = lib.link(); !problem.empty()) throw std::runtime_error(problem);
+    if (auto linked = lib.link(); !linked) throw std::runtime_error(linked.problem().message());
     return lib;
 }
 
