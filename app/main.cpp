@@ -75,9 +75,9 @@ int screenshot(const engine::Library& library, const engine::LogicRegistry& regi
     platform::headless::Host host(library, registry);
     host.start();
     host.tick(o.screenshotTicks);
-    std::string error;
-    if (!platform::renderScreenshot(host.engine(), library, library.width, library.height, o.screenshotFile, error)) {
-        std::cerr << "course: " << error << "\n";
+    auto shot = platform::renderScreenshot(host.engine(), library, library.width, library.height, o.screenshotFile);
+    if (!shot) {
+        std::cerr << "course: " << shot.problem().message() << "\n";
         return platform::kExitFailed;
     }
     std::cerr << "course: wrote " << o.screenshotFile << " after " << o.screenshotTicks << " ticks\n";

@@ -83,9 +83,9 @@ TEST_F(ColourTransform, ShapesUnderEachTint) {
         for (const ColorTransform& t : c.tints) engine.find("patch" + std::to_string(i))->setTint(t);
         ++i;
     }
-    std::vector<unsigned char> rgba;
-    std::string error;
-    ASSERT_TRUE(platform::renderPixels(engine, *lib, 1280, 720, rgba, error)) << error;
+    auto drawn = platform::renderPixels(engine, *lib, 1280, 720);
+    ASSERT_TRUE(drawn) << drawn.problem().message();
+    const std::vector<unsigned char>& rgba = drawn.value();
     i = 0;
     for (const Case& c : kCases) {
         EXPECT_EQ(pixel(rgba, 1280, 40 + 60 * i, 40), c.expected) << c.what;
@@ -133,9 +133,9 @@ TEST_F(ColourTransform, BitmapAndGlyphPaths) {
     engine.start();
     engine.find("bitmap")->setTint(kWhite);
     engine.find("glyph")->setTint(kBlue);
-    std::vector<unsigned char> rgba;
-    std::string error;
-    ASSERT_TRUE(platform::renderPixels(engine, *lib, 1280, 720, rgba, error)) << error;
+    auto drawn = platform::renderPixels(engine, *lib, 1280, 720);
+    ASSERT_TRUE(drawn) << drawn.problem().message();
+    const std::vector<unsigned char>& rgba = drawn.value();
     EXPECT_EQ(pixel(rgba, 1280, 120, 120), (std::array<int, 3>{250, 255, 10}));
     EXPECT_EQ(pixel(rgba, 1280, 320, 150), (std::array<int, 3>{255, 1, 26}));
 }
@@ -150,8 +150,8 @@ TEST_F(ColourTransform, ScreenshotFileHoldsTheDrawnPixels) {
     engine.start();
     engine.find("patch")->setTint(kWhite);
     const std::string png = (folder_ / "shot.png").string();
-    std::string error;
-    ASSERT_TRUE(platform::renderScreenshot(engine, *lib, 320, 180, png, error)) << error;
+    auto shot = platform::renderScreenshot(engine, *lib, 320, 180, png);
+    ASSERT_TRUE(shot) << shot.problem().message();
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 3);
     ASSERT_NE(data, nullptr);
@@ -187,9 +187,9 @@ TEST_F(ColourTransform, GlyphsDrawnWholeAcrossAGrowingAtlas) {
     engine::LogicRegistry registry;
     engine::Engine engine(*lib, registry, services);
     engine.start();
-    std::vector<unsigned char> rgba;
-    std::string error;
-    ASSERT_TRUE(platform::renderPixels(engine, *lib, 1280, 720, rgba, error)) << error;
+    auto drawn = platform::renderPixels(engine, *lib, 1280, 720);
+    ASSERT_TRUE(drawn) << drawn.problem().message();
+    const std::vector<unsigned char>& rgba = drawn.value();
     for (const Block& k : blocks)
         EXPECT_EQ(pixel(rgba, 1280, int(k.x + k.size * 0.25f), int(k.y + k.size * 0.625f)), (std::array<int, 3>{200, 40, 90}))
             << "block of size " << k.size;

@@ -42,10 +42,12 @@ protected:
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     static std::vector<unsigned char> draw(const engine::Engine& e, const engine::Library& lib, int w, int h) {
-        std::vector<unsigned char> rgba;
-        std::string error;
-        EXPECT_TRUE(platform::renderPixels(e, lib, w, h, rgba, error)) << error;
-        return rgba;
+        auto rgba = platform::renderPixels(e, lib, w, h);
+        if (!rgba) {
+            ADD_FAILURE() << rgba.problem().message();
+            return {};
+        }
+        return std::move(rgba.value());
     }
 };
 

@@ -49,11 +49,8 @@ int main(int argc, char** argv) {
     sim::Simulator simulator(*loaded.value(), registry, std::cout);
 #ifdef COURSE_HAS_RENDERER
     const engine::Library& library = *loaded.value();
-    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, int w, int h) -> engine::Status {
-        std::string error;
-        if (!platform::renderScreenshot(e, library, w ? w : library.width, h ? h : library.height, file, error))
-            return engine::Problem{.what = error};
-        return engine::Done{};
+    simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, int w, int h) {
+        return platform::renderScreenshot(e, library, w ? w : library.width, h ? h : library.height, file);
     });
 #endif
 

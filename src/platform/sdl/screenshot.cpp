@@ -31,14 +31,15 @@ struct VideoSession {
 };
 }  // namespace
 
-bool renderPixels(const engine::Engine& engine, const engine::Library& library, int width, int height,
-                  std::vector<unsigned char>& rgba, std::string& error) {
-    if (width <= 0 || height <= 0) {
-        error = "screenshot: size " + std::to_string(width) + " x " + std::to_string(height) + " is not positive";
-        return false;
-    }
+engine::Result<std::vector<unsigned char>> renderPixels(const engine::Engine& engine, const engine::Library& library,
+                                                        int width, int height) {
+    if (width <= 0 || height <= 0)
+        return engine::Problem{.what = "screenshot: size " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " is not positive"};
+    std::string error;
     VideoSession video(error);
-    if (!video.ok) return false;
+    if (!video.ok) return engine::Problem{.what = error};
+    std::vector<unsigned char> rgba;
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     bool ok = false;
@@ -60,14 +61,17 @@ bool renderPixels(const engine::Engine& engine, const engine::Library& library, 
         }
     }
     if (previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
-    return ok;
+    if (!ok) return engine::Problem{.what = error};
+    return rgba;
 }
 
-bool renderScreenshot(const engine::Engine& engine, const engine::Library& library, int width, int height,
-                      const std::string& png, std::string& error) {
-    std::vector<unsigned char> rgba;
-    if (!renderPixels(engine, library, width, height, rgba, error)) return false;
-    return render::writeOpaquePng(rgba, width, height, png, error);
+engine::Status renderScreenshot(const engine::Engine& engine, const engine::Library& library, int width, int height,
+                                const std::string& png) {
+    auto rgba = renderPixels(engine, library, width, height);
+    if (!rgba) return rgba.problem();
+    std::string error;
+    if (!render::writeOpaquePng(rgba.value(), width, height, png, error)) return engine::Problem{.what = error};
+    return engine::Done{};
 }
 
 }  // namespace platform
