@@ -146,7 +146,7 @@ Compiled compileCourse(const CompileOptions& o) {
     }
     size_t cached = 0;
     for (const auto& j : jobs) {
-        if (!j.error.empty()) problems.push_back({.what = "narration " + j.id + ": " + j.error});
+        if (j.problem) problems.push_back({.what = "narration " + j.id + ": " + j.problem->message()});
         cached += j.fromCache;
     }
     const auto t2 = clock::now();
@@ -171,7 +171,7 @@ Compiled compileCourse(const CompileOptions& o) {
         const int room = cue - start;
         double audio = j.seconds * kFrameRate;
         double tempo = fillTempo(audio, room, kMinTail, wantTail);
-        if (auto p = tempoProblem(what + " (" + j.id + ")", audio, room, kMinTail, kFrameRate); !p.empty()) problems.push_back({.what = p});
+        if (auto fits = tempoFits(what + " (" + j.id + ")", audio, room, kMinTail, kFrameRate); !fits) problems.push_back(fits.problem());
         if (tempo > 1.0005) {
             ++spedUp;
             char t[64];
@@ -194,10 +194,11 @@ Compiled compileCourse(const CompileOptions& o) {
         std::vector<int> need(cueCount, 0);
         for (int line = firstLine; line <= lastLine; ++line) {
             size_t ji = size_t(line - 1);
-            if (ji < lineJobs && jobs[ji].error.empty()) need[line - firstLine] = framesOf(jobs[ji].seconds) + kTail;
+            if (ji < lineJobs && !jobs[ji].problem) need[line - firstLine] = framesOf(jobs[ji].seconds) + kTail;
         }
-        TrackLayout lay = layoutTrack(plan, need);
-        if (!lay.error.empty()) { problems.push_back({.what = tr.instance() + ": " + lay.error}); continue; }
+        auto laid = layoutTrack(plan, need);
+        if (!laid) { problems.push_back({.what = tr.instance() + ": " + laid.problem().message()}); continue; }
+        const TrackLayout& lay = laid.value();
         TrackSymbol ts;
         ts.symbol = tr.symbol;
         ts.frames = lay.cues.back();
@@ -207,7 +208,7 @@ Compiled compileCourse(const CompileOptions& o) {
             const int k = line - firstLine;
             ts.labels[contract::cueLabel(line)] = lay.starts[k];
             size_t ji = size_t(line - 1);
-            if (ji >= lineJobs || !jobs[ji].error.empty()) continue;
+            if (ji >= lineJobs || jobs[ji].problem) continue;
             addEncode(ji, lay.starts[k], lay.cues[k], kTail, lineEndLimit(double(lay.cues[k] - lay.starts[k]) / kFrameRate), "line " + std::to_string(line));
             ts.sounds.push_back({jobs[ji].id, lay.starts[k]});
         }
@@ -228,7 +229,7 @@ Compiled compileCourse(const CompileOptions& o) {
             for (size_t k = 0; k < it->second.size(); ++k) {
                 if (it->second[k] == SIZE_MAX) continue;
                 const SpeechJob& j = jobs[it->second[k]];
-                if (!j.error.empty()) continue;
+                if (j.problem) continue;
                 int start = k == 0 ? 2 : gt.cues[k - 1] + 1;
                 int end = k < gt.cues.size() ? gt.cues[k] : gt.end;
                 addEncode(it->second[k], start, end, kSegmentTail, kSegmentEndSeconds,
@@ -241,7 +242,7 @@ Compiled compileCourse(const CompileOptions& o) {
     const auto t3 = clock::now();
     encode(enc, kTargetLufs, o.cache);
     for (const auto& e : enc)
-        if (!e.error.empty()) problems.push_back({.what = "encoding " + e.out + ": " + e.error});
+        if (e.problem) problems.push_back({.what = "encoding " + e.out + ": " + e.problem->message()});
     for (size_t i = 0; i < enc.size(); ++i) {
         placements[i].seconds = enc[i].seconds;
         spoken += enc[i].seconds;
@@ -251,7 +252,7 @@ Compiled compileCourse(const CompileOptions& o) {
     std::vector<ClipLevel> levels;
     std::map<std::pair<int, std::string>, size_t> voiceIndex;
     for (size_t i = 0; i < enc.size(); ++i) {
-        if (!enc[i].error.empty()) continue;
+        if (enc[i].problem) continue;
         levels.push_back({placements[i].id, enc[i].measured.loudness, enc[i].measured.truePeak});
         if (encodedJob[i] >= speakerOf.size()) continue;
         auto key = speakerOf[encodedJob[i]];

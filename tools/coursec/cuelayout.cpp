@@ -47,20 +47,20 @@ std::vector<int> shareFrames(const std::vector<int>& want, int total, int lo, in
     return s;
 }
 
-TrackLayout layoutTrack(const TrackPlan& plan, const std::vector<int>& need) {
+engine::Result<TrackLayout> layoutTrack(const TrackPlan& plan, const std::vector<int>& need) {
+    auto fault = [](std::string what) { return engine::Problem{.what = std::move(what)}; };
     TrackLayout out;
     const int n = plan.stretches;
-    if (int(need.size()) != n) { out.error = "need one length per stretch"; return out; }
-    if (plan.fixed.empty() || plan.fixed.rbegin()->first != n) { out.error = "the last cue frame must be fixed"; return out; }
+    if (int(need.size()) != n) return fault("need one length per stretch");
+    if (plan.fixed.empty() || plan.fixed.rbegin()->first != n) return fault("the last cue frame must be fixed");
     out.cues.assign(n, 0);
     // Stretch i (0-based) spans cue[i-1] .. cue[i]; its spacing is cue[i] - cue[i-1]; the first
     // stretch runs from frame 1, and its length is not bound by the spacing rule.
     int prevIndex = 0, prevFrame = 1;
     for (const auto& [index, frame] : plan.fixed) {
-        if (index < 1 || index > n || index <= prevIndex || frame <= prevFrame) {
-            out.error = "fixed cue frames must increase";
-            return out;
-        }
+        if (index < 1 || index > n || index <= prevIndex || frame <= prevFrame) return fault("fixed cue frames must increase");
+        const auto unmet = fault("cue frames " + std::to_string(prevIndex + 1) + ".." + std::to_string(index) +
+                                 " cannot meet the spacing bounds");
         const int count = index - prevIndex;
         const int total = frame - prevFrame;
         std::vector<int> want(need.begin() + prevIndex, need.begin() + index);
@@ -73,11 +73,11 @@ TrackLayout layoutTrack(const TrackPlan& plan, const std::vector<int>& need) {
             int first = std::clamp(want[0], 2, total - (count - 1) * lo);
             std::vector<int> rest(want.begin() + 1, want.end());
             s = shareFrames(rest, total - first, lo, hi);
-            if (s.empty()) { out.error = "cue frames " + std::to_string(prevIndex + 1) + ".." + std::to_string(index) + " cannot meet the spacing bounds"; return out; }
+            if (s.empty()) return unmet;
             s.insert(s.begin(), first);
         } else {
             s = shareFrames(want, total, lo, hi);
-            if (s.empty()) { out.error = "cue frames " + std::to_string(prevIndex + 1) + ".." + std::to_string(index) + " cannot meet the spacing bounds"; return out; }
+            if (s.empty()) return unmet;
         }
         int f = prevFrame;
         for (int k = 0; k < count; ++k) {
@@ -107,13 +107,13 @@ double fillTempo(double audioFrames, int room, int tail, int wantTail) {
     return std::max(kMinTempo, audioFrames / target);
 }
 
-std::string tempoProblem(const std::string& what, double audioFrames, int room, int tail, int frameRate) {
+engine::Status tempoFits(const std::string& what, double audioFrames, int room, int tail, int frameRate) {
     const double tempo = fitTempo(audioFrames, room, tail);
-    if (tempo <= kMaxTempo) return {};
+    if (tempo <= kMaxTempo) return engine::Done{};
     char t[240];
     std::snprintf(t, sizeof t, "%s lasts %.2f s and would need to be sped up x%.2f to fit its stretch of %.2f s; at most x%.2f is allowed: shorten the text",
                   what.c_str(), audioFrames / frameRate, tempo, double(room) / frameRate, kMaxTempo);
-    return t;
+    return engine::Problem{.what = t};
 }
 
 }  // namespace coursec

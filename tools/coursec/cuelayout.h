@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace coursec {
 
 struct TrackPlan {
@@ -24,12 +26,12 @@ struct TrackPlan {
 struct TrackLayout {
     std::vector<int> cues;             // cue frame of each stretch, increasing
     std::vector<int> starts;           // first frame of each stretch (its label frame)
-    std::string error;                 // empty when the plan could be met
 };
 
 // need[i]: frames the narration of stretch i wants (audio plus tail); the spare stretch wants
-// 0. Every fixed cue frame holds exactly; spacing stays within the bounds.
-TrackLayout layoutTrack(const TrackPlan& plan, const std::vector<int>& need);
+// 0. Every fixed cue frame holds exactly; spacing stays within the bounds. A problem says why
+// the plan cannot be met.
+engine::Result<TrackLayout> layoutTrack(const TrackPlan& plan, const std::vector<int>& need);
 
 // Splits `total` frames over stretches that want `want` frames each, each between lo and hi:
 // padding is spread evenly over the stretches that can take it; a shortfall is taken from the
@@ -52,8 +54,8 @@ inline constexpr double kMinTempo = 0.9;
 // the text must be shortened instead.
 inline constexpr double kMaxTempo = 1.2;
 
-// A problem naming `what` ("line 2") and the factor when fitting `audioFrames` of narration
-// into `room` frames (with `tail` frames of silence) needs more than kMaxTempo; empty otherwise.
-std::string tempoProblem(const std::string& what, double audioFrames, int room, int tail, int frameRate);
+// Done when `audioFrames` of narration fit into `room` frames (with `tail` frames of silence) at
+// no more than kMaxTempo; otherwise a problem naming `what` ("line 2") and the factor needed.
+engine::Status tempoFits(const std::string& what, double audioFrames, int room, int tail, int frameRate);
 
 }  // namespace coursec

@@ -203,27 +203,30 @@ struct Utterance {
     std::string text;                // as spoken (respelled)
     Voice voice;
     std::string hash, wav;
-    std::string error;
+    std::optional<engine::Problem> problem;
     bool fresh = false;              // synthesised in this run
 };
 
 // Brings a synthesised or supplied file to 44.1 kHz mono 16-bit with the voice's pitch shift and
 // pace, leading and trailing silence trimmed and a few milliseconds of lead-in so the first
 // sound is never clipped.
-std::string normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem) {
+engine::Status normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem) {
     std::string norm = tempName(cacheDir, stem, ".wav");
     std::vector<std::string> argv = {"sox", raw, "-r", "44100", "-c", "1", "-b", "16", norm};
     if (voice && voice->shift != 0) { argv.push_back("pitch"); argv.push_back(std::to_string(voice->shift)); }
     if (voice && voice->pace != 1.0) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(voice->pace)); }
     for (const char* a : {"silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse", "pad", "0.04", "0", "rate", "44100"})
         argv.push_back(a);
-    RunResult r = run(argv);
-    if (!r.ok) { fs::remove(norm); return r.error; }
+    if (auto ran = run(argv); !ran) {
+        fs::remove(norm);
+        return ran;
+    }
     fs::rename(norm, wav);
-    return wavSeconds(wav) > 0 ? std::string() : "synthesis gave no audio";
+    if (wavSeconds(wav) <= 0) return engine::Problem{.what = "synthesis gave no audio"};
+    return engine::Done{};
 }
 
-RunResult synthesiseSingle(const Utterance& u, const std::string& txt, const std::string& raw) {
+engine::Status synthesiseSingle(const Utterance& u, const std::string& txt, const std::string& raw) {
     const Voice& v = u.voice;
     if (v.engine == "flite") {
         std::vector<std::string> argv = {"flite", "-voice", v.voice, "--setf", "duration_stretch=" + number(v.stretch)};
@@ -258,11 +261,13 @@ void synthesiseFestivalBatch(std::vector<Utterance*>& batch, const std::string& 
             s << "(utt.save.wave (utt.synth (Utterance Text " << schemeString(u->text) << ")) " << schemeString(raws.back()) << " 'riff)\n";
         }
     }
-    RunResult r = run({"festival", "-b", script});
+    const engine::Status ran = run({"festival", "-b", script});
     fs::remove(script);
     for (size_t i = 0; i < batch.size(); ++i) {
-        if (!r.ok || !fs::exists(raws[i])) batch[i]->error = r.ok ? "festival wrote no audio" : r.error;
-        else batch[i]->error = normalise(raws[i], &v, batch[i]->wav, cacheDir, batch[i]->hash);
+        engine::Status made = !ran ? ran
+                              : !fs::exists(raws[i]) ? engine::Problem{.what = "festival wrote no audio"}
+                                                     : normalise(raws[i], &v, batch[i]->wav, cacheDir, batch[i]->hash);
+        if (!made) batch[i]->problem = made.problem();
         fs::remove(raws[i]);
     }
 }
@@ -270,9 +275,10 @@ void synthesiseFestivalBatch(std::vector<Utterance*>& batch, const std::string& 
 void synthesiseOne(Utterance& u, const std::string& cacheDir) {
     std::string txt = tempName(cacheDir, u.hash, ".txt"), raw = tempName(cacheDir, u.hash, ".raw.wav");
     { std::ofstream(txt) << u.text << "\n"; }
-    RunResult r = synthesiseSingle(u, txt, raw);
+    engine::Status made = synthesiseSingle(u, txt, raw);
     fs::remove(txt);
-    u.error = r.ok ? normalise(raw, &u.voice, u.wav, cacheDir, u.hash) : r.error;
+    if (made) made = normalise(raw, &u.voice, u.wav, cacheDir, u.hash);
+    if (!made) u.problem = made.problem();
     fs::remove(raw);
 }
 
@@ -284,20 +290,20 @@ double gapAfter(const std::vector<NarrationPiece>& pieces, size_t i, double piec
 }
 
 // Joins the pieces of a narration with the silence after each.
-std::string joinPieces(const std::vector<std::string>& wavs, const std::vector<NarrationPiece>& pieces, const std::string& out) {
+engine::Status joinPieces(const std::vector<std::string>& wavs, const std::vector<NarrationPiece>& pieces, const std::string& out) {
     Audio joined;
     for (size_t i = 0; i < wavs.size(); ++i) {
         auto read = readWav(wavs[i]);
-        if (!read) return read.problem().message();
+        if (!read) return read.problem();
         const Audio& a = read.value();
         joined.rate = a.rate;
         joined.samples.insert(joined.samples.end(), a.samples.begin(), a.samples.end());
         joined.samples.insert(joined.samples.end(), size_t(gapAfter(pieces, i, a.seconds()) * a.rate), 0.f);
     }
     std::string tmp = out + ".part";
-    if (!writeWav(tmp, joined)) return "cannot write " + tmp;
+    if (!writeWav(tmp, joined)) return engine::Problem{.what = "cannot write " + tmp};
     fs::rename(tmp, out);
-    return {};
+    return engine::Done{};
 }
 
 // Names the kept measures; changes whenever the way of measuring does, so none is reused.
@@ -313,12 +319,12 @@ void writeMeasures(const std::string& file, double seconds, const AudioMeasures&
     std::ofstream(file) << seconds << " " << m.loudness << " " << m.truePeak << " " << m.medianF0 << " " << m.centroid << " " << m.voicedSeconds << "\n";
 }
 
-std::string measureFile(const std::string& file, Audio& a, AudioMeasures& m) {
+engine::Status measureFile(const std::string& file, Audio& a, AudioMeasures& m) {
     auto read = readWav(file);
-    if (!read) return read.problem().message();
+    if (!read) return read.problem();
     a = std::move(read.value());
     m = measure(a);
-    return {};
+    return engine::Done{};
 }
 
 // Holds sample peaks under `ceilingDb`: the gain needed at each loud sample is spread 5 ms
@@ -345,36 +351,41 @@ constexpr double kPeakCeiling = -1.2; // what the encoded clip must meet, else i
 
 // Levels, tempo-fits and encodes one clip into the cache (under `key`); `aim` is the highest
 // sample peak the limiter lets the levelled audio reach.
-std::string encodeClip(const EncodeJob& j, double gain, double aim, const std::string& cached, const std::string& cacheDir) {
+engine::Status encodeClip(const EncodeJob& j, double gain, double aim, const std::string& cached, const std::string& cacheDir) {
     std::string level = tempName(cacheDir, j.hash, ".level.wav");
     std::vector<std::string> argv = {"sox", j.wav, level};
     if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(j.tempo)); }
     argv.push_back("gain"); argv.push_back(number(gain));
     argv.push_back("rate"); argv.push_back("44100");
-    RunResult r = run(argv);
-    if (!r.ok) { fs::remove(level); return r.error; }
-    auto read = readWav(level);
-    if (!read) { fs::remove(level); return read.problem().message(); }
-    Audio& levelled = read.value();
-    limit(levelled, aim);
-    if (!writeWav(level, levelled)) { fs::remove(level); return "cannot write " + level; }
+    auto levelled = [&]() -> engine::Status {
+        if (auto ran = run(argv); !ran) return ran;
+        auto read = readWav(level);
+        if (!read) return read.problem();
+        limit(read.value(), aim);
+        if (!writeWav(level, read.value())) return engine::Problem{.what = "cannot write " + level};
+        return engine::Done{};
+    }();
+    if (!levelled) {
+        fs::remove(level);
+        return levelled;
+    }
     std::string tmp = tempName(cacheDir, j.hash, ".ogg");
-    r = run({"oggenc", "-Q", "-q", "3", "-o", tmp, level});
+    engine::Status encoded = run({"oggenc", "-Q", "-q", "3", "-o", tmp, level});
     fs::remove(level);
-    if (!r.ok) return r.error;
+    if (!encoded) return encoded;
     fs::rename(tmp, cached);
-    return {};
+    return engine::Done{};
 }
 
 // Measures what the learner hears: the encoded clip, decoded again.
-std::string measureEncoded(const std::string& ogg, double& seconds, AudioMeasures& m, const std::string& cacheDir, const std::string& stem) {
+engine::Status measureEncoded(const std::string& ogg, double& seconds, AudioMeasures& m, const std::string& cacheDir, const std::string& stem) {
     std::string decoded = tempName(cacheDir, stem, ".decoded.wav");
-    RunResult r = run({"sox", ogg, "-b", "16", decoded});
     Audio a;
-    std::string e = r.ok ? measureFile(decoded, a, m) : r.error;
+    engine::Status measured = run({"sox", ogg, "-b", "16", decoded});
+    if (measured) measured = measureFile(decoded, a, m);
     fs::remove(decoded);
     seconds = a.seconds();
-    return e;
+    return measured;
 }
 
 void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
@@ -385,7 +396,7 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     if (!readMeasures(srcMeasures, srcSeconds, src)) {
         // Only the level matters here; pitch and timbre are measured on the encoded clip.
         auto read = readWav(j.wav);
-        if (!read) { j.error = read.problem().message(); return; }
+        if (!read) { j.problem = read.problem(); return; }
         const Audio& a = read.value();
         src.loudness = integratedLoudness(a);
         src.truePeak = truePeak(a);
@@ -398,15 +409,18 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
     // Encoding can raise peaks a little: a clip over the ceiling is redone with a lower aim.
     for (double aim = kPeakAim; !j.fromCache && aim > kPeakAim - 4; aim -= 1.0) {
-        if (auto e = encodeClip(j, gain, aim, cached, cacheDir); !e.empty()) { j.error = e; return; }
-        if (auto e = measureEncoded(cached, j.seconds, j.measured, cacheDir, j.hash); !e.empty()) { j.error = "measuring " + cached + ": " + e; return; }
+        if (auto encoded = encodeClip(j, gain, aim, cached, cacheDir); !encoded) { j.problem = encoded.problem(); return; }
+        if (auto measured = measureEncoded(cached, j.seconds, j.measured, cacheDir, j.hash); !measured) {
+            j.problem = engine::Problem{.what = "measuring " + cached + ": " + measured.problem().message()};
+            return;
+        }
         if (j.measured.truePeak <= kPeakCeiling) break;
     }
     if (!j.fromCache) writeMeasures(measures, j.seconds, j.measured);
     std::error_code ec;
     fs::create_directories(fs::path(j.out).parent_path(), ec);
     fs::copy_file(cached, j.out, fs::copy_options::overwrite_existing, ec);
-    if (ec) j.error = "cannot copy " + cached + ": " + ec.message();
+    if (ec) j.problem = engine::Problem{.what = "cannot copy " + cached + ": " + ec.message()};
 }
 
 }  // namespace
@@ -465,7 +479,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
             j.hash = "rec" + fileHash(j.recording);
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
             if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0) { j.fromCache = true; return; }
-            j.error = normalise(j.recording, nullptr, j.wav, cacheDir, j.hash);
+            if (auto made = normalise(j.recording, nullptr, j.wav, cacheDir, j.hash); !made) j.problem = made.problem();
             j.seconds = wavSeconds(j.wav);
             return;
         }
@@ -473,7 +487,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
         std::string joinedKey;
         for (const auto& h : pieceHashes[i]) {
             const Utterance& u = utterances.at(h);
-            if (!u.error.empty()) { j.error = u.error; return; }
+            if (u.problem) { j.problem = u.problem; return; }
             wavs.push_back(u.wav);
             joinedKey += h;
         }
@@ -486,11 +500,12 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
             for (const auto& p : j.pieces) joinedKey += p.repeat ? "r" : "s";
             j.hash = hashText(joinedKey + number(kRepeatExtraSeconds) + number(kPieceGapSeconds));
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
-            if (!fs::exists(j.wav)) j.error = joinPieces(wavs, j.pieces, j.wav);
+            if (!fs::exists(j.wav))
+                if (auto joined = joinPieces(wavs, j.pieces, j.wav); !joined) j.problem = joined.problem();
             for (size_t k = 0; k < wavs.size(); ++k) j.gapSeconds += gapAfter(j.pieces, k, wavSeconds(wavs[k]));
         }
         j.seconds = wavSeconds(j.wav);
-        if (j.error.empty() && j.seconds <= 0) j.error = "synthesis gave no audio";
+        if (!j.problem && j.seconds <= 0) j.problem = engine::Problem{.what = "synthesis gave no audio"};
     });
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +65,7 @@ struct SpeechJob {
     double seconds = 0;
     double gapSeconds = 0;           // of `seconds`, the room left to repeat and the pauses between pieces
     bool fromCache = false;
-    std::string error;
+    std::optional<engine::Problem> problem;   // why there is no narration
 };
 
 struct EncodeJob {
@@ -72,7 +73,7 @@ struct EncodeJob {
     double tempo = 1.0;
     std::string out;                 // destination .ogg in the bundle
     bool fromCache = false;
-    std::string error;
+    std::optional<engine::Problem> problem;   // why there is no encoded clip
     // Filled by encode(): the encoded clip as measured back.
     double seconds = 0;
     AudioMeasures measured;

@@ -12,9 +12,9 @@ extern char** environ;
 
 namespace coursec {
 
-RunResult run(const std::vector<std::string>& argv, const std::string& stdinFile) {
-    RunResult r;
-    if (argv.empty()) { r.error = "empty command"; return r; }
+engine::Status run(const std::vector<std::string>& argv, const std::string& stdinFile) {
+    auto fault = [](std::string what) { return engine::Problem{.what = std::move(what)}; };
+    if (argv.empty()) return fault("empty command");
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -27,14 +27,13 @@ RunResult run(const std::vector<std::string>& argv, const std::string& stdinFile
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) { r.error = "cannot start " + argv[0]; return r; }
+    if (rc != 0) return fault("cannot start " + argv[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) { r.error = "lost " + argv[0]; return r; }
+        if (errno != EINTR) return fault("lost " + argv[0]);
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) { r.ok = true; return r; }
-    r.error = argv[0] + " failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-    return r;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return engine::Done{};
+    return fault(argv[0] + " failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
 }
 
 bool programExists(const std::string& name) {

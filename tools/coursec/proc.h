@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace coursec {
 
-struct RunResult {
-    bool ok = false;          // started and exited with status 0
-    std::string error;        // what went wrong, for the report
-};
-
-RunResult run(const std::vector<std::string>& argv, const std::string& stdinFile = {});
+// Done when the program started and exited with status 0; otherwise what went wrong.
+engine::Status run(const std::vector<std::string>& argv, const std::string& stdinFile = {});
 
 bool programExists(const std::string& name);
 

@@ -356,9 +356,9 @@ TEST(Check, UnloadableBundleIsAProblemNamingTheManifest) {
 TEST(Proc, ArgumentsReachTheProgramLiterally) {
     // Course text never passes through a shell: metacharacters arrive as they are.
     const std::string nasty = "x; rm -rf / $(reboot) `id` | cat > /tmp/owned";
-    EXPECT_TRUE(run({"test", nasty, "=", nasty}).ok);
-    EXPECT_FALSE(run({"test", nasty, "=", "x"}).ok);
-    EXPECT_FALSE(run({"no-such-program-coursec"}).ok);
+    EXPECT_TRUE(run({"test", nasty, "=", nasty}));
+    EXPECT_FALSE(run({"test", nasty, "=", "x"}));
+    EXPECT_FALSE(run({"no-such-program-coursec"}));
 }
 
 TEST(Check, QuizAnswerRules) {

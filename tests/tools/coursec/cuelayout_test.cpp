@@ -21,8 +21,9 @@ TrackPlan planOf(const contract::Track& t) {
 
 // Every property the tracks need: fixed frames exact, spacing bounds, labels one frame after
 // the cue before, the first label on frame 2.
-void expectValid(const TrackPlan& plan, const TrackLayout& lay) {
-    ASSERT_TRUE(lay.error.empty()) << lay.error;
+void expectValid(const TrackPlan& plan, const engine::Result<TrackLayout>& laid) {
+    ASSERT_TRUE(laid) << laid.problem().message();
+    const TrackLayout& lay = laid.value();
     ASSERT_EQ(int(lay.cues.size()), plan.stretches);
     for (const auto& [index, frame] : plan.fixed) EXPECT_EQ(lay.cues[index - 1], frame) << "cue " << index;
     for (size_t i = 1; i < lay.cues.size(); ++i) {
@@ -64,13 +65,21 @@ TEST(CueLayout, FreeStretchesFollowTheNarration) {
     plan.minSpacing = 50;
     plan.maxSpacing = 400;
     std::vector<int> need = {0, 100, 300, 150, 120, 0};
-    TrackLayout lay = layoutTrack(plan, need);
-    expectValid(plan, lay);
+    auto laid = layoutTrack(plan, need);
+    expectValid(plan, laid);
+    ASSERT_TRUE(laid);
+    const TrackLayout& lay = laid.value();
     std::vector<int> len;
     for (int i = 1; i < 6; ++i) len.push_back(lay.cues[i] - lay.cues[i - 1]);
     for (int i = 0; i < 5; ++i) EXPECT_GE(len[i] - 1, need[i + 1]);
     EXPECT_GT(len[1], len[0]);
     EXPECT_GT(len[1], len[2]);
+}
+
+// Why layoutTrack refuses the plan ("" when it does not).
+std::string refusal(const TrackPlan& plan) {
+    auto laid = layoutTrack(plan, std::vector<int>(size_t(plan.stretches), 0));
+    return laid ? "" : laid.problem().what;
 }
 
 TEST(CueLayout, ReportsPlansThatCannotBeMet) {
@@ -79,11 +88,11 @@ TEST(CueLayout, ReportsPlansThatCannotBeMet) {
     plan.minSpacing = 100;
     plan.maxSpacing = 200;
     plan.fixed = {{1, 50}, {4, 150}};  // three stretches in 100 frames, each at least 100
-    EXPECT_FALSE(layoutTrack(plan, {0, 0, 0, 0}).error.empty());
+    EXPECT_EQ(refusal(plan), "cue frames 2..4 cannot meet the spacing bounds");
     plan.fixed = {{1, 50}, {2, 40}, {4, 600}};  // fixed frames out of order
-    EXPECT_FALSE(layoutTrack(plan, {0, 0, 0, 0}).error.empty());
+    EXPECT_EQ(refusal(plan), "fixed cue frames must increase");
     plan.fixed = {{1, 50}};  // the last cue frame is not fixed
-    EXPECT_FALSE(layoutTrack(plan, {0, 0, 0, 0}).error.empty());
+    EXPECT_EQ(refusal(plan), "the last cue frame must be fixed");
 }
 
 TEST(CueLayout, ShareFramesPadsEvenlyAndShortensTheLongestFirst) {
@@ -126,9 +135,10 @@ TEST(CueLayout, NarrationNeedingMoreThanTheTempoLimitIsReportedWithItsFactor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.audio);
-        std::string p = tempoProblem("line 2", c.audio, 96, 2, 24);
-        EXPECT_EQ(!p.empty(), c.reported) << p;
-        if (c.reported) {
+        auto fits = tempoFits("line 2", c.audio, 96, 2, 24);
+        EXPECT_EQ(!fits, c.reported);
+        if (!fits) {
+            const std::string p = fits.problem().message();
             EXPECT_NE(p.find("line 2"), std::string::npos) << p;
             EXPECT_NE(p.find(c.factor), std::string::npos) << p;
         }
