@@ -27,8 +27,8 @@ void WebApp::setNotices(std::function<void(const std::string&)> notice) {
     renderer_.setNotices(notice_);
 }
 
-bool WebApp::start(std::string& error) {
-    if (!renderer_.init(*library_, error)) return false;
+engine::Status WebApp::start() {
+    if (std::string error; !renderer_.init(*library_, error)) return engine::Problem{.what = error};
     started_ = true;
     renderer_.setOutputSize(outputWidth_, outputHeight_);
     if (course_page_sound_ready()) runner_.setSoundSink(&sound_);
@@ -36,7 +36,7 @@ bool WebApp::start(std::string& error) {
     runner_.start();
     drawIfChanged();
     syncTextEntryAndCursor();
-    return true;
+    return engine::Done{};
 }
 
 bool WebApp::step() {

@@ -35,8 +35,9 @@ public:
     WebApp(const engine::Library& library, const engine::LogicRegistry& registry);
 
     // Compiles the renderer on the current WebGL context and shows the root clip's first
-    // frame; with the page's sound running, its clock paces the ticks. False with a message.
-    bool start(std::string& error);
+    // frame; with the page's sound running, its clock paces the ticks. A problem when the
+    // renderer cannot be made.
+    engine::Status start();
     // One animation frame: due ticks, the microphone, drawing. False once the logic left.
     bool step();
     // Hands one event to the engine now; for a key, true when the logic cancelled its default.

@@ -6,18 +6,15 @@ namespace platform::web {
 
 Automation::Automation(const engine::Library& library, const engine::LogicRegistry& registry)
     : library_(&library), simulator_(library, registry, out_) {
-    simulator_.setScreenshot([this](engine::Engine& e, const std::string& file, int w, int h) -> engine::Status {
-        std::string error;
-        if (!screenshot(e, file, w, h, error)) return engine::Problem{.what = error};
-        return engine::Done{};
-    });
+    simulator_.setScreenshot(
+        [this](engine::Engine& e, const std::string& file, int w, int h) { return screenshot(e, file, w, h); });
 }
 
-bool Automation::start(std::string& error) {
-    if (!renderer_.init(*library_, error)) return false;
+engine::Status Automation::start() {
+    if (std::string error; !renderer_.init(*library_, error)) return engine::Problem{.what = error};
     started_ = true;
     show();
-    return true;
+    return engine::Done{};
 }
 
 std::string Automation::run(const std::string& script) {
@@ -40,23 +37,22 @@ void Automation::show() {
     renderer_.draw(engine().displayList());
 }
 
-bool Automation::screenshot(engine::Engine& e, const std::string& file, int w, int h, std::string& error) {
+engine::Status Automation::screenshot(engine::Engine& e, const std::string& file, int w, int h) {
     // At the size asked, or the design size, as the desktop's screenshots are; the canvas must
     // be at least that big (in automation mode the page makes it the design size).
     if (w <= 0 || h <= 0) {
         w = library_->width;
         h = library_->height;
     }
-    if (outputWidth_ < w || outputHeight_ < h) {
-        error = "screenshot: the canvas is " + std::to_string(outputWidth_) + " x " + std::to_string(outputHeight_) +
-                ", smaller than the stage";
-        return false;
-    }
+    if (outputWidth_ < w || outputHeight_ < h)
+        return engine::Problem{.what = "screenshot: the canvas is " + std::to_string(outputWidth_) + " x " +
+                                       std::to_string(outputHeight_) + ", smaller than the stage"};
     renderer_.setOutputSize(w, h);
     renderer_.draw(e.displayList());
     std::vector<unsigned char> rgba = renderer_.readPixels();
     show();
-    return render::writeOpaquePng(rgba, w, h, file, error);
+    if (std::string error; !render::writeOpaquePng(rgba, w, h, file, error)) return engine::Problem{.what = error};
+    return engine::Done{};
 }
 
 }  // namespace platform::web

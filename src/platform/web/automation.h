@@ -15,14 +15,14 @@ namespace platform::web {
 class Automation {
 public:
     Automation(const engine::Library& library, const engine::LogicRegistry& registry);
-    bool start(std::string& error);
+    engine::Status start();
     // Runs the script's lines and returns what they printed.
     std::string run(const std::string& script);
     void resize(int pixelWidth, int pixelHeight);
     engine::Engine& engine() { return simulator_.host().engine(); }
 
 private:
-    bool screenshot(engine::Engine& engine, const std::string& file, int width, int height, std::string& error);
+    engine::Status screenshot(engine::Engine& engine, const std::string& file, int width, int height);
     void show();
 
     const engine::Library* library_;

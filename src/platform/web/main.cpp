@@ -94,9 +94,13 @@ EMSCRIPTEN_KEEPALIVE const char* course_error() { return page().error.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE int course_start() {
     Page& p = page();
-    const bool ok = p.automation ? p.automation->start(p.error) : p.app && p.app->start(p.error);
-    if (!ok && p.error.empty()) p.error = "the course was not loaded";
-    return ok ? 1 : 0;
+    const engine::Status started = p.automation ? p.automation->start()
+                                   : p.app      ? p.app->start()
+                                                : engine::Problem{};
+    if (started) return 1;
+    p.error = started.problem().message();
+    if (p.error.empty()) p.error = "the course was not loaded";
+    return 0;
 }
 
 // One animation frame; 0 once the course has ended.
