@@ -72,13 +72,14 @@ void Mixer::stopAllGenerated() {
 }
 
 void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out) {
-    std::fill(out, out + size_t(frames) * 2, 0.0f);
     mixStreams(streams, frames, out);
     mixAllGenerated(frames, out);
 
+    // Full volume, centred, is the common case: multiplying by one changes no sample.
     const float volume = float(std::max(0.0, transform_.volume));
     const float pan = float(std::clamp(transform_.pan, -1.0, 1.0));
     const float left = volume * (pan > 0 ? 1 - pan : 1), right = volume * (pan < 0 ? 1 + pan : 1);
+    if (left == 1 && right == 1) return;
     for (int i = 0; i < frames; ++i) {
         out[2 * i] *= left;
         out[2 * i + 1] *= right;
@@ -90,8 +91,12 @@ void Mixer::follow(const std::vector<StreamVoice>& streams, int frames) {
     mixAllGenerated(frames, nullptr);
 }
 
+// The first stream is read straight into `out`, the others added to it; with no stream `out`
+// starts silent.
 void Mixer::mixStreams(const std::vector<StreamVoice>& streams, int frames, float* out) {
-    if (out) scratch_.resize(size_t(frames) * 2);
+    const size_t samples = size_t(frames) * 2;
+    if (out && streams.empty()) std::fill(out, out + samples, 0.0f);
+    if (out && streams.size() > 1) scratch_.resize(samples);
     std::vector<StreamState>& next = nextStreams_;
     next.clear();
     for (const StreamVoice& v : streams) {
@@ -100,9 +105,14 @@ void Mixer::mixStreams(const std::vector<StreamVoice>& streams, int frames, floa
             for (const StreamState& s : streams_)
                 if (s.clip == v.clip && s.sound == v.sound) cursor = s.cursor;
         }
-        if (out && v.source->read(cursor, frames, scratch_.data()))
-            for (size_t i = 0; i < scratch_.size(); ++i) out[i] += scratch_[i];
         next.push_back({v.clip, v.sound, cursor + frames});
+        if (!out) continue;
+        const bool first = next.size() == 1;
+        float* to = first ? out : scratch_.data();
+        // A sound that cannot be read there is silent.
+        if (!v.source->read(cursor, frames, to)) std::fill(to, to + samples, 0.0f);
+        if (!first)
+            for (size_t i = 0; i < samples; ++i) out[i] += to[i];
     }
     streams_.swap(next);
 }
