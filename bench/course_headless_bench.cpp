@@ -4,9 +4,11 @@
 //
 //   course_headless_bench [BUNDLE]
 //
-// Prints the ticks run, the speed as a multiple of real time (simulated seconds per wall-clock
-// second), and the resident memory after loading, half-way and at the end: memory that grows
-// with the length of the run shows as a ratio above 1 between the end and half-way.
+// Runs it twice: with its sound left unmixed, as when nobody listens (the headless default),
+// then mixed every tick, as for a sound device or a kept recording. Prints for each the ticks
+// run, the speed as a multiple of real time (simulated seconds per wall-clock second), and the
+// resident memory half-way and at the end: memory that grows with the length of the run shows
+// as a ratio above 1 between the end and half-way.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -37,40 +39,58 @@ long peakKib() {
 constexpr int kAfterLastLine = 297;
 constexpr int kMaxTicks = 200'000;
 
-}  // namespace
+struct Run {
+    int64_t ticks = 0;
+    double wall = 0;
+    long halfKib = 0, endKib = 0;
+};
 
-int main(int argc, char** argv) {
-    course_bench::Course course;
-    if (!course.load(argc > 1 ? argv[1] : COURSE_BUNDLE)) return 1;
-    const long loadedKib = residentKib();
-
+// The whole course once, its sound mixed every tick (as for a device or a kept recording) or
+// left unmixed (as when nobody listens). False, with the reason printed, if it did not finish.
+bool runCourse(course_bench::Course& course, bool mixed, Run& run) {
     platform::headless::Host host(*course.library, course.registry);
     platform::headless::Driver driver(host);
+    host.mixAudio(mixed);
     engine::Engine& e = host.engine();
     const auto start = std::chrono::steady_clock::now();
     host.start();
     for (int i = 0; i < 400 && e.root()->playing(); ++i) host.tick();
     if (driver.click("l1/lesson1") != platform::headless::Click::Reached) {
         std::fprintf(stderr, "lesson 1 cannot be chosen\n");
-        return 1;
+        return false;
     }
     engine::Clip* lines = e.find("txtcon");
-    if (!lines) return 1;
-    long halfKib = 0;
+    if (!lines) return false;
     for (int i = 0; i < kMaxTicks && lines->currentFrame() != kAfterLastLine; ++i) {
         host.tick();
-        if (lines->currentFrame() == 150 && !halfKib) halfKib = residentKib();
+        if (lines->currentFrame() == 150 && !run.halfKib) run.halfKib = residentKib();
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (lines->currentFrame() != kAfterLastLine) {
         std::fprintf(stderr, "the conversation did not reach its end in %d ticks\n", kMaxTicks);
-        return 1;
+        return false;
     }
-    const long endKib = residentKib();
-    const double simulated = double(e.ticks()) / course.library->frameRate;
-    std::printf("ticks %lld, simulated %.0f s, wall %.3f s: %.0fx real time\n", (long long)e.ticks(), simulated, wall,
-                simulated / wall);
-    std::printf("resident KiB: loaded %ld, half-way %ld, end %ld (end / half-way %.2f), peak %ld\n", loadedKib, halfKib,
-                endKib, double(endKib) / double(halfKib ? halfKib : 1), peakKib());
+    run.endKib = residentKib();
+    run.ticks = e.ticks();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    course_bench::Course course;
+    if (!course.load(argc > 1 ? argv[1] : COURSE_BUNDLE)) return 1;
+    const long loadedKib = residentKib();
+    std::printf("resident KiB after loading %ld\n", loadedKib);
+    for (bool mixed : {false, true}) {
+        Run run;
+        if (!runCourse(course, mixed, run)) return 1;
+        const double simulated = double(run.ticks) / course.library->frameRate;
+        std::printf("%-18s ticks %lld, simulated %.0f s, wall %.3f s: %.0fx real time\n",
+                    mixed ? "sound mixed:" : "sound not mixed:", (long long)run.ticks, simulated, run.wall,
+                    simulated / run.wall);
+        std::printf("%-18s resident KiB half-way %ld, end %ld (end / half-way %.2f), peak so far %ld\n", "",
+                    run.halfKib, run.endKib, double(run.endKib) / double(run.halfKib ? run.halfKib : 1), peakKib());
+    }
     return 0;
 }

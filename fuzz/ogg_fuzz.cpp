@@ -8,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     auto decoder = bundle::OggDecoder::open(bundle::ByteSpan(data, size), why);
     if (!decoder) return 0;
-    std::vector<float> buffer(size_t(4096) * decoder->info().channels);
-    for (int i = 0; i < 64 && decoder->read(buffer.data(), 4096) > 0; ++i) {
+    std::vector<float> buffer(size_t(4096) * 2);
+    for (int i = 0; i < 64 && decoder->readStereo(buffer.data(), 4096) > 0; ++i) {
     }
-    if (decoder->seek(decoder->info().frames / 2)) decoder->read(buffer.data(), 4096);
+    if (decoder->seek(decoder->info().frames / 2)) decoder->readStereo(buffer.data(), 4096);
     return 0;
 }

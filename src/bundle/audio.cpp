@@ -53,29 +53,28 @@ public:
     int64_t frames() const override { return frames_; }
     int channels() const override { return channels_; }
 
+    // Decodes straight into `out`; only what lies outside the sound, or past where the
+    // decoder ended early, is filled with silence.
     bool read(int64_t position, int count, float* out) override {
-        std::fill(out, out + size_t(count) * 2, 0.0f);
         int64_t begin = std::max<int64_t>(position, 0), end = std::min<int64_t>(position + count, frames_);
         if (begin >= end) {
+            std::fill(out, out + size_t(count) * 2, 0.0f);
             if (position >= frames_) close();
             return true;
         }
+        auto silence = [&](int64_t from, int64_t to) {
+            std::fill(out + (from - position) * 2, out + (to - position) * 2, 0.0f);
+        };
+        silence(position, begin);
         if (!ensureOpen()) return false;
         if (begin != cursor_) {
             if (!decoder_->seek(begin)) return false;
             cursor_ = begin;
         }
-        float* dst = out + (begin - position) * 2;
-        const int want = int(end - begin);
-        buffer_.resize(size_t(want) * size_t(channels_));
-        const int got = decoder_->read(buffer_.data(), want);
+        const int got = decoder_->readStereo(out + (begin - position) * 2, int(end - begin));
         if (got < 0) return false;
-        for (int i = 0; i < got; ++i) {
-            float l = buffer_[size_t(i) * channels_];
-            dst[2 * i] = l;
-            dst[2 * i + 1] = channels_ == 2 ? buffer_[size_t(i) * 2 + 1] : l;
-        }
         cursor_ = begin + got;
+        silence(cursor_, position + count);
         return true;
     }
 
@@ -116,7 +115,6 @@ private:
     int64_t cursor_ = 0;
     int64_t frames_ = 0;
     int channels_ = 1;
-    std::vector<float> buffer_;
 };
 
 }  // namespace

@@ -187,7 +187,6 @@ void Engine::mixTick() {
     voices_.clear();
     soundingClips_.clear();
     streamPaths_.clear();
-    streamPathsNamed_ = true;
     if (soundersStale_ && root_) {
         sounders_.clear();
         listSounders(*root_);
@@ -195,18 +194,21 @@ void Engine::mixTick() {
     }
     for (Clip* c : sounders_) collectStreams(*c);
     const int frames = framesInTick(ticks_ - 1);
-    if (voices_.empty() && !mixer_.generatedPlaying()) {
-        // Silence: the block of the last silent tick is reused (grown with zeros if need be).
-        mixer_.mixNothing();
-        if (!tickAudioSilent_) std::fill(tickAudio_.begin(), tickAudio_.end(), 0.0f);
+    streamPathsNamed_ = soundingClips_.empty();
+    const bool sounding = !voices_.empty() || mixer_.generatedPlaying();
+    if (sounding && mixing_) {
         tickAudio_.resize(size_t(frames) * 2);
-        tickAudioSilent_ = true;
+        mixer_.mix(voices_, frames, tickAudio_.data());
+        tickAudioSilent_ = false;
         return;
     }
+    // Silence, or sound that nobody takes: the block of the last silent tick is reused (grown
+    // with zeros if need be).
+    if (sounding) mixer_.follow(voices_, frames);
+    else mixer_.mixNothing();
+    if (!tickAudioSilent_) std::fill(tickAudio_.begin(), tickAudio_.end(), 0.0f);
     tickAudio_.resize(size_t(frames) * 2);
-    mixer_.mix(voices_, frames, tickAudio_.data());
-    tickAudioSilent_ = false;
-    streamPathsNamed_ = soundingClips_.empty();
+    tickAudioSilent_ = true;
 }
 
 void Engine::nameSoundingStreams() const {

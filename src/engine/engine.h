@@ -114,6 +114,13 @@ public:
     void deliverMicrophone(const float* samples, int count);
     // The stereo frames mixed by the last tick, and how many frames each tick produces.
     const std::vector<float>& tickAudio() const { return tickAudio_; }
+    // Whether ticks mix their sound into tickAudio() (on unless switched off). Off, nothing is
+    // decoded or added and tickAudio() holds silence, but all else happens as before: streams
+    // sound and end with their clips' frames and known lengths, soundingStreams() names them,
+    // generated sound asks for its blocks and completes. Switched on again at any tick, the
+    // mix is exactly what it would have been had it never stopped.
+    void setMixing(bool on) { mixing_ = on; }
+    bool mixing() const { return mixing_; }
     int framesInTick(int64_t tick) const;
     // Streams that sounded in the last tick: (clip path, frame).
     const std::vector<std::pair<std::string, int>>& soundingStreams() const;
@@ -197,6 +204,7 @@ private:
     Microphone microphone_;
     std::vector<float> tickAudio_;
     bool tickAudioSilent_ = false;
+    bool mixing_ = true;
     // The clips that sounded in the last tick; their paths are written out only when asked
     // for, or before any of them may leave the tree.
     std::vector<std::pair<Clip*, int>> soundingClips_;

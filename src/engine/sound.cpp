@@ -72,9 +72,31 @@ void Mixer::stopAllGenerated() {
 }
 
 void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out) {
-    std::fill(out, out + size_t(frames) * 2, 0.0f);
-    scratch_.resize(size_t(frames) * 2);
+    mixStreams(streams, frames, out);
+    mixAllGenerated(frames, out);
 
+    // Full volume, centred, is the common case: multiplying by one changes no sample.
+    const float volume = float(std::max(0.0, transform_.volume));
+    const float pan = float(std::clamp(transform_.pan, -1.0, 1.0));
+    const float left = volume * (pan > 0 ? 1 - pan : 1), right = volume * (pan < 0 ? 1 + pan : 1);
+    if (left == 1 && right == 1) return;
+    for (int i = 0; i < frames; ++i) {
+        out[2 * i] *= left;
+        out[2 * i + 1] *= right;
+    }
+}
+
+void Mixer::follow(const std::vector<StreamVoice>& streams, int frames) {
+    mixStreams(streams, frames, nullptr);
+    mixAllGenerated(frames, nullptr);
+}
+
+// The first stream is read straight into `out`, the others added to it; with no stream `out`
+// starts silent.
+void Mixer::mixStreams(const std::vector<StreamVoice>& streams, int frames, float* out) {
+    const size_t samples = size_t(frames) * 2;
+    if (out && streams.empty()) std::fill(out, out + samples, 0.0f);
+    if (out && streams.size() > 1) scratch_.resize(samples);
     std::vector<StreamState>& next = nextStreams_;
     next.clear();
     for (const StreamVoice& v : streams) {
@@ -83,12 +105,19 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
             for (const StreamState& s : streams_)
                 if (s.clip == v.clip && s.sound == v.sound) cursor = s.cursor;
         }
-        if (v.source->read(cursor, frames, scratch_.data()))
-            for (size_t i = 0; i < scratch_.size(); ++i) out[i] += scratch_[i];
         next.push_back({v.clip, v.sound, cursor + frames});
+        if (!out) continue;
+        const bool first = next.size() == 1;
+        float* to = first ? out : scratch_.data();
+        // A sound that cannot be read there is silent.
+        if (!v.source->read(cursor, frames, to)) std::fill(to, to + samples, 0.0f);
+        if (!first)
+            for (size_t i = 0; i < samples; ++i) out[i] += to[i];
     }
     streams_.swap(next);
+}
 
+void Mixer::mixAllGenerated(int frames, float* out) {
     mixing_ = true;
     for (size_t i = 0; i < generated_.size(); ++i)
         if (!generated_[i].stopped) mixGenerated(generated_[i], frames, out);
@@ -103,14 +132,6 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
         channel->playing_ = false;
         notices_.push_back([channel] { channel->complete_.call(); });
         it = generated_.erase(it);
-    }
-
-    const float volume = float(std::max(0.0, transform_.volume));
-    const float pan = float(std::clamp(transform_.pan, -1.0, 1.0));
-    const float left = volume * (pan > 0 ? 1 - pan : 1), right = volume * (pan < 0 ? 1 + pan : 1);
-    for (int i = 0; i < frames; ++i) {
-        out[2 * i] *= left;
-        out[2 * i + 1] *= right;
     }
 }
 
@@ -130,8 +151,10 @@ void Mixer::mixGenerated(GeneratedPlayback& p, int frames, float* out) {
         if (got < GeneratedSound::kMinBlock) p.ended = true;
     }
     int take = std::min(available(), frames);
-    const float* src = p.queue.data() + p.queueStart;
-    for (int i = 0; i < take * 2; ++i) out[i] += src[i];
+    if (out) {
+        const float* src = p.queue.data() + p.queueStart;
+        for (int i = 0; i < take * 2; ++i) out[i] += src[i];
+    }
     p.queueStart += size_t(take) * 2;
 }
 

@@ -117,6 +117,11 @@ public:
     // Mixes `frames` output frames into `out` (interleaved stereo, overwritten), given the
     // streams that sound now. Completion notices are queued; `takeNotices` hands them out.
     void mix(const std::vector<StreamVoice>& streams, int frames, float* out);
+    // A tick whose sound nobody takes: everything mix() does but reading and adding samples.
+    // Stream cursors move on, generated sound asks for its blocks and plays them out, and its
+    // completion notices come at the same tick, so mixing can start again at any tick and
+    // give exactly the samples it would have given had it mixed all along.
+    void follow(const std::vector<StreamVoice>& streams, int frames);
     std::vector<std::function<void()>> takeNotices();
     // A tick in which nothing sounds: what mix() would do with no streams and no generated
     // sound playing, without touching any samples.
@@ -146,6 +151,9 @@ private:
         bool ended = false;
         bool stopped = false;  // stopped while the mixer was busy with the list
     };
+    // Both take `out` null when the samples are not wanted.
+    void mixStreams(const std::vector<StreamVoice>& streams, int frames, float* out);
+    void mixAllGenerated(int frames, float* out);
     void mixGenerated(GeneratedPlayback& p, int frames, float* out);
 
     SoundTransform transform_;

@@ -10,12 +10,19 @@ Runner::Runner(const engine::Library& library, const engine::LogicRegistry& regi
     engine_.setProblemReport([this](const engine::Problem& problem) {
         if (notice_) notice_(problem.message());
     });
+    updateMixing();
 }
 
 void Runner::setSoundSink(SoundSink* sink) {
     sink_ = sink;
     waiting_.clear();
     queuedTotal_ = 0;  // a sink is attached fresh, with nothing queued
+    updateMixing();
+}
+
+void Runner::setMixWanted(bool wanted) {
+    mixWanted_ = wanted;
+    updateMixing();
 }
 
 void Runner::setMicrophone(MicrophoneSource* microphone) {

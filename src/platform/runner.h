@@ -60,6 +60,10 @@ public:
     void setSoundSink(SoundSink* sink);
     void setMicrophone(MicrophoneSource* microphone);
     void setEvents(EventSource* events) { events_ = events; }
+    // Ticks mix their sound only when something takes it: the sound sink, or a caller that
+    // asked for every tick's mix (a headless run keeping its sound, a test reading its
+    // levels). Unmixed, the course runs the same ticks, streams and sound ends, unheard.
+    void setMixWanted(bool wanted);
     // Where the runner's notices go (a missing microphone, a go-to to a label its clip does
     // not carry); the program prints them.
     void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
@@ -88,6 +92,7 @@ private:
     void tickOnce();
     void serveMicrophone();
     void sayOfMicrophone(const std::string& problem);
+    void updateMixing() { engine_.setMixing(sink_ || mixWanted_); }
     void updateShown();
     void show(engine::DisplayList list, int64_t tick);
 
@@ -99,6 +104,7 @@ private:
     MicrophoneSource* microphone_ = nullptr;
     EventSource* events_ = nullptr;
     std::function<void(const std::string&)> notice_;
+    bool mixWanted_ = false;
     bool microphoneFailed_ = false;
     std::vector<float> captured_;
 

@@ -125,11 +125,13 @@ TEST(Ogg, OpensAndDecodesMonoAndStereo) {
         EXPECT_EQ(decoder->info().channels, channels);
         EXPECT_EQ(decoder->info().sampleRate, 44100);
         EXPECT_GT(decoder->info().frames, 1000);
-        std::vector<float> samples(size_t(decoder->info().frames + 100) * channels);
-        EXPECT_EQ(decoder->read(samples.data(), int(decoder->info().frames + 100)), decoder->info().frames);
+        std::vector<float> samples(size_t(decoder->info().frames + 100) * 2);
+        EXPECT_EQ(decoder->readStereo(samples.data(), int(decoder->info().frames + 100)), decoder->info().frames);
         EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 0.1f; }));
+        if (channels == 1)  // a mono stream sounds the same on both sides
+            for (size_t i = 0; i < size_t(decoder->info().frames) * 2; i += 2) ASSERT_EQ(samples[i], samples[i + 1]);
         ASSERT_TRUE(decoder->seek(decoder->info().frames / 2));
-        EXPECT_EQ(decoder->read(samples.data(), 100), 100);
+        EXPECT_EQ(decoder->readStereo(samples.data(), 100), 100);
     }
 }
 

@@ -99,6 +99,7 @@ public:
     void start() { startTo(203); }
 
     engine::Engine& engine() { return host_.engine(); }
+    platform::headless::Host& host() { return host_; }
     platform::Services& services() { return host_.services(); }
     engine::Clip& clip(const std::string& path);
 

@@ -271,6 +271,78 @@ TEST(Generated, HandlerMayStartAndStopPlaybacksWhileAsked) {
     EXPECT_EQ(f.engine->tickAudio().front(), 0.5f);
 }
 
+// A sound that counts the reads asked of it.
+class CountedReads : public engine::SoundSource {
+public:
+    explicit CountedReads(std::shared_ptr<engine::SoundSource> inner) : inner_(std::move(inner)) {}
+    int64_t frames() const override { return inner_->frames(); }
+    int channels() const override { return inner_->channels(); }
+    bool read(int64_t position, int count, float* out) override {
+        ++reads;
+        return inner_->read(position, count, out);
+    }
+    int reads = 0;
+
+private:
+    std::shared_ptr<engine::SoundSource> inner_;
+};
+
+// A track with a two-second ramp and a generated sound of 10 blocks, in an engine that mixes
+// or not.
+struct Sounding : Fixture {
+    std::shared_ptr<CountedReads> ramp = std::make_shared<CountedReads>(fixture::rampSound(2 * engine::kSampleRate));
+    std::unique_ptr<Generator> generated;
+    explicit Sounding(bool mixing) {
+        symbol("root");
+        symbol("Track", 96);
+        child("root", "track", "Track");
+        sound("Track", "ramp", ramp);
+        start();
+        engine->setMixing(mixing);
+        generated = std::make_unique<Generator>(*engine, 10 * engine::GeneratedSound::kMaxBlock);
+    }
+};
+
+// Unmixed, ticks read no samples and give silence, but the streams sound, move and end as
+// mixed ones do, and generated sound asks for the same blocks and completes at the same tick.
+// Mixing switched on again mid-stream gives exactly the samples of a mix that never stopped.
+TEST(Stream, UnmixedTicksRunTheSameSoundAndMixingResumesExactly) {
+    Sounding mixed(true), unmixed(false);
+    const std::map<int, std::function<void(Clip&)>> moves = {
+        {5, [](Clip& t) { t.stop(); }},
+        {8, [](Clip& t) { t.play(); }},
+        {12, [](Clip& t) { t.gotoAndPlay(30); }},
+    };
+    // Mid-block of the generated sound, on a tick where the stream's cursor lies a sample off
+    // its frame's position (a mix that forgot the cursor would be heard a sample late).
+    constexpr int kMixAgainAt = 25;
+    bool streamEnded = false, generatedEnded = false;
+    for (int tick = 1; tick <= 70; ++tick) {
+        SCOPED_TRACE(tick);
+        if (tick == kMixAgainAt) unmixed.engine->setMixing(true);
+        for (Sounding* f : {&mixed, &unmixed}) {
+            if (moves.count(tick)) moves.at(tick)(*f->at("track"));
+            f->ticks(1);
+        }
+        EXPECT_EQ(unmixed.at("track")->currentFrame(), mixed.at("track")->currentFrame());
+        EXPECT_EQ(unmixed.engine->soundingStreams(), mixed.engine->soundingStreams());
+        EXPECT_EQ(unmixed.generated->asked, mixed.generated->asked);
+        EXPECT_EQ(unmixed.generated->notices, mixed.generated->notices);
+        EXPECT_EQ(unmixed.engine->tickAudio().size(), mixed.engine->tickAudio().size());
+        if (tick < kMixAgainAt) {
+            EXPECT_EQ(unmixed.ramp->reads, 0);
+            EXPECT_TRUE(silent(unmixed.engine->tickAudio()));
+        } else {
+            ASSERT_EQ(unmixed.engine->tickAudio(), mixed.engine->tickAudio());
+        }
+        streamEnded |= tick > kMixAgainAt && mixed.engine->soundingStreams().empty();
+        generatedEnded |= tick > kMixAgainAt && mixed.generated->notices == 1;
+    }
+    // Both ends came while mixed again, so the sums above covered both sounds.
+    EXPECT_TRUE(streamEnded);
+    EXPECT_TRUE(generatedEnded);
+}
+
 TEST(Microphone, DeliveriesReachTheHandlerInOrderUntilItIsRemoved) {
     Fixture f;
     f.symbol("root");

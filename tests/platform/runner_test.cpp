@@ -136,6 +136,51 @@ TEST(Runner, WithASoundDeviceTheFrameOnScreenIsTheOneBeingHeardOverALongRun) {
     EXPECT_GT(runner.shownRevision(), uint64_t(steps) / 4);
 }
 
+// Keeps what is queued; the device takes it as fast as it comes.
+class Recording : public platform::SoundSink {
+public:
+    void queue(const std::vector<float>& stereo) override { heard.insert(heard.end(), stereo.begin(), stereo.end()); }
+    int64_t bufferedFrames() const override { return 0; }
+    int64_t heardFrames() const override { return int64_t(heard.size() / 2); }
+    void start() override {}
+    std::vector<float> heard;
+};
+
+// Sound is mixed only for a sink or for a caller that asked for it; unmixed, the same streams
+// sound through the same ticks.
+TEST(Runner, MixesSoundOnlyWhenASinkOrACallerTakesIt) {
+    enum class Taker { Nobody, Caller, Sink };
+    for (Taker taker : {Taker::Nobody, Taker::Caller, Taker::Sink}) {
+        SCOPED_TRACE(int(taker));
+        fixture::Fixture f;
+        f.symbol("root", 48);
+        f.sound("root", "ramp", fixture::rampSound(int(kSecond), 1));
+        f.lib.rootSymbol = "root";
+        ASSERT_EQ(f.lib.link(), "");
+        platform::Services services;
+        platform::SimulatedClock clock;
+        Recording device;
+        platform::Runner runner(f.lib, f.registry, services);
+        runner.setClock(clock);
+        runner.start();
+        if (taker == Taker::Caller) runner.setMixWanted(true);
+        if (taker == Taker::Sink) runner.setSoundSink(&device);
+        float loudest = 0;
+        bool alwaysSounding = true;
+        while (runner.engine().ticks() < 12) {
+            clock.advance(kSecond / 24);
+            runner.step();
+            alwaysSounding &= !runner.engine().soundingStreams().empty();
+            for (float v : runner.engine().tickAudio()) loudest = std::max(loudest, v);
+        }
+        EXPECT_TRUE(alwaysSounding);
+        EXPECT_EQ(runner.engine().root()->currentFrame(), runner.engine().ticks() + 1);
+        EXPECT_EQ(loudest > 0, taker != Taker::Nobody);
+        EXPECT_EQ(device.heard.empty(), taker != Taker::Sink);
+        if (taker == Taker::Sink) EXPECT_GT(*std::max_element(device.heard.begin(), device.heard.end()), 0.0f);
+    }
+}
+
 }  // namespace
 
 // The root sends its box to a label the box does not carry on frames 2 and 3.

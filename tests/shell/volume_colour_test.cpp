@@ -25,6 +25,7 @@ double fieldValue(const engine::Clip& clip, const std::string& name) {
 
 TEST(Volume, FollowsThumbDragsOnlyAndZeroSilencesEverything) {
     Course c;
+    c.host().mixAudio(true);
     c.start();
     engine::Clip& volume = c.clip("volume");
     engine::Slider& slider = *c.clip("volume/sc").slider();

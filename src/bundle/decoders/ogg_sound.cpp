@@ -136,7 +136,7 @@ std::unique_ptr<OggDecoder> OggDecoder::open(ByteSpan bytes, std::string& why) {
 
 bool OggDecoder::seek(int64_t frame) { return ov_pcm_seek(&state_->file, frame) == 0; }
 
-int OggDecoder::read(float* out, int frames) {
+int OggDecoder::readStereo(float* out, int frames) {
     int got = 0, holes = 0;
     while (got < frames) {
         float** planes = nullptr;
@@ -145,8 +145,13 @@ int OggDecoder::read(float* out, int frames) {
         if (n == OV_HOLE && ++holes < 64) continue;  // a gap in the stream: decoding goes on after it
         if (n < 0) return got > 0 ? got : -1;
         if (n == 0) break;
-        for (long i = 0; i < n; ++i)
-            for (int c = 0; c < info_.channels; ++c) out[size_t(got + i) * info_.channels + c] = planes[c][i];
+        const float* left = planes[0];
+        const float* right = info_.channels == 2 ? planes[1] : planes[0];
+        float* to = out + size_t(got) * 2;
+        for (long i = 0; i < n; ++i) {
+            to[2 * i] = left[i];
+            to[2 * i + 1] = right[i];
+        }
         got += int(n);
     }
     return got;

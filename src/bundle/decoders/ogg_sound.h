@@ -26,9 +26,10 @@ public:
 
     const OggInfo& info() const { return info_; }
     bool seek(int64_t frame);
-    // Decodes up to `frames` frames, interleaved, into `out` (room for frames * channels).
+    // Decodes up to `frames` frames into `out` as interleaved stereo (room for frames * 2), a
+    // mono stream on both sides: the form the mixer takes, written in one pass.
     // Returns the number decoded: 0 at the end, -1 when the stream is damaged there.
-    int read(float* out, int frames);
+    int readStereo(float* out, int frames);
 
     struct State;  // the decoder and its read position, reached by the memory callbacks
 

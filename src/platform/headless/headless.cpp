@@ -44,6 +44,16 @@ void Host::tick(int count) {
     }
 }
 
+void Host::mixAudio(bool on) {
+    mixAudio_ = on;
+    runner_.setMixWanted(mixAudio_ || keepAudio_);
+}
+
+void Host::keepAudio(bool on) {
+    keepAudio_ = on;
+    runner_.setMixWanted(mixAudio_ || keepAudio_);
+}
+
 void Host::setMicrophone(MicSource source) {
     if (source == MicSource::None) return runner_.setMicrophone(nullptr);
     if (source == MicSource::Silence) microphone_.useSilence();

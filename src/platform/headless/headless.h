@@ -2,9 +2,10 @@
 //
 // Its clock is simulated: each tick() moves it by one tick's worth of sample frames and steps
 // the runner, which then runs exactly that tick. Its microphone delivers, on that same clock,
-// samples from a WAV file or silence, and nothing while the permission is refused. The sound
-// of every tick is kept in memory only when asked for. Nothing depends on wall-clock time, so
-// every run is the same; without kept sound its memory stays flat however long it runs.
+// samples from a WAV file or silence, and nothing while the permission is refused. Sound is
+// mixed only when asked for, and every tick's mix kept in memory only when asked for. Nothing
+// depends on wall-clock time, so every run is the same; without kept sound its memory stays
+// flat however long it runs.
 #pragma once
 
 #include <string>
@@ -60,8 +61,13 @@ public:
     engine::Status setMicrophoneFile(const std::string& wav);
     void setMicrophone(MicSource source);
 
-    // Keeps every tick's mixed sound from now on (about 10 MB a minute), or stops keeping it.
-    void keepAudio(bool on) { keepAudio_ = on; }
+    // Sound is mixed only when asked for: no one hears a headless run, so by default its
+    // ticks decode and add no samples, while streams still sound and end with their frames.
+    // Mixes every tick's sound into engine().tickAudio() from now on, or stops mixing it.
+    void mixAudio(bool on);
+    // Keeps every tick's mixed sound from now on (about 10 MB a minute), or stops keeping it;
+    // kept sound is mixed.
+    void keepAudio(bool on);
     // The sound mixed while it was kept, interleaved stereo at 44.1 kHz.
     const std::vector<float>& audio() const { return audio_; }
 
@@ -70,6 +76,7 @@ private:
     SimulatedClock clock_;
     Microphone microphone_{clock_};
     Runner runner_;
+    bool mixAudio_ = false;
     bool keepAudio_ = false;
     std::vector<float> audio_;
 };
