@@ -11,41 +11,43 @@
 #include "decoders/ogg_info.h"
 #include "decoders/ogg_sound.h"
 #include "decoders/wav_sound.h"
-#include "reader.h"
 
 namespace bundle {
 
 namespace {
 
-// Ogg Vorbis decoded on demand. Only a few decoders stay open at once (each holds a few
-// hundred kilobytes of state); a sound whose decoder was closed reopens it when it sounds.
+// Ogg Vorbis decoded on demand from the file's compressed bytes, which are held only while the
+// sound is open. Only a few sounds stay open at once (each holds its file and a few hundred
+// kilobytes of decoder state); a sound that ended or was closed for another reads its file
+// again, in one sized read, when it next sounds.
 class OggSource : public engine::SoundSource {
 public:
-    static std::shared_ptr<OggSource> open(std::vector<unsigned char> bytes, std::string& error) {
-        auto s = std::shared_ptr<OggSource>(new OggSource(std::move(bytes)));
+    static std::shared_ptr<OggSource> open(std::shared_ptr<const AssetReader> reader, const std::string& name,
+                                           const Bytes& bytes, std::string& error) {
         // The container tells what start-up needs; the decoder opens when the sound first sounds.
         OggInfo info;
-        if (!readOggInfo(s->bytes_.data(), s->bytes_.size(), info, error)) {
+        if (!readOggInfo(bytes.data(), bytes.size(), info, error)) {
             // A file refused by its pages is damaged anyway; the decoder's own checks, when
             // they refuse it too, say more precisely why.
             std::string why;
-            if (!OggDecoder::open(s->bytes_, why)) error = why;
+            if (!OggDecoder::open(bytes, why)) error = why;
             return nullptr;
         }
-        s->channels_ = info.channels;
-        s->frames_ = info.frames;
         if (info.sampleRate != engine::kSampleRate) {
             error = "has a sample rate of " + std::to_string(info.sampleRate) + " Hz; sounds must be 44100 Hz";
             return nullptr;
         }
-        if (s->channels_ < 1 || s->channels_ > 2) {
+        if (info.channels < 1 || info.channels > 2) {
             error = "must be mono or stereo";
             return nullptr;
         }
-        if (s->frames_ > limits::kSoundFrames) {
+        if (info.frames > limits::kSoundFrames) {
             error = "is longer than an hour";
             return nullptr;
         }
+        auto s = std::shared_ptr<OggSource>(new OggSource(std::move(reader), name));
+        s->channels_ = info.channels;
+        s->frames_ = info.frames;
         return s;
     }
 
@@ -79,7 +81,8 @@ public:
     }
 
 private:
-    explicit OggSource(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+    OggSource(std::shared_ptr<const AssetReader> reader, std::string name)
+        : reader_(std::move(reader)), name_(std::move(name)) {}
 
     // Never freed: sources held by other statics may outlive any static list.
     static std::list<OggSource*>& openOnes() {
@@ -88,6 +91,8 @@ private:
     }
     static constexpr size_t kMaxOpen = 8;
 
+    // False when the file can no longer be read or decoded (it changed since it was loaded):
+    // the sound is silent then, and tries again when it next sounds.
     bool ensureOpen() {
         auto& list = openOnes();
         if (decoder_) {
@@ -96,9 +101,15 @@ private:
             return true;
         }
         while (list.size() >= kMaxOpen) list.back()->close();
+        auto bytes = reader_->read(name_);
+        if (!bytes) return false;
+        bytes_ = std::move(bytes.value());
         std::string why;
         decoder_ = OggDecoder::open(bytes_, why);
-        if (!decoder_) return false;
+        if (!decoder_) {
+            bytes_ = {};
+            return false;
+        }
         cursor_ = 0;
         list.push_front(this);
         return true;
@@ -107,10 +118,13 @@ private:
     void close() {
         if (!decoder_) return;
         decoder_.reset();
+        bytes_ = {};
         openOnes().remove(this);
     }
 
-    std::vector<unsigned char> bytes_;
+    std::shared_ptr<const AssetReader> reader_;
+    std::string name_;
+    Bytes bytes_;  // the file, while the decoder is open
     std::unique_ptr<OggDecoder> decoder_;
     int64_t cursor_ = 0;
     int64_t frames_ = 0;
@@ -150,10 +164,15 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int ch
     return bool(out);
 }
 
-engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::vector<unsigned char> bytes) {
+engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
+                                                               const std::string& name) {
+    auto read = reader->read(name);
+    if (!read) return read.problem();
+    const Bytes& bytes = read.value();
     std::string error;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        if (auto source = OggSource::open(std::move(bytes), error)) return std::shared_ptr<engine::SoundSource>(source);
+        if (auto source = OggSource::open(std::move(reader), name, bytes, error))
+            return std::shared_ptr<engine::SoundSource>(source);
         return engine::Problem{.what = error};
     }
     WavSound sound;

@@ -1,7 +1,8 @@
 // Sound files of a bundle as engine sound sources.
 //
-// Ogg Vorbis is decoded on demand from the compressed bytes held in memory, so a course with
-// half an hour of narration costs a few megabytes, not hundreds. WAV files are decoded whole.
+// Ogg Vorbis is checked at load and decoded on demand: its file is read again when the sound
+// first sounds and let go when it ends, so the narration's compressed bytes are not held for
+// the whole run either, only those of the few sounds playing. WAV files are decoded whole.
 #pragma once
 
 #include <memory>
@@ -11,11 +12,14 @@
 #include "decoders/wav_sound.h"
 #include "engine/result.h"
 #include "engine/sound.h"
+#include "reader.h"
 
 namespace bundle {
 
-// A sound from the bytes of a .ogg or .wav file at 44100 Hz, or what is wrong with them.
-engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::vector<unsigned char> bytes);
+// The sound of the bundle's file `name` (a .ogg or .wav file at 44100 Hz), or what is wrong
+// with it. An Ogg sound keeps `reader` to read its file again when it sounds.
+engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
+                                                               const std::string& name);
 
 // Decodes a WAV file (16-bit PCM or 32-bit float, any rate) into interleaved floats; the
 // problem names the file.

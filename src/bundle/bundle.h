@@ -2,8 +2,9 @@
 // format is described in docs/bundle-format.md.
 //
 // The bundle owns its assets: every file is read through one reader, the fonts are read once,
-// and the atlases' pixels (every mipmap level) are decoded by the bundle when the renderer
-// asks, so a renderer only uploads what it is handed.
+// the atlases' pixels (every mipmap level) are decoded by the bundle when the renderer asks,
+// so a renderer only uploads what it is handed, and each sound's file is checked at load and
+// read again only while it sounds.
 //
 // A broken bundle never crashes the program: load() returns one problem that names the file,
 // the symbol and the field at fault (engine/result.h).

@@ -281,7 +281,7 @@ private:
             engine::SoundAsset sound;
             sound.id = id;
             sound.file = requiredText(where_, s, "file", field);
-            auto source = openSound(bundleFile(sound.file, field + "file"));
+            auto source = openSound(reader_, sound.file);
             if (!source) where_.fail(field + "file", source.problem().what);
             sound.source = std::move(source.value());
             lib_.sounds[id] = std::move(sound);

@@ -204,7 +204,7 @@ struct FontAsset {
 struct SoundAsset {
     std::string id;
     std::string file;
-    std::shared_ptr<SoundSource> source;        // decoded lazily by the loader's source type
+    std::shared_ptr<SoundSource> source;        // read and decoded while it sounds, by the loader's source type
 };
 
 struct Library {

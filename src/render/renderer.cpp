@@ -232,6 +232,11 @@ void Renderer::Impl::uploadAtlas(size_t index) {
     }
     glBindTexture(GL_TEXTURE_2D, atlases[index]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The filter comes first: a driver that keeps texture memory of its own sizes it by the
+    // filter when the first level arrives, and one told nothing may store level 0 alone and
+    // then the whole chain beside it.
+    const bool mip = levels.value().size() > 1;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     // Each decoded level is freed as soon as the driver holds it.
     for (size_t level = 0; level < levels.value().size(); ++level) {
         engine::Image& image = levels.value()[level];
@@ -239,8 +244,6 @@ void Renderer::Impl::uploadAtlas(size_t index) {
                      image.rgba.data());
         image.rgba = {};
     }
-    const bool mip = levels.value().size() > 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -338,9 +341,9 @@ bool Renderer::Impl::ensureCanvas() {
         glGenFramebuffers(1, &canvasFbo);
     }
     glBindTexture(GL_TEXTURE_2D, canvas);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // before the storage, as for atlases
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindFramebuffer(GL_FRAMEBUFFER, canvasFbo);

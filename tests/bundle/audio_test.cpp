@@ -1,5 +1,6 @@
 // Sound files: WAV round trip, and Ogg Vorbis read at any position gives the same samples as
-// reading it straight through (narration is sought to whatever frame a track is sent to).
+// reading it straight through (narration is sought to whatever frame a track is sent to); an
+// Ogg sound reads its file only while it sounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,11 +31,32 @@ std::vector<unsigned char> bytesOf(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A bundle of one file, "voice.snd", that counts how often it is read and can lose the file.
+class OneFile : public bundle::AssetReader {
+public:
+    explicit OneFile(bundle::Bytes bytes) { files_.add("voice.snd", std::move(bytes)); }
+    engine::Result<bundle::Bytes> read(const std::string& name) const override {
+        ++reads;
+        if (lost) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
+        return files_.read(name);
+    }
+    bool has(const std::string& name) const override { return !lost && files_.has(name); }
+    std::string where(const std::string& name) const override { return name; }
+
+    mutable int reads = 0;
+    bool lost = false;
+
+private:
+    bundle::MemoryReader files_;
+};
+
+auto openBytes(bundle::Bytes bytes) { return bundle::openSound(std::make_shared<OneFile>(std::move(bytes)), "voice.snd"); }
+
 TEST(Audio, WavRoundTripSpreadsMonoToBothSides) {
     auto path = tempFile("mono.wav");
     std::vector<float> samples = sweep(1000);
     ASSERT_TRUE(bundle::writeWav(path.string(), samples, 1, 44100));
-    auto opened = bundle::openSound(bytesOf(path));
+    auto opened = openBytes(bytesOf(path));
     ASSERT_TRUE(opened) << opened.problem().message();
     auto source = opened.value();
     EXPECT_EQ(source->frames(), 1000);
@@ -53,7 +75,7 @@ TEST(Audio, OggReadAtAnyPositionMatchesStraightDecoding) {
     ASSERT_TRUE(bundle::writeWav(wav.string(), sweep(44100), 1, 44100));
     std::string command = "oggenc -Q -o '" + ogg.string() + "' '" + wav.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "oggenc is needed (vorbis-tools)";
-    auto opened = bundle::openSound(bytesOf(ogg));
+    auto opened = openBytes(bytesOf(ogg));
     ASSERT_TRUE(opened) << opened.problem().message();
     auto source = opened.value();
     EXPECT_EQ(source->frames(), 44100);
@@ -72,7 +94,7 @@ TEST(Audio, OggReadAtAnyPositionMatchesStraightDecoding) {
 TEST(Audio, RefusesWhatIsNoSound) {
     auto path = tempFile("text.wav");
     { std::ofstream(path) << "plain words"; }
-    auto opened = bundle::openSound(bytesOf(path));
+    auto opened = openBytes(bytesOf(path));
     ASSERT_FALSE(opened);
     EXPECT_NE(opened.problem().what.find("neither"), std::string::npos);
     fs::remove(path);
@@ -91,6 +113,28 @@ std::vector<unsigned char> encodedOgg(int frames, int channels) {
     fs::remove(wav);
     fs::remove(ogg);
     return bytes;
+}
+
+// The file is read once to check it, again when the sound first sounds, and let go when the
+// sound ends; a file lost meanwhile gives silence and a failed read, and is read again next time.
+TEST(Audio, OggFileIsHeldOnlyWhileItSounds) {
+    auto reader = std::make_shared<OneFile>(encodedOgg(4410, 1));
+    auto opened = bundle::openSound(reader, "voice.snd");
+    ASSERT_TRUE(opened) << opened.problem().message();
+    auto source = opened.value();
+    EXPECT_EQ(reader->reads, 1);
+    std::vector<float> out(2000 * 2);
+    ASSERT_TRUE(source->read(0, 2000, out.data()));
+    ASSERT_TRUE(source->read(2000, 2000, out.data()));
+    EXPECT_EQ(reader->reads, 2) << "one read for the whole time it sounds";
+    EXPECT_NE(out[0], 0.0f);
+    ASSERT_TRUE(source->read(4410, 100, out.data()));  // past its end: it closes
+    reader->lost = true;
+    EXPECT_FALSE(source->read(0, 2000, out.data()));
+    EXPECT_EQ(out[2000], 0.0f);
+    reader->lost = false;
+    EXPECT_TRUE(source->read(2000, 2000, out.data()));
+    EXPECT_EQ(reader->reads, 4);
 }
 
 TEST(OggInfo, LengthChannelsAndRateComeFromTheContainer) {
