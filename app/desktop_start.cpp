@@ -68,7 +68,8 @@ bool CourseStart::run() {
     app_->setNotices(notice_);
     std::string error;
     if (!app_->open(std::move(window), std::move(loaded.atlases), error)) return fail(platform::kExitFailed, error);
-    times_.firstFrame = Clock::now();
+    times_.firstFrame = app_->firstPresented();
+    times_.opened = Clock::now();
     return true;
 }
 

@@ -27,6 +27,7 @@ struct StartTimes {
     Clock::time_point loaded;        // the bundle loaded, on the worker
     Clock::time_point windowMade;    // the window, its context and the shaders made
     Clock::time_point firstFrame;    // the first frame presented
+    Clock::time_point opened;        // the sound device opened after it: the start is over
 };
 
 class CourseStart {

@@ -29,7 +29,7 @@ for run in $(seq "$runs"); do
     app_starts=$(starts "$bin/sdl_course_bench" first-frame)
     app_start=$(median first-frame-ms <<<"$app_starts")
     echo "run $run: start-up to first presented frame: empty window ${base_start} ms, course ${app_start} ms, ratio $(ratio "$app_start" "$base_start")"
-    echo "run $run: the course's start (medians): bundle loaded at $(median loaded-ms <<<"$app_starts") ms, window and shaders made at $(median window-ms <<<"$app_starts") ms, first frame at ${app_start} ms"
+    echo "run $run: the course's start (medians): bundle loaded at $(median loaded-ms <<<"$app_starts") ms, window and shaders made at $(median window-ms <<<"$app_starts") ms, first frame at ${app_start} ms, sound device opened at $(median opened-ms <<<"$app_starts") ms"
 
     read -r base_cpu base_mem < <(window "$bin/sdl_baseline" loop "$seconds")
     read -r still_cpu still_mem < <(window "$bin/sdl_course_bench" still "$seconds")

@@ -1,7 +1,7 @@
 // The application's own start and loop on the compiled course, under measurement.
-//   sdl_course_bench first-frame NS    starts the course as the program does (desktop_start.h)
-//                                      and exits once its first frame is presented, printing
-//                                      when each stage of the start ended
+//   sdl_course_bench first-frame NS    starts the course as the program does (desktop_start.h),
+//                                      prints when each stage of the start ended (the first
+//                                      frame's swap among them) and exits
 //   sdl_course_bench still SECONDS     the main screen after the opening, nobody touching it
 //   sdl_course_bench narration SECONDS lesson 1 chosen: its conversation narrates all the while
 //
@@ -39,13 +39,14 @@ struct Started {
     }
 };
 
-// When the load and the window were done, in ms since the harness's stamp (the same clock).
-void reportStartStages(const char* since, const desktop::StartTimes& t) {
+// When each stage of the start ended, in ms since the harness's stamp (the same clock).
+void reportStart(const char* since, const desktop::StartTimes& t) {
     const int64_t stamp = std::atoll(since);
     auto ms = [&](std::chrono::system_clock::time_point at) {
         return double(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count() - stamp) / 1e6;
     };
-    std::printf("loaded-ms %.1f\nwindow-ms %.1f\n", ms(t.loaded), ms(t.windowMade));
+    std::printf("first-frame-ms %.1f\nloaded-ms %.1f\nwindow-ms %.1f\nopened-ms %.1f\n", ms(t.firstFrame), ms(t.loaded),
+                ms(t.windowMade), ms(t.opened));
 }
 
 // Runs the loop for `seconds` of wall-clock time.
@@ -76,9 +77,8 @@ int measure(const char* mode, double seconds) {
 
 int firstFrame(const char* since) {
     Started course;
-    if (!course.run()) return 1;  // run() presents the first frame
-    reportFirstFrame(since);
-    reportStartStages(since, course.start.times());
+    if (!course.run()) return 1;
+    reportStart(since, course.start.times());
     return 0;
 }
 

@@ -74,8 +74,10 @@ TEST(Start, FirstFrameOnScreenInAShownWindowWithTheCoursesTitle) {
     EXPECT_STREQ(SDL_GetWindowTitle(app.window()), "Titled course");
     EXPECT_TRUE(SDL_GetWindowFlags(app.window()) & SDL_WINDOW_SHOWN);
     EXPECT_EQ(start.library().title, "Titled course");
+    // The load and the window both came before the first frame, and the start ended after it.
     EXPECT_LE(start.times().loaded, start.times().firstFrame);
     EXPECT_LE(start.times().windowMade, start.times().firstFrame);
+    EXPECT_LE(start.times().firstFrame, start.times().opened);
     // The picture comes from the atlas the loading thread set decoding.
     int w = 0, h = 0;
     const auto rgba = app.readPixels(w, h);

@@ -88,14 +88,14 @@ bool SdlApp::open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlas
     services_.attach(w);
     SDL_DisableScreenSaver();
     SDL_StopTextInput();  // on until a field takes the keyboard: on-screen keyboards follow it
+
+    // The first frame goes on screen before the pointer's cursors are made and the sound
+    // device is opened (which can take a while): frame 1 needs neither.
+    runner_.start();
+    drawIfChanged();
     cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
-
-    // The first frame goes on screen before the sound device is opened, which can take a
-    // while and is not needed to show frame 1.
-    runner_.start();
-    drawIfChanged();
     std::string why;
     if (options_.sound && !sound_.open(why))
         notice_("no sound output device (" + why + "): the course runs silent, paced by the clock");
@@ -152,6 +152,7 @@ bool SdlApp::drawIfChanged() {
     window_->gl.makeCurrent();
     window_->renderer.draw(list);
     window_->gl.present();
+    if (presented_ == 0) firstPresented_ = std::chrono::system_clock::now();
     drawnList_ = list;
     dirty_ = false;
     ++presented_;

@@ -8,6 +8,7 @@
 // frame and no drawing.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     bool drawIfChanged();
     std::vector<unsigned char> readPixels(int& w, int& h);
     int64_t presentedFrames() const { return presented_; }
+    // When the first frame was presented (the system clock, which a harness can stamp too).
+    std::chrono::system_clock::time_point firstPresented() const { return firstPresented_; }
 
     void dispatch(engine::Engine& engine) override;
 
@@ -110,6 +113,7 @@ private:
     engine::DisplayList drawnList_;
     bool dirty_ = true;
     int64_t presented_ = 0;
+    std::chrono::system_clock::time_point firstPresented_;
     bool active_ = true;
     bool pointerDown_ = false;
     SDL_FingerID finger_ = 0;
