@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "bundle/bundle.h"
+#include "desktop_start.h"
 #include "platform/command_line.h"
 #include "platform/headless/headless.h"
-#include "platform/sdl/app.h"
 #include "platform/sdl/screenshot.h"
 #ifdef COURSE_HAS_LOGIC
 #include "course/register.h"
@@ -70,7 +70,13 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
-int screenshot(const engine::Library& library, const engine::LogicRegistry& registry, const Options& o) {
+int screenshot(const Options& o, const engine::LogicRegistry& registry) {
+    bundle::LoadResult loaded = bundle::load(o.bundle);
+    if (!loaded) {
+        std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
+        return platform::kExitCourseUnloadable;
+    }
+    const engine::Library& library = *loaded.value();
     // The headless backend's simulated clock: as fast as the machine goes, and the same each run.
     platform::headless::Host host(library, registry);
     host.start();
@@ -89,46 +95,19 @@ int screenshot(const engine::Library& library, const engine::LogicRegistry& regi
 int main(int argc, char** argv) {
     Options o;
     if (auto status = parse(argc, argv, o)) return *status;
-
-    bundle::LoadResult loaded = bundle::load(o.bundle);
-    if (!loaded) {
-        std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
-        return platform::kExitCourseUnloadable;
-    }
     engine::LogicRegistry registry;
 #ifdef COURSE_HAS_LOGIC
     course::registerAll(registry);
 #endif
-    if (o.screenshotTicks >= 0) return screenshot(*loaded.value(), registry, o);
+    if (o.screenshotTicks >= 0) return screenshot(o, registry);
 
-    SDL_SetHint(SDL_HINT_APP_NAME, loaded.value()->title.empty() ? "English course" : loaded.value()->title.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            std::cerr << "course: no display to open a window on (" << SDL_GetError() << ")\n";
-            return platform::kExitNoDisplay;
-        }
-        std::cerr << "course: the video driver '" << std::getenv("SDL_VIDEODRIVER")
-                  << "' named by SDL_VIDEODRIVER cannot start: " << SDL_GetError() << "\n";
-        return platform::kExitFailed;
+    platform::AppOptions options;
+    options.windowed = o.windowed;
+    desktop::CourseStart start(o.bundle, options, registry);
+    start.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
+    if (!start.run()) {
+        std::cerr << "course: " << start.error() << "\n";
+        return start.status();
     }
-    // SDL falls back to its offscreen driver when it finds no display; a course nobody can
-    // see is no better than none.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
-        std::cerr << "course: no display to open a window on (SDL found only its '" << driver << "' video driver)\n";
-        SDL_Quit();
-        return platform::kExitNoDisplay;
-    }
-    int code = platform::kExitFailed;
-    {
-        platform::AppOptions options;
-        options.windowed = o.windowed;
-        platform::SdlApp app(*loaded.value(), registry, options);
-        app.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
-        std::string error;
-        if (app.open(error)) code = app.run();
-        else std::cerr << "course: " << error << "\n";
-    }
-    SDL_Quit();
-    return code;
+    return start.app().run();
 }

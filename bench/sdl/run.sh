@@ -11,10 +11,11 @@ seconds="${2:-60}"
 runs="${3:-1}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-disk}" SDL_DISKAUDIOFILE="${SDL_DISKAUDIOFILE:-/dev/null}"
 
-first_frame() {  # median of five start-ups, in ms
-    for i in 1 2 3 4 5; do
-        "$@" "$(date +%s%N)" | awk '/first-frame-ms/ {print $2}'
-    done | sort -n | sed -n 3p
+starts() {  # five start-ups: the lines each prints, in ms since its start
+    for i in 1 2 3 4 5; do "$@" "$(date +%s%N)"; done
+}
+median() {  # of the values of one name in starts' lines
+    awk -v name="$1" '$1 == name {print $2}' | sort -n | sed -n 3p
 }
 
 window() {  # CPU seconds of the measured window and peak resident KiB of one run
@@ -24,9 +25,11 @@ window() {  # CPU seconds of the measured window and peak resident KiB of one ru
 ratio() { echo "scale=3; $1 / $2" | bc; }
 
 for run in $(seq "$runs"); do
-    base_start=$(first_frame "$bin/sdl_baseline" first-frame)
-    app_start=$(first_frame "$bin/sdl_course_bench" first-frame)
+    base_start=$(starts "$bin/sdl_baseline" first-frame | median first-frame-ms)
+    app_starts=$(starts "$bin/sdl_course_bench" first-frame)
+    app_start=$(median first-frame-ms <<<"$app_starts")
     echo "run $run: start-up to first presented frame: empty window ${base_start} ms, course ${app_start} ms, ratio $(ratio "$app_start" "$base_start")"
+    echo "run $run: the course's start (medians): bundle loaded at $(median loaded-ms <<<"$app_starts") ms, window and shaders made at $(median window-ms <<<"$app_starts") ms, first frame at ${app_start} ms, sound device opened at $(median opened-ms <<<"$app_starts") ms"
 
     read -r base_cpu base_mem < <(window "$bin/sdl_baseline" loop "$seconds")
     read -r still_cpu still_mem < <(window "$bin/sdl_course_bench" still "$seconds")

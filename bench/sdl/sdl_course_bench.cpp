@@ -1,5 +1,7 @@
-// The application's own loop (SdlApp) on the compiled course, under measurement.
-//   sdl_course_bench first-frame NS    load the course, open it (first frame presented), exit
+// The application's own start and loop on the compiled course, under measurement.
+//   sdl_course_bench first-frame NS    starts the course as the program does (desktop_start.h),
+//                                      prints when each stage of the start ended (the first
+//                                      frame's swap among them) and exits
 //   sdl_course_bench still SECONDS     the main screen after the opening, nobody touching it
 //   sdl_course_bench narration SECONDS lesson 1 chosen: its conversation narrates all the while
 //
@@ -8,21 +10,43 @@
 // printed for run.sh.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <iostream>
 
 #include "bench_clock.h"
+#include "course/register.h"
 #include "course_steps.h"
-#include "platform/sdl/app.h"
+#include "desktop_start.h"
 
 namespace {
 
-using course_bench::Course;
+// The course as the learner's program starts it, in a window.
+struct Started {
+    engine::LogicRegistry registry;
+    desktop::CourseStart start;
 
-platform::AppOptions windowed() {
-    platform::AppOptions options;
-    options.windowed = true;
-    return options;
+    Started() : start(COURSE_BUNDLE, windowed(), registry) { course::registerAll(registry); }
+    bool run() {
+        if (start.run()) return true;
+        std::cerr << start.error() << "\n";
+        return false;
+    }
+    static platform::AppOptions windowed() {
+        platform::AppOptions options;
+        options.windowed = true;
+        return options;
+    }
+};
+
+// When each stage of the start ended, in ms since the harness's stamp (the same clock).
+void reportStart(const char* since, const desktop::StartTimes& t) {
+    const int64_t stamp = std::atoll(since);
+    auto ms = [&](std::chrono::system_clock::time_point at) {
+        return double(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count() - stamp) / 1e6;
+    };
+    std::printf("first-frame-ms %.1f\nloaded-ms %.1f\nwindow-ms %.1f\nopened-ms %.1f\n", ms(t.firstFrame), ms(t.loaded),
+                ms(t.windowMade), ms(t.opened));
 }
 
 // Runs the loop for `seconds` of wall-clock time.
@@ -32,14 +56,9 @@ void runFor(platform::SdlApp& app, double seconds) {
 }
 
 int measure(const char* mode, double seconds) {
-    Course course;
-    if (!course.load(COURSE_BUNDLE)) return 1;
-    platform::SdlApp app(*course.library, course.registry, windowed());
-    std::string error;
-    if (!app.open(error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
+    Started course;
+    if (!course.run()) return 1;
+    platform::SdlApp& app = course.start.app();
     if (!course_bench::skipOpening(app.engine())) {
         std::cerr << "the root clip never stopped\n";
         return 1;
@@ -57,15 +76,9 @@ int measure(const char* mode, double seconds) {
 }
 
 int firstFrame(const char* since) {
-    Course course;
-    if (!course.load(COURSE_BUNDLE)) return 1;
-    platform::SdlApp app(*course.library, course.registry, windowed());
-    std::string error;
-    if (!app.open(error)) {  // open() presents the first frame
-        std::cerr << error << "\n";
-        return 1;
-    }
-    reportFirstFrame(since);
+    Started course;
+    if (!course.run()) return 1;
+    reportStart(since, course.start.times());
     return 0;
 }
 
@@ -73,8 +86,5 @@ int firstFrame(const char* since) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-    const int code = std::strcmp(argv[1], "first-frame") == 0 ? firstFrame(argv[2]) : measure(argv[1], std::atof(argv[2]));
-    SDL_Quit();
-    return code;
+    return std::strcmp(argv[1], "first-frame") == 0 ? firstFrame(argv[2]) : measure(argv[1], std::atof(argv[2]));
 }

@@ -3,19 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <future>
 
 #include "tessellate.h"
 #include "text.h"
-
-// A build without threads (the browser module) decodes each atlas when a frame first needs it.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr std::launch kDecodePolicy = std::launch::deferred;
-#else
-constexpr std::launch kDecodePolicy = std::launch::async;
-#endif
 
 namespace render {
 
@@ -96,10 +87,10 @@ struct Renderer::Impl {
     GLuint program = 0, vbo = 0, ibo = 0;
     GLint uScale = -1, uTexture = -1, uCoverage = -1;
     std::vector<GLuint> atlases;
-    // Atlases are decoded on worker threads from init() on and uploaded when a frame first
-    // draws from them (or as soon as they are ready), so the first frame does not wait for
-    // pictures it does not show.
-    std::vector<std::future<engine::Result<std::vector<engine::Image>>>> decoding;
+    // Atlases are decoded on worker threads and uploaded when a frame first draws from them
+    // (or as soon as they are ready), so the first frame does not wait for pictures it does
+    // not show.
+    AtlasDecoding decoding;
     std::vector<char> usable;  // uploaded and drawable
     std::function<void(const std::string&)> notice;
     Text text;
@@ -125,7 +116,8 @@ struct Renderer::Impl {
     engine::ColorTransform color;
     float outX = 1, outY = 1;  // output pixels per design unit
 
-    bool init(const engine::Library& lib, std::string& error);
+    bool prepare(std::string& error);
+    bool attach(const engine::Library& lib, AtlasDecoding decoded, std::string& error);
     void uploadAtlas(size_t index);
     void uploadReadyAtlases();
     bool atlasUsable(size_t index);
@@ -168,12 +160,17 @@ Renderer::~Renderer() {
     }
 }
 
-bool Renderer::init(const engine::Library& library, std::string& error) { return impl_->init(library, error); }
+bool Renderer::prepare(std::string& error) { return impl_->program || impl_->prepare(error); }
 
-bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
-    library = &lib;
-    designW = float(std::max(1, lib.width));
-    designH = float(std::max(1, lib.height));
+bool Renderer::init(const engine::Library& library, AtlasDecoding atlases, std::string& error) {
+    return prepare(error) && impl_->attach(library, std::move(atlases), error);
+}
+
+bool Renderer::init(const engine::Library& library, std::string& error) {
+    return prepare(error) && impl_->attach(library, AtlasDecoding(library), error);
+}
+
+bool Renderer::Impl::prepare(std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
@@ -203,10 +200,22 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
 
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
-    text.init(lib);
     if (!text.createAtlas()) {
         error = "glyph atlas: texture of " + std::to_string(text.atlasSize()) + " x " + std::to_string(text.atlasSize()) +
                 " pixels could not be created";
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::Impl::attach(const engine::Library& lib, AtlasDecoding decoded, std::string& error) {
+    library = &lib;
+    designW = float(std::max(1, lib.width));
+    designH = float(std::max(1, lib.height));
+    text.init(lib);
+    if (decoded.size() != lib.atlases.size()) {
+        error = "atlases: " + std::to_string(decoded.size()) + " set decoding for a course of " +
+                std::to_string(lib.atlases.size());
         return false;
     }
     for (const auto& a : lib.atlases) {
@@ -217,15 +226,15 @@ bool Renderer::Impl::init(const engine::Library& lib, std::string& error) {
             error = "atlas " + a.file + ": no pixels were handed to the renderer";
             return false;
         }
-        decoding.push_back(std::async(kDecodePolicy, [pixels = a.pixels] { return pixels->decode(); }));
     }
+    decoding = std::move(decoded);
     usable.assign(atlases.size(), 0);
     return true;
 }
 
 // Uploads an atlas's levels as the bundle decoded them, waiting for the decoding if need be.
 void Renderer::Impl::uploadAtlas(size_t index) {
-    auto levels = decoding[index].get();
+    auto levels = decoding.take(index);
     if (!levels) {
         if (notice) notice(levels.problem().message() + "; its pictures are not drawn");
         return;
@@ -252,11 +261,11 @@ void Renderer::Impl::uploadAtlas(size_t index) {
 
 void Renderer::Impl::uploadReadyAtlases() {
     for (size_t i = 0; i < decoding.size(); ++i)
-        if (decoding[i].valid() && decoding[i].wait_for(std::chrono::seconds(0)) == std::future_status::ready) uploadAtlas(i);
+        if (decoding.ready(i)) uploadAtlas(i);
 }
 
 bool Renderer::Impl::atlasUsable(size_t index) {
-    if (decoding[index].valid()) uploadAtlas(index);
+    if (decoding.pending(index)) uploadAtlas(index);
     return usable[index];
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_decoding.h"
 #include "engine/display_list.h"
 #include "engine/symbol.h"
 
@@ -31,9 +32,15 @@ public:
     // Where problems found while drawing go (an atlas whose pixels cannot be had, say): the
     // program says them; the renderer draws on without what they concern.
     void setNotices(std::function<void(const std::string&)> notice);
-    // Compiles the shaders and sets the library's atlases decoding on worker threads (each is
-    // uploaded when a frame first draws from it). Needs a current GLES2 context; returns false
-    // with a message naming the file or stage at fault.
+    // Compiles the shaders and makes the glyph atlas: all that needs a current GLES2 context
+    // and nothing of the course, so it can be done while the course is still loading. Returns
+    // false with a message naming the stage at fault. init() does it if it was not done.
+    bool prepare(std::string& error);
+    // Draws the library's pictures from now on, taking each atlas from `atlases` (set decoding
+    // from this library) when a frame first draws from it or as soon as it is ready. Needs a
+    // current GLES2 context; returns false with a message naming the file or stage at fault.
+    bool init(const engine::Library& library, AtlasDecoding atlases, std::string& error);
+    // The same with the library's atlases set decoding now.
     bool init(const engine::Library& library, std::string& error);
     // The size of the output in pixels; the design area is stretched over all of it.
     void setOutputSize(int width, int height);

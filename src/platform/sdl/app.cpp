@@ -40,7 +40,6 @@ SdlApp::SdlApp(const engine::Library& library, const engine::LogicRegistry& regi
     runner_.setEvents(this);
     runner_.setMicrophone(&microphone_);
     runner_.setNotices(notice_);
-    renderer_.setNotices(notice_);
 }
 
 SdlApp::~SdlApp() {
@@ -54,35 +53,49 @@ void SdlApp::setNotices(std::function<void(const std::string&)> notice) {
     notice_ = std::move(notice);
     services_.setNotices(notice_);
     runner_.setNotices(notice_);
-    renderer_.setNotices(notice_);
+    if (window_) window_->renderer.setNotices(notice_);
+}
+
+bool AppWindow::open(const AppOptions& options, std::string& error) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    // Interactive full screen from the first frame, so the window never flashes at its
+    // design size first; the root clip's own request then finds it already so.
+    if (!options.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!gl.create(kUntitledWindow, options.width, options.height, flags, error)) return false;
+    // Smaller, the help text would shrink below what can be read.
+    SDL_SetWindowMinimumSize(gl.window(), kMinimumWidth, kMinimumHeight);
+    SDL_GL_SetSwapInterval(1);
+    return renderer.prepare(error);
 }
 
 bool SdlApp::open(std::string& error) {
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options_.hidden) flags |= SDL_WINDOW_HIDDEN;
-    // Interactive full screen from the first frame, so the window never flashes at its
-    // design size first; the root clip's own request then finds it already so.
-    if (!options_.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    auto window = std::make_unique<AppWindow>();
+    if (!window->open(options_, error)) return false;
+    return open(std::move(window), render::AtlasDecoding(*library_), error);
+}
+
+bool SdlApp::open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases, std::string& error) {
+    window_ = std::move(window);
+    SDL_Window* w = window_->gl.window();
+    window_->gl.makeCurrent();
+    window_->renderer.setNotices(notice_);
+    if (!window_->renderer.init(*library_, std::move(atlases), error)) return false;
     // The window's title is the course's name, as its main screen shows it.
-    const std::string title = library_->title.empty() ? "English course" : library_->title;
-    if (!window_.create(title.c_str(), options_.width, options_.height, flags, error)) return false;
-    setWindowIcon(window_.window(), library_->icon);
-    // Smaller, the help text would shrink below what can be read.
-    SDL_SetWindowMinimumSize(window_.window(), kMinimumWidth, kMinimumHeight);
-    SDL_GL_SetSwapInterval(1);
-    if (!renderer_.init(*library_, error)) return false;
+    SDL_SetWindowTitle(w, library_->title.empty() ? kUntitledWindow : library_->title.c_str());
+    setWindowIcon(w, library_->icon);
+    if (!options_.hidden) SDL_ShowWindow(w);
     resized();
-    services_.attach(window_.window());
+    services_.attach(w);
     SDL_DisableScreenSaver();
     SDL_StopTextInput();  // on until a field takes the keyboard: on-screen keyboards follow it
+
+    // The first frame goes on screen before the pointer's cursors are made and the sound
+    // device is opened (which can take a while): frame 1 needs neither.
+    runner_.start();
+    drawIfChanged();
     cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
-
-    // The first frame goes on screen before the sound device is opened, which can take a
-    // while and is not needed to show frame 1.
-    runner_.start();
-    drawIfChanged();
     std::string why;
     if (options_.sound && !sound_.open(why))
         notice_("no sound output device (" + why + "): the course runs silent, paced by the clock");
@@ -136,9 +149,10 @@ bool SdlApp::drawIfChanged() {
     drawnRevision_ = runner_.shownRevision();
     const engine::DisplayList& list = runner_.shown();
     if (!dirty_ && list == drawnList_) return false;
-    window_.makeCurrent();
-    renderer_.draw(list);
-    window_.present();
+    window_->gl.makeCurrent();
+    window_->renderer.draw(list);
+    window_->gl.present();
+    if (presented_ == 0) firstPresented_ = std::chrono::system_clock::now();
     drawnList_ = list;
     dirty_ = false;
     ++presented_;
@@ -146,19 +160,19 @@ bool SdlApp::drawIfChanged() {
 }
 
 std::vector<unsigned char> SdlApp::readPixels(int& w, int& h) {
-    window_.makeCurrent();
-    renderer_.draw(engine().displayList());
-    w = renderer_.outputWidth();
-    h = renderer_.outputHeight();
-    auto pixels = renderer_.readPixels();
+    window_->gl.makeCurrent();
+    window_->renderer.draw(engine().displayList());
+    w = window_->renderer.outputWidth();
+    h = window_->renderer.outputHeight();
+    auto pixels = window_->renderer.readPixels();
     dirty_ = true;  // the back buffer now holds a frame that was never presented
     return pixels;
 }
 
 void SdlApp::resized() {
     int w = 0, h = 0;
-    window_.drawableSize(w, h);
-    renderer_.setOutputSize(w, h);
+    window_->gl.drawableSize(w, h);
+    window_->renderer.setOutputSize(w, h);
     dirty_ = true;
 }
 
@@ -166,7 +180,7 @@ void SdlApp::resized() {
 
 void SdlApp::pointerAt(float x, float y) {
     int w = 1, h = 1;
-    SDL_GetWindowSize(window_.window(), &w, &h);
+    SDL_GetWindowSize(window(), &w, &h);
     // Exact fit from the top-left: separate factors for the two axes.
     engine().pointerMove({x * float(library_->width) / float(std::max(1, w)),
                           y * float(library_->height) / float(std::max(1, h))});
@@ -267,8 +281,8 @@ void SdlApp::handleKey(const SDL_KeyboardEvent& k) {
     // leaves full screen.
     if (event.key == engine::Key::Back) services_.leave(0);
     if (event.key == engine::Key::Escape && !options_.windowed &&
-        (SDL_GetWindowFlags(window_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP))
-        SDL_SetWindowFullscreen(window_.window(), 0);
+        (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SDL_SetWindowFullscreen(window(), 0);
 }
 
 void SdlApp::syncCursorAndTextInput() {
@@ -288,7 +302,7 @@ void SdlApp::syncCursorAndTextInput() {
     // Tells input methods and on-screen keyboards where the field lies.
     engine::Rect r = engine().bounds(*focus);
     int w = 1, h = 1;
-    SDL_GetWindowSize(window_.window(), &w, &h);
+    SDL_GetWindowSize(window(), &w, &h);
     const float fx = float(w) / float(library_->width), fy = float(h) / float(library_->height);
     SDL_Rect rect{int(r.x * fx), int(r.y * fy), int(r.w * fx), int(r.h * fy)};
     SDL_SetTextInputRect(&rect);

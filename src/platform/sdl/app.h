@@ -8,6 +8,7 @@
 // frame and no drawing.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
 // The smallest window the course can be read in: three quarters of the design area.
 inline constexpr int kMinimumWidth = 960, kMinimumHeight = 540;
 
+// The window's name when the course has none, and before the course is loaded.
+inline constexpr const char* kUntitledWindow = "English course";
+
 struct AppOptions {
     bool windowed = false;      // development: a window, never full screen
     bool hidden = false;        // tests: no window on screen
@@ -38,14 +42,29 @@ struct AppOptions {
     int leadFrames = RunnerOptions{}.leadFrames;
 };
 
+// The application's window, its GL context and the renderer's GL set-up: all that needs
+// nothing of the course, so it can be made while the course is still loading. The window is
+// made hidden; SdlApp::open gives it the course's title and icon before it shows it.
+struct AppWindow {
+    GlWindow gl;
+    render::Renderer renderer;  // after `gl`, so it goes first, while its context still exists
+
+    // SDL's video must be running. False with a message on failure.
+    bool open(const AppOptions& options, std::string& error);
+};
+
 class SdlApp : public EventSource {
 public:
     SdlApp(const engine::Library& library, const engine::LogicRegistry& registry, AppOptions options);
     ~SdlApp() override;
 
     // Opens the window, the renderer and the sound, then starts the engine (the root clip's
-    // first frame). SDL's video must be running. False with a message on failure.
+    // first frame) and presents its first frame. SDL's video must be running. False with a
+    // message on failure.
     bool open(std::string& error);
+    // The same in a window made beforehand (with `options` of this application), drawing the
+    // atlases already set decoding from this library.
+    bool open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases, std::string& error);
     // Runs passes until the logic or the window asks to leave; returns the exit code.
     int run();
     // One pass; `wait` sleeps until something is due.
@@ -55,7 +74,7 @@ public:
 
     engine::Engine& engine() { return runner_.engine(); }
     SdlServices& services() { return services_; }
-    SDL_Window* window() const { return window_.window(); }
+    SDL_Window* window() const { return window_ ? window_->gl.window() : nullptr; }
     // Where the application's notices go (no sound device, no microphone, a refused full
     // screen or web address); nowhere until the program says.
     void setNotices(std::function<void(const std::string&)> notice);
@@ -63,6 +82,8 @@ public:
     bool drawIfChanged();
     std::vector<unsigned char> readPixels(int& w, int& h);
     int64_t presentedFrames() const { return presented_; }
+    // When the first frame was presented (the system clock, which a harness can stamp too).
+    std::chrono::system_clock::time_point firstPresented() const { return firstPresented_; }
 
     void dispatch(engine::Engine& engine) override;
 
@@ -82,8 +103,7 @@ private:
     Runner runner_;
     SdlClock clock_;
     std::function<void(const std::string&)> notice_;
-    GlWindow window_;
-    render::Renderer renderer_;
+    std::unique_ptr<AppWindow> window_;
     SoundOut sound_;
     MicrophoneIn microphone_;
 
@@ -93,6 +113,7 @@ private:
     engine::DisplayList drawnList_;
     bool dirty_ = true;
     int64_t presented_ = 0;
+    std::chrono::system_clock::time_point firstPresented_;
     bool active_ = true;
     bool pointerDown_ = false;
     SDL_FingerID finger_ = 0;

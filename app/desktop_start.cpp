@@ -1,0 +1,97 @@
+#include "desktop_start.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <future>
+
+#include "bundle/bundle.h"
+#include "platform/command_line.h"
+
+namespace desktop {
+
+namespace {
+
+using Clock = StartTimes::Clock;
+
+// What the worker hands back: the course, its atlases already decoding, and when it was done.
+struct Loaded {
+    bundle::LoadResult result;
+    render::AtlasDecoding atlases;
+    Clock::time_point at;
+};
+
+Loaded loadCourse(const std::string& folder) {
+    Loaded loaded{bundle::load(folder), {}, {}};
+    if (loaded.result) loaded.atlases = render::AtlasDecoding(*loaded.result.value());
+    loaded.at = Clock::now();
+    return loaded;
+}
+
+}  // namespace
+
+CourseStart::CourseStart(std::string bundle, platform::AppOptions options, const engine::LogicRegistry& registry)
+    : bundle_(std::move(bundle)), options_(options), registry_(registry) {}
+
+CourseStart::~CourseStart() {
+    app_.reset();
+    if (videoStarted_) SDL_Quit();
+}
+
+bool CourseStart::fail(int status, std::string error) {
+    status_ = status;
+    error_ = std::move(error);
+    return false;
+}
+
+bool CourseStart::run() {
+    std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_);
+
+    auto window = std::make_unique<platform::AppWindow>();
+    std::string windowError;
+    const bool video = startVideo();
+    const bool windowMade = video && window->open(options_, windowError);
+    times_.windowMade = Clock::now();
+
+    Loaded loaded = loading.get();
+    times_.loaded = loaded.at;
+    if (!loaded.result)
+        return fail(platform::kExitCourseUnloadable,
+                    "the course bundle " + bundle_ + " cannot be used: " + loaded.result.problem().message());
+    if (!video) return false;  // startVideo() said why
+    if (!windowMade) return fail(platform::kExitFailed, windowError);
+
+    library_ = std::move(loaded.result.value());
+    // Read when the sound device opens and when the screen saver is held off, both after this.
+    SDL_SetHint(SDL_HINT_APP_NAME, library_->title.empty() ? platform::kUntitledWindow : library_->title.c_str());
+    app_ = std::make_unique<platform::SdlApp>(*library_, registry_, options_);
+    app_->setNotices(notice_);
+    std::string error;
+    if (!app_->open(std::move(window), std::move(loaded.atlases), error)) return fail(platform::kExitFailed, error);
+    times_.firstFrame = app_->firstPresented();
+    times_.opened = Clock::now();
+    return true;
+}
+
+bool CourseStart::startVideo() {
+    // SDL holds the screen saver off as its video starts, under the application's name, which
+    // comes with the course; SdlApp::open holds it off once the name is known.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER);
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (!started) {
+        if (!named) return fail(platform::kExitNoDisplay, std::string("no display to open a window on (") + SDL_GetError() + ")");
+        return fail(platform::kExitFailed, std::string("the video driver '") + named +
+                                               "' named by SDL_VIDEODRIVER cannot start: " + SDL_GetError());
+    }
+    videoStarted_ = true;
+    // SDL falls back to its offscreen driver when it finds no display; a course nobody can
+    // see is no better than none.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!named && (driver == "offscreen" || driver == "dummy"))
+        return fail(platform::kExitNoDisplay, "no display to open a window on (SDL found only its '" + driver + "' video driver)");
+    return true;
+}
+
+}  // namespace desktop
