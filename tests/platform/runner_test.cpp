@@ -156,7 +156,7 @@ TEST(Runner, MixesSoundOnlyWhenASinkOrACallerTakesIt) {
         f.symbol("root", 48);
         f.sound("root", "ramp", fixture::rampSound(int(kSecond), 1));
         f.lib.rootSymbol = "root";
-        ASSERT_EQ(f.lib.link(), "");
+        ASSERT_TRUE(f.lib.link());
         platform::Services services;
         platform::SimulatedClock clock;
         Recording device;
@@ -177,7 +177,9 @@ TEST(Runner, MixesSoundOnlyWhenASinkOrACallerTakesIt) {
         EXPECT_EQ(runner.engine().root()->currentFrame(), runner.engine().ticks() + 1);
         EXPECT_EQ(loudest > 0, taker != Taker::Nobody);
         EXPECT_EQ(device.heard.empty(), taker != Taker::Sink);
-        if (taker == Taker::Sink) EXPECT_GT(*std::max_element(device.heard.begin(), device.heard.end()), 0.0f);
+        if (taker == Taker::Sink) {
+            EXPECT_GT(*std::max_element(device.heard.begin(), device.heard.end()), 0.0f);
+        }
     }
 }
 

@@ -142,8 +142,8 @@ TEST(Check, ChangingADelayRunFailsTheCheckOnTheBundleBuiltBefore) {
 // these rows.
 TEST(Check, ChangingATrackSpanOrALessonFailsTheCheckOnTheBundleBuiltBefore) {
     auto loaded = bundle::load(kBundle.string());
-    ASSERT_TRUE(loaded.library) << loaded.error;
-    const engine::Library& lib = *loaded.library;
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    const engine::Library& lib = *loaded.value();
     using Spans = std::vector<conversation::TrackSpan>;
     using Lessons = std::vector<conversation::Lesson>;
     const Spans spans(conversation::kTrackSpans.begin(), conversation::kTrackSpans.end());
