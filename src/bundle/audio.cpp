@@ -67,14 +67,19 @@ public:
         auto silence = [&](int64_t from, int64_t to) {
             std::fill(out + (from - position) * 2, out + (to - position) * 2, 0.0f);
         };
+        // Data that cannot be had sounds as silence, never as what the block held before.
+        auto failed = [&] {
+            silence(position, position + count);
+            return false;
+        };
         silence(position, begin);
-        if (!ensureOpen()) return false;
+        if (!ensureOpen()) return failed();
         if (begin != cursor_) {
-            if (!decoder_->seek(begin)) return false;
+            if (!decoder_->seek(begin)) return failed();
             cursor_ = begin;
         }
         const int got = decoder_->readStereo(out + (begin - position) * 2, int(end - begin));
-        if (got < 0) return false;
+        if (got < 0) return failed();
         cursor_ = begin + got;
         silence(cursor_, position + count);
         return true;
