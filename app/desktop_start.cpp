@@ -48,9 +48,8 @@ bool CourseStart::run() {
     std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_);
 
     auto window = std::make_unique<platform::AppWindow>();
-    std::string windowError;
     const bool video = startVideo();
-    const bool windowMade = video && window->open(options_, windowError);
+    const engine::Status windowMade = video ? window->open(options_) : engine::Status(engine::Done{});
     times_.windowMade = Clock::now();
 
     Loaded loaded = loading.get();
@@ -59,15 +58,15 @@ bool CourseStart::run() {
         return fail(platform::kExitCourseUnloadable,
                     "the course bundle " + bundle_ + " cannot be used: " + loaded.result.problem().message());
     if (!video) return false;  // startVideo() said why
-    if (!windowMade) return fail(platform::kExitFailed, windowError);
+    if (!windowMade) return fail(platform::kExitFailed, windowMade.problem().message());
 
     library_ = std::move(loaded.result.value());
     // Read when the sound device opens and when the screen saver is held off, both after this.
     SDL_SetHint(SDL_HINT_APP_NAME, library_->title.empty() ? platform::kUntitledWindow : library_->title.c_str());
     app_ = std::make_unique<platform::SdlApp>(*library_, registry_, options_);
     app_->setNotices(notice_);
-    std::string error;
-    if (!app_->open(std::move(window), std::move(loaded.atlases), error)) return fail(platform::kExitFailed, error);
+    if (auto opened = app_->open(std::move(window), std::move(loaded.atlases)); !opened)
+        return fail(platform::kExitFailed, opened.problem().message());
     times_.firstFrame = app_->firstPresented();
     times_.opened = Clock::now();
     return true;

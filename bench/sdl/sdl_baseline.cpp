@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
     const bool loop = std::strcmp(argv[1], "loop") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     platform::GlWindow window;
-    std::string error;
-    if (!window.create("baseline", 1280, 720, 0, error)) return 1;
+    if (!window.create("baseline", 1280, 720, 0)) return 1;
     SDL_GL_SetSwapInterval(1);
     auto frame = [&] {
         glClearColor(1, 1, 1, 1);

@@ -5,16 +5,17 @@
 // handed to the engine before the next tick.
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "engine/result.h"
 
 namespace platform {
 
 class MicrophoneSource {
 public:
     virtual ~MicrophoneSource() = default;
-    // False with a reason when there is no capture device.
-    virtual bool open(std::string& why) = 0;
+    // A problem saying why when there is no capture device.
+    virtual engine::Status open() = 0;
     virtual bool isOpen() const = 0;
     // Moves what has been captured since the last take (or the open) into `out`.
     virtual void take(std::vector<float>& out) = 0;

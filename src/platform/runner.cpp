@@ -93,13 +93,12 @@ void Runner::serveMicrophone() {
     if (!microphone_) return;
     const bool wanted = listening && permitted;
     if (wanted && !microphone_->isOpen() && !microphoneFailed_) {
-        std::string why;
-        if (microphone_->open(why)) {
+        if (auto opened = microphone_->open()) {
             sayOfMicrophone("");
         } else {
             microphoneFailed_ = true;
             sayOfMicrophone(kNoMicrophone);
-            if (notice_) notice_("no microphone (" + why + "): recordings will be empty");
+            if (notice_) notice_("no microphone (" + opened.problem().message() + "): recordings will be empty");
         }
     } else if (!wanted && microphone_->isOpen()) {
         microphone_->close();

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace render {
 
-bool writeOpaquePng(const std::vector<unsigned char>& rgba, int width, int height, const std::string& file,
-                    std::string& error);
+// A problem of `file` when there is no picture to write or the file cannot be written.
+engine::Status writeOpaquePng(const std::vector<unsigned char>& rgba, int width, int height, const std::string& file);
 
 }  // namespace render

@@ -63,7 +63,8 @@ struct Vertex {
     float add[4];
 };
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
+// The compiled shader, or a problem naming the stage with the compiler's log.
+engine::Result<GLuint> compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
@@ -72,9 +73,8 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
         glDeleteShader(s);
-        return 0;
+        return engine::Problem{.what = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log};
     }
     return s;
 }
@@ -116,8 +116,8 @@ struct Renderer::Impl {
     engine::ColorTransform color;
     float outX = 1, outY = 1;  // output pixels per design unit
 
-    bool prepare(std::string& error);
-    bool attach(const engine::Library& lib, AtlasDecoding decoded, std::string& error);
+    engine::Status prepare();
+    engine::Status attach(const engine::Library& lib, AtlasDecoding decoded);
     void uploadAtlas(size_t index);
     void uploadReadyAtlases();
     bool atlasUsable(size_t index);
@@ -160,21 +160,21 @@ Renderer::~Renderer() {
     }
 }
 
-bool Renderer::prepare(std::string& error) { return impl_->program || impl_->prepare(error); }
+engine::Status Renderer::prepare() { return impl_->program ? engine::Done{} : impl_->prepare(); }
 
-bool Renderer::init(const engine::Library& library, AtlasDecoding atlases, std::string& error) {
-    return prepare(error) && impl_->attach(library, std::move(atlases), error);
+engine::Status Renderer::init(const engine::Library& library, AtlasDecoding atlases) {
+    if (auto prepared = prepare(); !prepared) return prepared;
+    return impl_->attach(library, std::move(atlases));
 }
 
-bool Renderer::init(const engine::Library& library, std::string& error) {
-    return prepare(error) && impl_->attach(library, AtlasDecoding(library), error);
-}
+engine::Status Renderer::init(const engine::Library& library) { return init(library, AtlasDecoding(library)); }
 
-bool Renderer::Impl::prepare(std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) return false;
+engine::Status Renderer::Impl::prepare() {
+    auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vertex) return vertex.problem();
+    auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fragment) return fragment.problem();
+    const GLuint vs = vertex.value(), fs = fragment.value();
     program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -188,8 +188,7 @@ bool Renderer::Impl::prepare(std::string& error) {
     if (!ok) {
         char log[1024] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("shader program: ") + log;
-        return false;
+        return engine::Problem{.what = std::string("shader program: ") + log};
     }
     uScale = glGetUniformLocation(program, "uScale");
     uTexture = glGetUniformLocation(program, "uTexture");
@@ -200,36 +199,29 @@ bool Renderer::Impl::prepare(std::string& error) {
 
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
-    if (!text.createAtlas()) {
-        error = "glyph atlas: texture of " + std::to_string(text.atlasSize()) + " x " + std::to_string(text.atlasSize()) +
-                " pixels could not be created";
-        return false;
-    }
-    return true;
+    if (!text.createAtlas())
+        return engine::Problem{.what = "glyph atlas: texture of " + std::to_string(text.atlasSize()) + " x " +
+                                       std::to_string(text.atlasSize()) + " pixels could not be created"};
+    return engine::Done{};
 }
 
-bool Renderer::Impl::attach(const engine::Library& lib, AtlasDecoding decoded, std::string& error) {
+engine::Status Renderer::Impl::attach(const engine::Library& lib, AtlasDecoding decoded) {
     library = &lib;
     designW = float(std::max(1, lib.width));
     designH = float(std::max(1, lib.height));
     text.init(lib);
-    if (decoded.size() != lib.atlases.size()) {
-        error = "atlases: " + std::to_string(decoded.size()) + " set decoding for a course of " +
-                std::to_string(lib.atlases.size());
-        return false;
-    }
+    if (decoded.size() != lib.atlases.size())
+        return engine::Problem{.what = "atlases: " + std::to_string(decoded.size()) + " set decoding for a course of " +
+                                       std::to_string(lib.atlases.size())};
     for (const auto& a : lib.atlases) {
         GLuint tex = 0;
         glGenTextures(1, &tex);
         atlases.push_back(tex);
-        if (!a.pixels) {
-            error = "atlas " + a.file + ": no pixels were handed to the renderer";
-            return false;
-        }
+        if (!a.pixels) return engine::Problem{.what = "atlas " + a.file + ": no pixels were handed to the renderer"};
     }
     decoding = std::move(decoded);
     usable.assign(atlases.size(), 0);
-    return true;
+    return engine::Done{};
 }
 
 // Uploads an atlas's levels as the bundle decoded them, waiting for the decoding if need be.

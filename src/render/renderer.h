@@ -18,6 +18,7 @@
 
 #include "atlas_decoding.h"
 #include "engine/display_list.h"
+#include "engine/result.h"
 #include "engine/symbol.h"
 
 namespace render {
@@ -33,15 +34,15 @@ public:
     // program says them; the renderer draws on without what they concern.
     void setNotices(std::function<void(const std::string&)> notice);
     // Compiles the shaders and makes the glyph atlas: all that needs a current GLES2 context
-    // and nothing of the course, so it can be done while the course is still loading. Returns
-    // false with a message naming the stage at fault. init() does it if it was not done.
-    bool prepare(std::string& error);
+    // and nothing of the course, so it can be done while the course is still loading. A
+    // problem naming the stage at fault. init() does it if it was not done.
+    engine::Status prepare();
     // Draws the library's pictures from now on, taking each atlas from `atlases` (set decoding
     // from this library) when a frame first draws from it or as soon as it is ready. Needs a
-    // current GLES2 context; returns false with a message naming the file or stage at fault.
-    bool init(const engine::Library& library, AtlasDecoding atlases, std::string& error);
+    // current GLES2 context; a problem naming the file or stage at fault.
+    engine::Status init(const engine::Library& library, AtlasDecoding atlases);
     // The same with the library's atlases set decoding now.
-    bool init(const engine::Library& library, std::string& error);
+    engine::Status init(const engine::Library& library);
     // The size of the output in pixels; the design area is stretched over all of it.
     void setOutputSize(int width, int height);
     // Draws the list; only the area where it differs from the list drawn before is drawn

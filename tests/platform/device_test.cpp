@@ -104,8 +104,8 @@ TEST(Sound, NarrationReachesTheDeviceAtTheFrameItLiesOn) {
         platform::AppOptions options = hiddenWindow();
         options.leadFrames = engine::kSampleRate;
         platform::SdlApp app(*lib, registry, options);
-        std::string error;
-        ASSERT_TRUE(app.open(error)) << error;
+        auto opened = app.open();
+        ASSERT_TRUE(opened) << opened.problem().message();
         EXPECT_EQ(app.run(), 0);
     }  // closing the device finishes the file
 
@@ -168,8 +168,8 @@ TEST(Microphone, CapturedSamplesReachTheHandlerInOrderOnTheEngineThread) {
     engine::LogicRegistry registry;
     registry.add<Listener>("root");
     platform::SdlApp app(*lib, registry, hiddenWindow());
-    std::string error;
-    ASSERT_TRUE(app.open(error)) << error;
+    auto opened = app.open();
+    ASSERT_TRUE(opened) << opened.problem().message();
     app.run();
     Heard::enough = 0;
     ASSERT_GE(Heard::samples.size(), said.size());
@@ -191,8 +191,8 @@ TEST(Microphone, NoCaptureDeviceMeansEmptyRecordingsAndTheCourseGoesOn) {
     platform::SdlApp app(*lib, registry, hiddenWindow());
     std::string said;
     app.setNotices([&said](const std::string& text) { said += text + "\n"; });
-    std::string error;
-    ASSERT_TRUE(app.open(error)) << error;
+    auto opened = app.open();
+    ASSERT_TRUE(opened) << opened.problem().message();
     EXPECT_EQ(app.run(), 0);
     EXPECT_NE(said.find("no microphone"), std::string::npos) << said;
     // The screen says so too, through the fields that show the microphone's problem.
@@ -213,8 +213,8 @@ TEST(Sound, NoSoundDeviceRunsSilentOnTheClockAndLeavesWithItsCode) {
     platform::SdlApp app(*lib, registry, hiddenWindow());
     const platform::SdlClock clock;
     const int64_t begin = clock.now();
-    std::string error;
-    ASSERT_TRUE(app.open(error)) << error;
+    auto opened = app.open();
+    ASSERT_TRUE(opened) << opened.problem().message();
     EXPECT_EQ(app.run(), 7);
     EXPECT_EQ(app.engine().ticks(), 4);
     // Four ticks at 24 per second: the clock, not a free-running loop, paced them. The clock

@@ -82,8 +82,8 @@ TEST(Window, ExactFitFromTheTopLeftAtTwoAspectRatios) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         engine::LogicRegistry registry;
         platform::SdlApp app(*lib, registry, windowOf(w, h));
-        std::string error;
-        ASSERT_TRUE(app.open(error)) << error;
+        auto opened = app.open();
+        ASSERT_TRUE(opened) << opened.problem().message();
         int pw = 0, ph = 0;
         auto rgba = app.readPixels(pw, ph);
         ASSERT_EQ(pw, w);
@@ -124,8 +124,8 @@ TEST(Window, TypingIntoAnEditableFieldKeepsTheTextExactly) {
     auto lib = answerField();
     engine::LogicRegistry registry;
     platform::SdlApp app(*lib, registry, windowOf(1920, 1080));  // 1.5 times: clicks are scaled too
-    std::string error;
-    ASSERT_TRUE(app.open(error)) << error;
+    auto opened = app.open();
+    ASSERT_TRUE(opened) << opened.problem().message();
     mouse(SDL_MOUSEMOTION, 300, 180);
     mouse(SDL_MOUSEBUTTONDOWN, 300, 180);
     mouse(SDL_MOUSEBUTTONUP, 300, 180);
@@ -153,8 +153,8 @@ TEST(Window, TitleIsTheCoursesNameAndTheSizeHasAFloor) {
     lib->title = "Everyday English 3";
     engine::LogicRegistry registry;
     platform::SdlApp app(*lib, registry, windowOf(640, 360));
-    std::string error;
-    ASSERT_TRUE(app.open(error)) << error;
+    auto opened = app.open();
+    ASSERT_TRUE(opened) << opened.problem().message();
     EXPECT_STREQ(SDL_GetWindowTitle(app.window()), "Everyday English 3");
     int w = 0, h = 0;
     SDL_GetWindowMinimumSize(app.window(), &w, &h);
@@ -183,8 +183,8 @@ TEST(Window, BackKeyLeavesUnlessItsDefaultIsCancelled) {
         engine::LogicRegistry registry;
         if (cancel) registry.add<CancelsBack>("root");
         platform::SdlApp app(*lib, registry, windowOf(320, 180));
-        std::string error;
-        ASSERT_TRUE(app.open(error)) << error;
+        auto opened = app.open();
+        ASSERT_TRUE(opened) << opened.problem().message();
         key(SDLK_AC_BACK);
         app.pass(false);
         EXPECT_EQ(app.leaving(), !cancel) << (cancel ? "cancelled" : "not cancelled");

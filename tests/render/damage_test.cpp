@@ -53,11 +53,13 @@ TEST_P(PartialRedraw, MatchesAWholeDraw) {
     engine::Engine engine(*lib, registry, services);
     engine.start();
     platform::GlWindow window;
-    std::string error;
-    ASSERT_TRUE(window.create("damage", 1280, 720, SDL_WINDOW_HIDDEN, error)) << error;
+    auto made = window.create("damage", 1280, 720, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(made) << made.problem().message();
     render::Renderer kept, fresh;
-    ASSERT_TRUE(kept.init(*lib, error)) << error;
-    ASSERT_TRUE(fresh.init(*lib, error)) << error;
+    for (render::Renderer* r : {&kept, &fresh}) {
+        auto ready = r->init(*lib);
+        ASSERT_TRUE(ready) << ready.problem().message();
+    }
     kept.setOutputSize(1280, 720);
     fresh.setOutputSize(1280, 720);
     drawn(kept, engine.displayList(), window);  // the first frame goes straight to the output

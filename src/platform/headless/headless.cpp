@@ -6,10 +6,10 @@
 
 namespace platform::headless {
 
-bool Microphone::open(std::string&) {
+engine::Status Microphone::open() {
     open_ = true;
     mark_ = clock_->previous();
-    return true;
+    return engine::Done{};
 }
 
 void Microphone::take(std::vector<float>& out) {

@@ -27,7 +27,7 @@ using Services = platform::Services;
 class Microphone : public MicrophoneSource {
 public:
     explicit Microphone(const SimulatedClock& clock) : clock_(&clock) {}
-    bool open(std::string& why) override;
+    engine::Status open() override;
     bool isOpen() const override { return open_; }
     void take(std::vector<float>& out) override;
     void close() override { open_ = false; }

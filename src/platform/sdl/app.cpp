@@ -56,30 +56,30 @@ void SdlApp::setNotices(std::function<void(const std::string&)> notice) {
     if (window_) window_->renderer.setNotices(notice_);
 }
 
-bool AppWindow::open(const AppOptions& options, std::string& error) {
+engine::Status AppWindow::open(const AppOptions& options) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     // Interactive full screen from the first frame, so the window never flashes at its
     // design size first; the root clip's own request then finds it already so.
     if (!options.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!gl.create(kUntitledWindow, options.width, options.height, flags, error)) return false;
+    if (auto made = gl.create(kUntitledWindow, options.width, options.height, flags); !made) return made;
     // Smaller, the help text would shrink below what can be read.
     SDL_SetWindowMinimumSize(gl.window(), kMinimumWidth, kMinimumHeight);
     SDL_GL_SetSwapInterval(1);
-    return renderer.prepare(error);
+    return renderer.prepare();
 }
 
-bool SdlApp::open(std::string& error) {
+engine::Status SdlApp::open() {
     auto window = std::make_unique<AppWindow>();
-    if (!window->open(options_, error)) return false;
-    return open(std::move(window), render::AtlasDecoding(*library_), error);
+    if (auto made = window->open(options_); !made) return made;
+    return open(std::move(window), render::AtlasDecoding(*library_));
 }
 
-bool SdlApp::open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases, std::string& error) {
+engine::Status SdlApp::open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases) {
     window_ = std::move(window);
     SDL_Window* w = window_->gl.window();
     window_->gl.makeCurrent();
     window_->renderer.setNotices(notice_);
-    if (!window_->renderer.init(*library_, std::move(atlases), error)) return false;
+    if (auto ready = window_->renderer.init(*library_, std::move(atlases)); !ready) return ready;
     // The window's title is the course's name, as its main screen shows it.
     SDL_SetWindowTitle(w, library_->title.empty() ? kUntitledWindow : library_->title.c_str());
     setWindowIcon(w, library_->icon);
@@ -96,16 +96,18 @@ bool SdlApp::open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlas
     cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     cursors_[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
-    std::string why;
-    if (options_.sound && !sound_.open(why))
-        notice_("no sound output device (" + why + "): the course runs silent, paced by the clock");
+    if (options_.sound) {
+        if (auto opened = sound_.open(); !opened)
+            notice_("no sound output device (" + opened.problem().message() +
+                    "): the course runs silent, paced by the clock");
+    }
     if (sound_.isOpen()) {
         // The first blocks go in before the device starts, so it never plays a gap first.
         runner_.setSoundSink(&sound_);
         runner_.step();
         sound_.start();
     }
-    return true;
+    return engine::Done{};
 }
 
 int SdlApp::run() {

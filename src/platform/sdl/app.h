@@ -49,8 +49,8 @@ struct AppWindow {
     GlWindow gl;
     render::Renderer renderer;  // after `gl`, so it goes first, while its context still exists
 
-    // SDL's video must be running. False with a message on failure.
-    bool open(const AppOptions& options, std::string& error);
+    // SDL's video must be running. A problem when the window or the renderer cannot be made.
+    engine::Status open(const AppOptions& options);
 };
 
 class SdlApp : public EventSource {
@@ -59,12 +59,12 @@ public:
     ~SdlApp() override;
 
     // Opens the window, the renderer and the sound, then starts the engine (the root clip's
-    // first frame) and presents its first frame. SDL's video must be running. False with a
-    // message on failure.
-    bool open(std::string& error);
+    // first frame) and presents its first frame. SDL's video must be running. A problem when
+    // the window or the renderer cannot be made; without sound it runs silent.
+    engine::Status open();
     // The same in a window made beforehand (with `options` of this application), drawing the
     // atlases already set decoding from this library.
-    bool open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases, std::string& error);
+    engine::Status open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases);
     // Runs passes until the logic or the window asks to leave; returns the exit code.
     int run();
     // One pass; `wait` sleeps until something is due.

@@ -3,14 +3,10 @@
 namespace platform {
 
 namespace {
-bool initAudio(std::string& why) {
-    if (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-    why = SDL_GetError();
-    return false;
-}
-
-SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why, int* obtainedBlock = nullptr) {
-    if (!initAudio(why)) return 0;
+// The device, or SDL's reason why there is none.
+engine::Result<SDL_AudioDeviceID> openDevice(int capture, int channels, int* obtainedBlock = nullptr) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return engine::Problem{.what = SDL_GetError()};
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
@@ -21,18 +17,20 @@ SDL_AudioDeviceID openDevice(int capture, int channels, std::string& why, int* o
     // SDL converts rate, format and channels to whatever the hardware wants; only the block
     // size may change, so that the device's own block is the one the clock counts.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, capture, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (id == 0) why = SDL_GetError();
-    if (id != 0 && obtainedBlock && have.samples > 0) *obtainedBlock = have.samples;
+    if (id == 0) return engine::Problem{.what = SDL_GetError()};
+    if (obtainedBlock && have.samples > 0) *obtainedBlock = have.samples;
     return id;
 }
 }  // namespace
 
 SoundOut::~SoundOut() { close(); }
 
-bool SoundOut::open(std::string& why) {
+engine::Status SoundOut::open() {
     blockFrames_ = kWantedBlock;
-    device_ = openDevice(0, 2, why, &blockFrames_);
-    return device_ != 0;
+    auto device = openDevice(0, 2, &blockFrames_);
+    if (!device) return device.problem();
+    device_ = device.value();
+    return engine::Done{};
 }
 
 void SoundOut::queue(const std::vector<float>& stereo) {
@@ -56,10 +54,12 @@ void SoundOut::close() {
 
 MicrophoneIn::~MicrophoneIn() { close(); }
 
-bool MicrophoneIn::open(std::string& why) {
-    device_ = openDevice(1, 1, why);
-    if (device_) SDL_PauseAudioDevice(device_, 0);
-    return device_ != 0;
+engine::Status MicrophoneIn::open() {
+    auto device = openDevice(1, 1);
+    if (!device) return device.problem();
+    device_ = device.value();
+    SDL_PauseAudioDevice(device_, 0);
+    return engine::Done{};
 }
 
 void MicrophoneIn::take(std::vector<float>& out) {

@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 
-#include <string>
 #include <vector>
 
 #include "platform/microphone_source.h"
@@ -22,8 +21,8 @@ class SoundOut : public SoundSink {
 public:
     static constexpr int kWantedBlock = 1024;  // frames asked of the device at a time
     ~SoundOut() override;
-    // Opens the default output device paused; false (with SDL's reason) when there is none.
-    bool open(std::string& why);
+    // Opens the default output device paused; a problem (SDL's reason) when there is none.
+    engine::Status open();
     int blockFrames() const override { return blockFrames_; }
     bool isOpen() const { return device_ != 0; }
     void queue(const std::vector<float>& stereo) override;
@@ -42,7 +41,7 @@ private:
 class MicrophoneIn : public MicrophoneSource {
 public:
     ~MicrophoneIn() override;
-    bool open(std::string& why) override;
+    engine::Status open() override;
     bool isOpen() const override { return device_ != 0; }
     void take(std::vector<float>& out) override;
     void close() override;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/result.h"
+
 namespace platform {
 
 class GlWindow {
@@ -15,8 +17,9 @@ public:
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    // `flags` adds SDL window flags (full screen, hidden, resizable) to SDL_WINDOW_OPENGL.
-    bool create(const char* title, int w, int h, Uint32 flags, std::string& error);
+    // `flags` adds SDL window flags (full screen, hidden, resizable) to SDL_WINDOW_OPENGL. A
+    // problem, with SDL's reason, when the window or its context cannot be made.
+    engine::Status create(const char* title, int w, int h, Uint32 flags);
     SDL_Window* window() const { return window_; }
     void makeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
     void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }

@@ -28,7 +28,7 @@ void WebApp::setNotices(std::function<void(const std::string&)> notice) {
 }
 
 engine::Status WebApp::start() {
-    if (std::string error; !renderer_.init(*library_, error)) return engine::Problem{.what = error};
+    if (auto ready = renderer_.init(*library_); !ready) return ready;
     started_ = true;
     renderer_.setOutputSize(outputWidth_, outputHeight_);
     if (course_page_sound_ready()) runner_.setSoundSink(&sound_);

@@ -11,7 +11,7 @@ Automation::Automation(const engine::Library& library, const engine::LogicRegist
 }
 
 engine::Status Automation::start() {
-    if (std::string error; !renderer_.init(*library_, error)) return engine::Problem{.what = error};
+    if (auto ready = renderer_.init(*library_); !ready) return ready;
     started_ = true;
     show();
     return engine::Done{};
@@ -51,8 +51,7 @@ engine::Status Automation::screenshot(engine::Engine& e, const std::string& file
     renderer_.draw(e.displayList());
     std::vector<unsigned char> rgba = renderer_.readPixels();
     show();
-    if (std::string error; !render::writeOpaquePng(rgba, w, h, file, error)) return engine::Problem{.what = error};
-    return engine::Done{};
+    return render::writeOpaquePng(rgba, w, h, file);
 }
 
 }  // namespace platform::web

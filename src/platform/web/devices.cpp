@@ -16,14 +16,12 @@ void PageSound::queue(const std::vector<float>& stereo) {
 // What is queued and not yet heard: the page counts the output's latency in.
 int64_t PageSound::bufferedFrames() const { return int64_t(course_page_sound_ahead()); }
 
-bool PageMicrophone::open(std::string& why) {
-    if (!course_page_microphone_available()) {
-        why = "this page may not capture sound (it needs a secure address such as localhost)";
-        return false;
-    }
+engine::Status PageMicrophone::open() {
+    if (!course_page_microphone_available())
+        return engine::Problem{.what = "this page may not capture sound (it needs a secure address such as localhost)"};
     course_page_microphone_open();
     open_ = true;
-    return true;
+    return engine::Done{};
 }
 
 void PageMicrophone::take(std::vector<float>& out) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -36,7 +35,7 @@ private:
 // refused) later; until then, and after a refusal, takes are empty.
 class PageMicrophone : public MicrophoneSource {
 public:
-    bool open(std::string& why) override;
+    engine::Status open() override;
     bool isOpen() const override { return open_; }
     void take(std::vector<float>& out) override;
     void close() override;

@@ -36,7 +36,7 @@ Page& page() {
 }
 
 // WebGL 1 on the page's canvas, without the extras the renderer does not use.
-bool createContext(std::string& error) {
+engine::Status createContext() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
@@ -47,12 +47,9 @@ bool createContext(std::string& error) {
     attributes.antialias = false;
     attributes.premultipliedAlpha = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#course", &attributes);
-    if (context <= 0) {
-        error = "this browser offers no WebGL 1 context on the page's canvas";
-        return false;
-    }
+    if (context <= 0) return engine::Problem{.what = "this browser offers no WebGL 1 context on the page's canvas"};
     emscripten_webgl_make_context_current(context);
-    return true;
+    return engine::Done{};
 }
 
 const char* hand(std::string text) {
@@ -82,7 +79,10 @@ EMSCRIPTEN_KEEPALIVE int course_load(int automation) {
     }
     p.library = std::move(loaded.value());
     course::registerAll(p.registry);
-    if (!createContext(p.error)) return 0;
+    if (auto made = createContext(); !made) {
+        p.error = made.problem().message();
+        return 0;
+    }
     if (automation) p.automation = std::make_unique<platform::web::Automation>(*p.library, p.registry);
     else p.app = std::make_unique<platform::web::WebApp>(*p.library, p.registry);
     // The browser's console is where a page's notices go.
