@@ -4,13 +4,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bundle::ByteSpan bytes(data, size);
-    bundle::PngSize header;
-    bundle::RgbaImage image;
-    std::string why;
-    const bool stated = bundle::readPngSize(bytes, header, why);
-    if (bundle::decodePng(bytes, image, why)) {
+    const auto header = bundle::readPngSize(bytes);
+    if (auto decoded = bundle::decodePngRgba(bytes)) {
         // A decoded image is the size its header states, with every pixel present.
-        if (!stated || image.width != header.width || image.height != header.height ||
+        const bundle::RgbaImage& image = decoded.value();
+        if (!header || image.width != header.value().width || image.height != header.value().height ||
             image.pixels.size() != size_t(image.width) * size_t(image.height) * 4)
             __builtin_trap();
     }

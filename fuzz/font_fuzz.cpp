@@ -6,9 +6,9 @@
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string why;
-    auto face = bundle::FontFace::open(std::make_shared<const std::vector<unsigned char>>(data, data + size), why);
-    if (!face) return 0;
+    auto opened = bundle::FontFace::open(std::make_shared<const std::vector<unsigned char>>(data, data + size));
+    if (!opened) return 0;
+    const auto& face = opened.value();
     const auto glyphs = face->shape("AVAWAY To. \xc3\xa9\xef\xac\x81 \xe2\x80\x99");
     bundle::FontFace::Coverage cover;
     for (const auto& g : glyphs) {

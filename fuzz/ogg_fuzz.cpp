@@ -5,9 +5,9 @@
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string why;
-    auto decoder = bundle::OggDecoder::open(bundle::ByteSpan(data, size), why);
-    if (!decoder) return 0;
+    auto opened = bundle::OggDecoder::open(bundle::ByteSpan(data, size));
+    if (!opened) return 0;
+    const auto& decoder = opened.value();
     std::vector<float> buffer(size_t(4096) * 2);
     for (int i = 0; i < 64 && decoder->readStereo(buffer.data(), 4096) > 0; ++i) {
     }

@@ -22,33 +22,26 @@ namespace {
 // again, in one sized read, when it next sounds.
 class OggSource : public engine::SoundSource {
 public:
-    static std::shared_ptr<OggSource> open(std::shared_ptr<const AssetReader> reader, const std::string& name,
-                                           const Bytes& bytes, std::string& error) {
+    static engine::Result<std::shared_ptr<engine::SoundSource>> open(std::shared_ptr<const AssetReader> reader,
+                                                                     const std::string& name, const Bytes& bytes) {
         // The container tells what start-up needs; the decoder opens when the sound first sounds.
-        OggInfo info;
-        if (!readOggInfo(bytes.data(), bytes.size(), info, error)) {
+        auto read = readOggInfo(bytes.data(), bytes.size());
+        if (!read) {
             // A file refused by its pages is damaged anyway; the decoder's own checks, when
             // they refuse it too, say more precisely why.
-            std::string why;
-            if (!OggDecoder::open(bytes, why)) error = why;
-            return nullptr;
+            auto decoder = OggDecoder::open(bytes);
+            return decoder ? read.problem() : decoder.problem();
         }
-        if (info.sampleRate != engine::kSampleRate) {
-            error = "has a sample rate of " + std::to_string(info.sampleRate) + " Hz; sounds must be 44100 Hz";
-            return nullptr;
-        }
-        if (info.channels < 1 || info.channels > 2) {
-            error = "must be mono or stereo";
-            return nullptr;
-        }
-        if (info.frames > limits::kSoundFrames) {
-            error = "is longer than an hour";
-            return nullptr;
-        }
+        const OggInfo& info = read.value();
+        if (info.sampleRate != engine::kSampleRate)
+            return engine::Problem{.what = "has a sample rate of " + std::to_string(info.sampleRate) +
+                                           " Hz; sounds must be 44100 Hz"};
+        if (info.channels < 1 || info.channels > 2) return engine::Problem{.what = "must be mono or stereo"};
+        if (info.frames > limits::kSoundFrames) return engine::Problem{.what = "is longer than an hour"};
         auto s = std::shared_ptr<OggSource>(new OggSource(std::move(reader), name));
         s->channels_ = info.channels;
         s->frames_ = info.frames;
-        return s;
+        return std::shared_ptr<engine::SoundSource>(std::move(s));
     }
 
     ~OggSource() override { close(); }
@@ -109,12 +102,12 @@ private:
         auto bytes = reader_->read(name_);
         if (!bytes) return false;
         bytes_ = std::move(bytes.value());
-        std::string why;
-        decoder_ = OggDecoder::open(bytes_, why);
-        if (!decoder_) {
+        auto decoder = OggDecoder::open(bytes_);
+        if (!decoder) {
             bytes_ = {};
             return false;
         }
+        decoder_ = std::move(decoder.value());
         cursor_ = 0;
         list.push_front(this);
         return true;
@@ -141,9 +134,8 @@ private:
 engine::Result<WavSound> readWav(const std::string& path) {
     std::vector<unsigned char> bytes;
     if (!readWholeFile(path, bytes)) return engine::Problem{.file = path, .what = "cannot be read"};
-    WavSound sound;
-    std::string why;
-    if (!decodeWav(bytes, sound, why)) return engine::Problem{.file = path, .what = why};
+    auto sound = decodeWav(bytes);
+    if (!sound) return engine::Problem{.file = path, .what = sound.problem().what};
     return sound;
 }
 
@@ -174,17 +166,14 @@ engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<c
     auto read = reader->read(name);
     if (!read) return read.problem();
     const Bytes& bytes = read.value();
-    std::string error;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        if (auto source = OggSource::open(std::move(reader), name, bytes, error))
-            return std::shared_ptr<engine::SoundSource>(source);
-        return engine::Problem{.what = error};
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+        return OggSource::open(std::move(reader), name, bytes);
+    auto decoded = decodeWav(bytes);
+    if (!decoded) {
+        if (decoded.problem().what == kNotWav) return engine::Problem{.what = "is neither an Ogg Vorbis nor a WAV file"};
+        return decoded.problem();
     }
-    WavSound sound;
-    if (!decodeWav(bytes, sound, error)) {
-        if (error == "is not a WAV file") error = "is neither an Ogg Vorbis nor a WAV file";
-        return engine::Problem{.what = error};
-    }
+    WavSound& sound = decoded.value();
     if (sound.rate != engine::kSampleRate)
         return engine::Problem{.what = "has a sample rate of " + std::to_string(sound.rate) + " Hz; sounds must be 44100 Hz"};
     return std::shared_ptr<engine::SoundSource>(

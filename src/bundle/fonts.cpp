@@ -7,9 +7,8 @@
 namespace bundle {
 
 engine::Status usableFont(std::span<const unsigned char> bytes) {
-    std::string why;
     auto copy = std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
-    if (!FontFace::open(std::move(copy), why)) return engine::Problem{.what = why};
+    if (auto face = FontFace::open(std::move(copy)); !face) return face.problem();
     return engine::Done{};
 }
 

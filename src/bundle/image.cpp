@@ -7,17 +7,16 @@
 namespace bundle {
 
 engine::Result<engine::Image> pngSize(std::span<const unsigned char> bytes) {
-    PngSize size;
-    std::string why;
-    if (!readPngSize(bytes, size, why)) return engine::Problem{.what = why};
-    return engine::Image{size.width, size.height, {}};
+    auto size = readPngSize(bytes);
+    if (!size) return size.problem();
+    return engine::Image{size.value().width, size.value().height, {}};
 }
 
 engine::Result<engine::Image> decodePng(std::span<const unsigned char> bytes) {
-    RgbaImage image;
-    std::string why;
-    if (!decodePng(bytes, image, why)) return engine::Problem{.what = why};
-    return engine::Image{image.width, image.height, std::move(image.pixels)};
+    auto image = decodePngRgba(bytes);
+    if (!image) return image.problem();
+    RgbaImage& rgba = image.value();
+    return engine::Image{rgba.width, rgba.height, std::move(rgba.pixels)};
 }
 
 engine::Image halve(const engine::Image& src) {

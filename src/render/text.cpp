@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "bundle/decoders/font_face.h"
 
@@ -14,8 +13,8 @@ struct Font {
     std::unique_ptr<bundle::FontFace> face;
 
     bool load(std::shared_ptr<const std::vector<unsigned char>> bytes) {
-        std::string why;
-        face = bundle::FontFace::open(std::move(bytes), why);
+        auto opened = bundle::FontFace::open(std::move(bytes));
+        if (opened) face = std::move(opened.value());
         return face != nullptr;
     }
 };

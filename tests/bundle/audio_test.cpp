@@ -141,12 +141,11 @@ TEST(OggInfo, LengthChannelsAndRateComeFromTheContainer) {
     for (auto [frames, channels] : {std::pair{44100, 1}, std::pair{12345, 2}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(frames) + " frames, " + std::to_string(channels) + " channels");
         const auto bytes = encodedOgg(frames, channels);
-        bundle::OggInfo info;
-        std::string why;
-        ASSERT_TRUE(bundle::readOggInfo(bytes.data(), bytes.size(), info, why)) << why;
-        EXPECT_EQ(info.frames, frames);
-        EXPECT_EQ(info.channels, channels);
-        EXPECT_EQ(info.sampleRate, 44100);
+        auto read = bundle::readOggInfo(bytes.data(), bytes.size());
+        ASSERT_TRUE(read) << read.problem().message();
+        EXPECT_EQ(read.value().frames, frames);
+        EXPECT_EQ(read.value().channels, channels);
+        EXPECT_EQ(read.value().sampleRate, 44100);
     }
 }
 
@@ -167,10 +166,9 @@ TEST(OggInfo, DamagedContainersAreRefusedWithAReason) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        bundle::OggInfo info;
-        std::string why;
-        EXPECT_FALSE(bundle::readOggInfo(bytes.data(), bytes.size(), info, why));
-        EXPECT_FALSE(why.empty());
+        auto read = bundle::readOggInfo(bytes.data(), bytes.size());
+        ASSERT_FALSE(read);
+        EXPECT_FALSE(read.problem().what.empty());
     }
 }
 

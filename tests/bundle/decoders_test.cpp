@@ -33,13 +33,14 @@ Bytes cut(Bytes b, size_t size) {
 
 bool contains(const std::string& message, const std::string& part) { return message.find(part) != std::string::npos; }
 
-// Each input is refused by `decode` (bytes, why -> bool) with a reason holding its text.
+// Each input is refused by `decode` (bytes -> result) with a problem whose text holds the reason.
 using Refusals = std::vector<std::pair<Bytes, std::string>>;
 template <class Decode>
 void expectRefusals(const Refusals& cases, Decode decode) {
     for (const auto& [bytes, reason] : cases) {
-        std::string why;
-        EXPECT_FALSE(decode(bytes, why)) << reason;
+        const auto decoded = decode(bytes);
+        ASSERT_FALSE(decoded) << reason;
+        const std::string why = decoded.problem().message();
         EXPECT_TRUE(contains(why, reason)) << "wanted '" << reason << "', got '" << why << "'";
     }
 }
@@ -56,9 +57,9 @@ class PngDecodes : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngDecodes, ToRgbaOfTheStatedSize) {
     const PngCase& c = GetParam();
-    bundle::RgbaImage image;
-    std::string why;
-    ASSERT_TRUE(bundle::decodePng(seed(std::string("atlas/") + c.file), image, why)) << why;
+    auto decoded = bundle::decodePngRgba(seed(std::string("atlas/") + c.file));
+    ASSERT_TRUE(decoded) << decoded.problem().message();
+    const bundle::RgbaImage& image = decoded.value();
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
     ASSERT_EQ(image.pixels.size(), size_t(c.width * c.height * 4));
@@ -92,26 +93,17 @@ TEST(Atlas, RefusesOtherFormatsHugeSizesAndDamageWithAReason) {
         {pngHeader(0, 4), "is 0 x 4 pixels"},
         {cut(seed("atlas/rgba-4x4.png"), 20), "has no header"},
         {cut(seed("atlas/rgba-4x4.png"), 60), "damaged PNG image"},
-    }, [](const Bytes& bytes, std::string& why) {
-        bundle::RgbaImage image;
-        const bool decoded = bundle::decodePng(bytes, image, why);
-        EXPECT_TRUE(image.pixels.empty());
-        return decoded;
-    });
-    bundle::PngSize size;
-    std::string why;
-    EXPECT_FALSE(bundle::readPngSize(pngHeader(4097, 16), size, why));
-    EXPECT_TRUE(bundle::readPngSize(pngHeader(4096, 16), size, why)) << why;
-    EXPECT_EQ(size.width, 4096);
+    }, [](const Bytes& bytes) { return bundle::decodePngRgba(bytes); });
+    EXPECT_FALSE(bundle::readPngSize(pngHeader(4097, 16)));
+    auto size = bundle::readPngSize(pngHeader(4096, 16));
+    ASSERT_TRUE(size) << size.problem().message();
+    EXPECT_EQ(size.value().width, 4096);
 }
 
 TEST(Atlas, DamagedPixelDataIsRefused) {
     Bytes png = seed("atlas/rgba-4x4.png");
     png[45] ^= 0xFF;  // inside the compressed pixels: the checksum no longer matches
-    bundle::RgbaImage image;
-    std::string why;
-    EXPECT_FALSE(bundle::decodePng(png, image, why));
-    EXPECT_TRUE(contains(why, "damaged")) << why;
+    expectRefusals({{png, "damaged"}}, [](const Bytes& bytes) { return bundle::decodePngRgba(bytes); });
 }
 
 // --- Ogg Vorbis ---
@@ -119,9 +111,9 @@ TEST(Atlas, DamagedPixelDataIsRefused) {
 TEST(Ogg, OpensAndDecodesMonoAndStereo) {
     for (auto [file, channels] : {std::pair{"ogg/mono.ogg", 1}, std::pair{"ogg/stereo.ogg", 2}}) {
         const Bytes bytes = seed(file);
-        std::string why;
-        auto decoder = bundle::OggDecoder::open(bytes, why);
-        ASSERT_TRUE(decoder) << file << ": " << why;
+        auto opened = bundle::OggDecoder::open(bytes);
+        ASSERT_TRUE(opened) << file << ": " << opened.problem().message();
+        const auto& decoder = opened.value();
         EXPECT_EQ(decoder->info().channels, channels);
         EXPECT_EQ(decoder->info().sampleRate, 44100);
         EXPECT_GT(decoder->info().frames, 1000);
@@ -148,25 +140,26 @@ TEST(Ogg, RefusesDamagedAndChainedFilesWithAReason) {
         {text("OggS but nothing more"), "headers are missing or damaged"},
         {chained, "more than one stream"},
         {seed("ogg/refused-second-stream-leaked.ogg"), "more than one stream"},
-    }, [](const Bytes& bytes, std::string& why) { return bundle::OggDecoder::open(bytes, why) != nullptr; });
+    }, [](const Bytes& bytes) { return bundle::OggDecoder::open(bytes); });
 }
 
 // --- WAV ---
 
 TEST(Wav, DecodesWhatTheFileHoldsWhateverItsChunksClaim) {
-    bundle::WavSound sound;
-    std::string why;
-    ASSERT_TRUE(bundle::decodeWav(seed("wav/float32-with-odd-chunk.wav"), sound, why)) << why;
-    EXPECT_EQ(sound.channels, 1);
-    EXPECT_EQ(sound.samples.size(), 32u);
-    EXPECT_FLOAT_EQ(sound.samples[1], std::sin(0.2f) * 0.5f);
+    auto sound = bundle::decodeWav(seed("wav/float32-with-odd-chunk.wav"));
+    ASSERT_TRUE(sound) << sound.problem().message();
+    EXPECT_EQ(sound.value().channels, 1);
+    EXPECT_EQ(sound.value().samples.size(), 32u);
+    EXPECT_FLOAT_EQ(sound.value().samples[1], std::sin(0.2f) * 0.5f);
 
     Bytes claimsMore = seed("wav/stereo16.wav");  // 32 frames, the data chunk claiming 4 GB
     for (int i = 40; i < 44; ++i) claimsMore[size_t(i)] = 0xFF;
-    ASSERT_TRUE(bundle::decodeWav(claimsMore, sound, why)) << why;
-    EXPECT_EQ(sound.samples.size(), 64u);
-    ASSERT_TRUE(bundle::decodeWav(cut(claimsMore, 44 + 7), sound, why));
-    EXPECT_EQ(sound.samples.size(), 2u);  // a frame cut in half is dropped
+    sound = bundle::decodeWav(claimsMore);
+    ASSERT_TRUE(sound) << sound.problem().message();
+    EXPECT_EQ(sound.value().samples.size(), 64u);
+    sound = bundle::decodeWav(cut(claimsMore, 44 + 7));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound.value().samples.size(), 2u);  // a frame cut in half is dropped
 }
 
 TEST(Wav, RefusesWithAReason) {
@@ -179,18 +172,15 @@ TEST(Wav, RefusesWithAReason) {
         {eightBit, "16-bit PCM or 32-bit float"},
         {noFormat, "mono or stereo"},
         {cut(seed("wav/mono16.wav"), 40), "has no sample data"},
-    }, [](const Bytes& bytes, std::string& why) {
-        bundle::WavSound sound;
-        return bundle::decodeWav(bytes, sound, why);
-    });
+    }, [](const Bytes& bytes) { return bundle::decodeWav(bytes); });
 }
 
 // --- fonts ---
 
 TEST(Font, ShapesWithKerningAndRasterises) {
-    std::string why;
-    auto face = bundle::FontFace::open(std::make_shared<const Bytes>(seed("font/sans-subset.ttf")), why);
-    ASSERT_TRUE(face) << why;
+    auto opened = bundle::FontFace::open(std::make_shared<const Bytes>(seed("font/sans-subset.ttf")));
+    ASSERT_TRUE(opened) << opened.problem().message();
+    const auto& face = opened.value();
     EXPECT_GT(face->ascent(), 0.5f);
     EXPECT_GT(face->descent(), 0.1f);
     const auto alone = face->shape("A");
@@ -214,9 +204,9 @@ TEST(Font, ShapesWithKerningAndRasterises) {
 // A damaged outline may reach far beyond its em: its image is refused, not rendered (it once
 // took tens of megabytes for a glyph drawn 24 pixels high).
 TEST(Font, GlyphImagesStayWithinTheirLimit) {
-    std::string why;
-    auto face = bundle::FontFace::open(std::make_shared<const Bytes>(seed("font/glyph-of-huge-extent.ttf")), why);
-    ASSERT_TRUE(face) << why;
+    auto opened = bundle::FontFace::open(std::make_shared<const Bytes>(seed("font/glyph-of-huge-extent.ttf")));
+    ASSERT_TRUE(opened) << opened.problem().message();
+    const auto& face = opened.value();
     bundle::FontFace::Coverage cover;
     int refused = 0;
     for (const auto& g : face->shape("AVAWAY To. \xc3\xa9")) {
@@ -231,9 +221,9 @@ TEST(Font, RefusesDamagedFilesWithAReason) {
     Bytes noDirectory = seed("font/sans-subset.ttf");
     noDirectory.resize(12);
     for (const Bytes& bytes : {text("not a font at all"), noDirectory, cut(seed("font/sans-subset.ttf"), 300)}) {
-        std::string why;
-        EXPECT_FALSE(bundle::FontFace::open(std::make_shared<const Bytes>(bytes), why));
-        EXPECT_FALSE(why.empty());
+        auto opened = bundle::FontFace::open(std::make_shared<const Bytes>(bytes));
+        ASSERT_FALSE(opened);
+        EXPECT_FALSE(opened.problem().what.empty());
     }
 }
 

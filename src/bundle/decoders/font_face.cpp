@@ -42,36 +42,21 @@ struct FontFace::Libraries {
 FontFace::FontFace(std::unique_ptr<Libraries> libs) : libs_(std::move(libs)) {}
 FontFace::~FontFace() = default;
 
-std::unique_ptr<FontFace> FontFace::open(FontBytes bytes, std::string& why) {
-    if (!bytes || bytes->empty()) {
-        why = "is empty";
-        return nullptr;
-    }
-    if (bytes->size() > limits::kFontBytes) {
-        why = "is " + std::to_string(bytes->size() >> 20) + " MB; a font may be at most " +
-              std::to_string(limits::kFontBytes >> 20) + " MB";
-        return nullptr;
-    }
+engine::Result<std::unique_ptr<FontFace>> FontFace::open(FontBytes bytes) {
+    if (!bytes || bytes->empty()) return engine::Problem{.what = "is empty"};
+    if (bytes->size() > limits::kFontBytes)
+        return engine::Problem{.what = "is " + std::to_string(bytes->size() >> 20) + " MB; a font may be at most " +
+                                       std::to_string(limits::kFontBytes >> 20) + " MB"};
     auto libs = std::make_unique<Libraries>();
     libs->bytes = std::move(bytes);
-    if (!freetype()) {
-        why = "cannot be read: the font library did not start";
-        return nullptr;
-    }
+    if (!freetype()) return engine::Problem{.what = "cannot be read: the font library did not start"};
     const auto& b = *libs->bytes;
-    if (int err = FT_New_Memory_Face(freetype(), b.data(), FT_Long(b.size()), 0, &libs->face); err != 0) {
-        why = "is not a readable font (error " + std::to_string(err) + ")";
-        return nullptr;
-    }
+    if (int err = FT_New_Memory_Face(freetype(), b.data(), FT_Long(b.size()), 0, &libs->face); err != 0)
+        return engine::Problem{.what = "is not a readable font (error " + std::to_string(err) + ")"};
     FT_Face face = libs->face;
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM < 16 || face->num_glyphs < 1) {
-        why = "has no scalable glyph outlines";
-        return nullptr;
-    }
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-        why = "has no Unicode character map";
-        return nullptr;
-    }
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM < 16 || face->num_glyphs < 1)
+        return engine::Problem{.what = "has no scalable glyph outlines"};
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return engine::Problem{.what = "has no Unicode character map"};
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(b.data()), unsigned(b.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* shapingFace = hb_face_create(blob, 0);

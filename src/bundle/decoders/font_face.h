@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "bytes.h"
+#include "engine/result.h"
 
 namespace bundle {
 
 class FontFace {
 public:
     using FontBytes = std::shared_ptr<const std::vector<unsigned char>>;
-    // Opens the font in `bytes`, which the face keeps. Null with a reason when refused.
-    static std::unique_ptr<FontFace> open(FontBytes bytes, std::string& why);
+    // Opens the font in `bytes`, which the face keeps. A problem saying why when refused.
+    static engine::Result<std::unique_ptr<FontFace>> open(FontBytes bytes);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;

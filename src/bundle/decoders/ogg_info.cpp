@@ -32,21 +32,17 @@ size_t pageSize(const unsigned char* data, size_t size, size_t at) {
 
 }  // namespace
 
-bool readOggInfo(const unsigned char* data, size_t size, OggInfo& info, std::string& why) {
+engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size) {
     const size_t first = pageSize(data, size, 0);
-    if (!first) {
-        why = "is not an Ogg file (no complete page at its start)";
-        return false;
-    }
+    if (!first) return engine::Problem{.what = "is not an Ogg file (no complete page at its start)"};
     // The identification header fills the first page: packet type 1, "vorbis", version 0,
     // channels, sample rate.
     const size_t body = kHeader + data[26];
     if (first - body < 16 || data[body] != 1 || std::memcmp(data + body + 1, "vorbis", 6) != 0 ||
-        le32(data + body + 7) != 0) {
-        why = "is not an Ogg Vorbis file (no Vorbis identification header)";
-        return false;
-    }
+        le32(data + body + 7) != 0)
+        return engine::Problem{.what = "is not an Ogg Vorbis file (no Vorbis identification header)"};
     const uint32_t serial = le32(data + 14);
+    OggInfo info;
     info.channels = data[body + 11];
     info.sampleRate = le32(data + body + 12);
 
@@ -55,10 +51,7 @@ bool readOggInfo(const unsigned char* data, size_t size, OggInfo& info, std::str
     size_t end = size;
     for (size_t at = size >= kHeader ? size - kHeader + 1 : 0; at-- > 0;) {
         if (data[at] != 'O' || at + pageSize(data, size, at) != end || at == end) continue;
-        if (le32(data + at + 14) != serial) {
-            why = "holds more than one logical stream";
-            return false;
-        }
+        if (le32(data + at + 14) != serial) return engine::Problem{.what = "holds more than one logical stream"};
         const uint64_t granule = le64(data + at + 6);
         if (granule == ~uint64_t(0)) {  // no packet ends on this page
             end = at;
@@ -66,10 +59,9 @@ bool readOggInfo(const unsigned char* data, size_t size, OggInfo& info, std::str
         }
         if (granule > uint64_t(INT64_MAX)) break;
         info.frames = int64_t(granule);
-        return true;
+        return info;
     }
-    why = "has no page that states its length";
-    return false;
+    return engine::Problem{.what = "has no page that states its length"};
 }
 
 }  // namespace bundle

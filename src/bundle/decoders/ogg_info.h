@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "engine/result.h"
 
 namespace bundle {
 
@@ -17,7 +18,7 @@ struct OggInfo {
     int64_t frames = 0;  // samples per channel
 };
 
-// False, with a reason, for bytes that are not a single Vorbis stream in well-formed Ogg pages.
-bool readOggInfo(const unsigned char* data, size_t size, OggInfo& info, std::string& why);
+// A problem saying why for bytes that are not a single Vorbis stream in well-formed Ogg pages.
+engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size);
 
 }  // namespace bundle

@@ -47,7 +47,7 @@ const ov_callbacks kMemory = {readMemory, seekMemory, nullptr, tellMemory};
 // Reads the file's pages with libogg and its three header packets with libvorbis alone, and
 // refuses damaged headers and a second logical stream (chained or multiplexed) before
 // libvorbisfile ever sees them: on those it leaks what it holds.
-bool structureReadable(ByteSpan bytes, std::string& why) {
+engine::Status structureReadable(ByteSpan bytes) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_stream_state stream;
@@ -90,9 +90,10 @@ bool structureReadable(ByteSpan bytes, std::string& why) {
     ogg_sync_clear(&sync);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    if (second) why = "holds more than one stream; a sound must be one Vorbis stream";
-    else if (headers < 3) why = "is not a readable Ogg Vorbis file (its headers are missing or damaged)";
-    return !second && headers == 3;
+    if (second) return engine::Problem{.what = "holds more than one stream; a sound must be one Vorbis stream"};
+    if (headers < 3)
+        return engine::Problem{.what = "is not a readable Ogg Vorbis file (its headers are missing or damaged)"};
+    return engine::Done{};
 }
 
 }  // namespace
@@ -100,35 +101,27 @@ bool structureReadable(ByteSpan bytes, std::string& why) {
 OggDecoder::OggDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 OggDecoder::~OggDecoder() = default;
 
-std::unique_ptr<OggDecoder> OggDecoder::open(ByteSpan bytes, std::string& why) {
-    if (!structureReadable(bytes, why)) return nullptr;
+engine::Result<std::unique_ptr<OggDecoder>> OggDecoder::open(ByteSpan bytes) {
+    if (auto readable = structureReadable(bytes); !readable) return readable.problem();
     auto state = std::make_unique<State>();
     state->bytes = bytes;
     // On failure ov_open_callbacks clears what it opened itself.
-    if (int err = ov_open_callbacks(state.get(), &state->file, nullptr, 0, kMemory); err != 0) {
-        why = "is not a readable Ogg Vorbis file (decoder error " + std::to_string(err) + ")";
-        return nullptr;
-    }
+    if (int err = ov_open_callbacks(state.get(), &state->file, nullptr, 0, kMemory); err != 0)
+        return engine::Problem{.what = "is not a readable Ogg Vorbis file (decoder error " + std::to_string(err) + ")"};
     state->opened = true;
     OggVorbis_File& f = state->file;
-    if (ov_streams(&f) != 1) {
-        why = "holds " + std::to_string(ov_streams(&f)) + " chained streams; a sound must be one stream";
-        return nullptr;
-    }
+    if (ov_streams(&f) != 1)
+        return engine::Problem{.what = "holds " + std::to_string(ov_streams(&f)) +
+                                       " chained streams; a sound must be one stream"};
     const vorbis_info* vi = ov_info(&f, 0);
     OggInfo info{vi ? vi->channels : 0, vi ? vi->rate : 0, ov_pcm_total(&f, 0)};
-    if (info.sampleRate != 44100) {
-        why = "has a sample rate of " + std::to_string(info.sampleRate) + " Hz; sounds must be 44100 Hz";
-        return nullptr;
-    }
-    if (info.channels < 1 || info.channels > 2) {
-        why = "must be mono or stereo";
-        return nullptr;
-    }
-    if (info.frames < 0 || info.frames > limits::kSoundFrames) {
-        why = "states a length of " + std::to_string(info.frames) + " samples; a sound may last at most an hour";
-        return nullptr;
-    }
+    if (info.sampleRate != 44100)
+        return engine::Problem{.what = "has a sample rate of " + std::to_string(info.sampleRate) +
+                                       " Hz; sounds must be 44100 Hz"};
+    if (info.channels < 1 || info.channels > 2) return engine::Problem{.what = "must be mono or stereo"};
+    if (info.frames < 0 || info.frames > limits::kSoundFrames)
+        return engine::Problem{.what = "states a length of " + std::to_string(info.frames) +
+                                       " samples; a sound may last at most an hour"};
     auto decoder = std::unique_ptr<OggDecoder>(new OggDecoder(std::move(state)));
     decoder->info_ = info;
     return decoder;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "bytes.h"
 #include "ogg_info.h"
@@ -18,8 +17,8 @@ namespace bundle {
 // An open decoder over bytes the caller keeps alive.
 class OggDecoder {
 public:
-    // Opens and checks the stream; null with a reason when it is refused.
-    static std::unique_ptr<OggDecoder> open(ByteSpan bytes, std::string& why);
+    // Opens and checks the stream; a problem saying why when it is refused.
+    static engine::Result<std::unique_ptr<OggDecoder>> open(ByteSpan bytes);
     ~OggDecoder();
     OggDecoder(const OggDecoder&) = delete;
     OggDecoder& operator=(const OggDecoder&) = delete;

@@ -16,23 +16,16 @@ uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p
 
 // The size the header states, read before libpng sees the file, so that an oversized image is
 // named with its size and refused before anything is allocated for it.
-bool statedSize(ByteSpan png, PngSize& size, std::string& why) {
-    if (png.size() < sizeof kSignature || std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) {
-        why = "is not a PNG image";
-        return false;
-    }
-    if (png.size() < 8 + 8 + 13 || be32(png.data() + 8) != 13 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
-        why = "is a damaged PNG image: it has no header";
-        return false;
-    }
+engine::Result<PngSize> statedSize(ByteSpan png) {
+    if (png.size() < sizeof kSignature || std::memcmp(png.data(), kSignature, sizeof kSignature) != 0)
+        return engine::Problem{.what = "is not a PNG image"};
+    if (png.size() < 8 + 8 + 13 || be32(png.data() + 8) != 13 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return engine::Problem{.what = "is a damaged PNG image: it has no header"};
     const uint32_t w = be32(png.data() + 16), h = be32(png.data() + 20);
-    if (w == 0 || h == 0 || w > limits::kImageSide || h > limits::kImageSide) {
-        why = "is " + sizeText(w, h) + " pixels; an atlas image must lie between 1 x 1 and " +
-              sizeText(limits::kImageSide, limits::kImageSide);
-        return false;
-    }
-    size = {int(w), int(h)};
-    return true;
+    if (w == 0 || h == 0 || w > limits::kImageSide || h > limits::kImageSide)
+        return engine::Problem{.what = "is " + sizeText(w, h) + " pixels; an atlas image must lie between 1 x 1 and " +
+                                       sizeText(limits::kImageSide, limits::kImageSide)};
+    return PngSize{int(w), int(h)};
 }
 
 // libpng reports errors by a long jump; the reader keeps its message and the input.
@@ -70,20 +63,18 @@ void askForRgba(png_structp png, png_infop info) {
 }
 
 // Decodes the image. Nothing in here owns memory that a long jump would leak: the pixels and
-// row pointers live in the caller's objects.
-bool run(ByteSpan bytes, RgbaImage& image, std::vector<png_bytep>& rows, std::string& why) {
+// row pointers live in the caller's objects, and the problem is made only after the jump.
+engine::Status run(ByteSpan bytes, RgbaImage& image, std::vector<png_bytep>& rows) {
     Reader reader{bytes};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        why = "cannot be read: out of memory";
-        return false;
+        return engine::Problem{.what = "cannot be read: out of memory"};
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        why = std::string("is a damaged PNG image: ") + reader.message;
-        return false;
+        return engine::Problem{.what = std::string("is a damaged PNG image: ") + reader.message};
     }
     png_set_read_fn(png, &reader, readBytes);
     png_set_user_limits(png, limits::kImageSide, limits::kImageSide);
@@ -100,20 +91,19 @@ bool run(ByteSpan bytes, RgbaImage& image, std::vector<png_bytep>& rows, std::st
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + size_t(y) * w * 4;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return engine::Done{};
 }
 
 }  // namespace
 
-bool readPngSize(ByteSpan png, PngSize& size, std::string& why) { return statedSize(png, size, why); }
+engine::Result<PngSize> readPngSize(ByteSpan png) { return statedSize(png); }
 
-bool decodePng(ByteSpan png, RgbaImage& image, std::string& why) {
-    PngSize size;
+engine::Result<RgbaImage> decodePngRgba(ByteSpan png) {
+    if (auto size = statedSize(png); !size) return size.problem();
+    RgbaImage image;
     std::vector<png_bytep> rows;
-    if (!statedSize(png, size, why)) return false;
-    if (run(png, image, rows, why)) return true;
-    image = RgbaImage{};
-    return false;
+    if (auto decoded = run(png, image, rows); !decoded) return decoded.problem();
+    return image;
 }
 
 }  // namespace bundle

@@ -4,10 +4,10 @@
 // memory is taken, and a damaged file comes back as a message, never as a crash or a hang.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "engine/result.h"
 
 namespace bundle {
 
@@ -20,9 +20,9 @@ struct RgbaImage {
     std::vector<unsigned char> pixels;  // width * height * 4, rows top to bottom
 };
 
-// Reads the signature and the header's size only. False with a reason ("is not a PNG image").
-bool readPngSize(ByteSpan png, PngSize& size, std::string& why);
+// Reads the signature and the header's size only; a problem saying why ("is not a PNG image").
+engine::Result<PngSize> readPngSize(ByteSpan png);
 // Decodes the whole image.
-bool decodePng(ByteSpan png, RgbaImage& image, std::string& why);
+engine::Result<RgbaImage> decodePngRgba(ByteSpan png);
 
 }  // namespace bundle

@@ -17,22 +17,15 @@ struct Format {
     uint32_t rate = 0;
 };
 
-bool readSamples(ByteSpan data, const Format& f, WavSound& sound, std::string& why) {
-    if (f.channels < 1 || f.channels > 2) {
-        why = "must be a mono or stereo WAV file";
-        return false;
-    }
+engine::Result<WavSound> readSamples(ByteSpan data, const Format& f) {
+    if (f.channels < 1 || f.channels > 2) return engine::Problem{.what = "must be a mono or stereo WAV file"};
     const bool pcm16 = f.tag == 1 && f.bits == 16, float32 = f.tag == 3 && f.bits == 32;
-    if (!pcm16 && !float32) {
-        why = "must hold 16-bit PCM or 32-bit float samples";
-        return false;
-    }
+    if (!pcm16 && !float32) return engine::Problem{.what = "must hold 16-bit PCM or 32-bit float samples"};
     const size_t width = pcm16 ? 2 : 4, frameBytes = width * size_t(f.channels);
     const size_t frames = data.size() / frameBytes;
-    if (frames > size_t(limits::kSoundFrames)) {
-        why = "holds " + std::to_string(frames) + " samples; a sound may last at most an hour";
-        return false;
-    }
+    if (frames > size_t(limits::kSoundFrames))
+        return engine::Problem{.what = "holds " + std::to_string(frames) + " samples; a sound may last at most an hour"};
+    WavSound sound;
     sound.samples.resize(frames * size_t(f.channels));
     for (size_t i = 0; i < sound.samples.size(); ++i) {
         const unsigned char* p = data.data() + i * width;
@@ -45,16 +38,14 @@ bool readSamples(ByteSpan data, const Format& f, WavSound& sound, std::string& w
     }
     sound.channels = f.channels;
     sound.rate = int(f.rate > uint32_t(INT32_MAX) ? INT32_MAX : f.rate);
-    return true;
+    return sound;
 }
 
 }  // namespace
 
-bool decodeWav(ByteSpan b, WavSound& sound, std::string& why) {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        why = "is not a WAV file";
-        return false;
-    }
+engine::Result<WavSound> decodeWav(ByteSpan b) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+        return engine::Problem{.what = kNotWav};
     Format format;
     for (size_t pos = 12; b.size() - pos >= 8;) {
         const size_t body = pos + 8;
@@ -68,13 +59,12 @@ bool decodeWav(ByteSpan b, WavSound& sound, std::string& why) {
             format.bits = le16(&b[body + 14]);
             if (format.tag == 0xFFFE && size >= 26) format.tag = le16(&b[body + 24]);
         } else if (std::memcmp(tag, "data", 4) == 0) {
-            return readSamples(b.subspan(body, size), format, sound, why);
+            return readSamples(b.subspan(body, size), format);
         }
         pos = body + size + (size & 1);
         if (pos > b.size()) break;
     }
-    why = "has no sample data";
-    return false;
+    return engine::Problem{.what = "has no sample data"};
 }
 
 }  // namespace bundle

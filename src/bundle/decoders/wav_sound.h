@@ -4,10 +4,10 @@
 // limits::kSoundFrames of them, whatever its chunk sizes claim.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "engine/result.h"
 
 namespace bundle {
 
@@ -17,7 +17,10 @@ struct WavSound {
     int rate = 0;
 };
 
-// Returns false with a reason: "is not a WAV file", "has no sample data", ...
-bool decodeWav(ByteSpan bytes, WavSound& sound, std::string& why);
+// What a file that is no WAV at all is told: a caller that reads other formats too says more.
+inline constexpr const char* kNotWav = "is not a WAV file";
+
+// The sound, or a problem saying why: kNotWav, "has no sample data", ...
+engine::Result<WavSound> decodeWav(ByteSpan bytes);
 
 }  // namespace bundle
