@@ -46,6 +46,11 @@ void Runner::step() {
 }
 
 // The lead never falls below two of the device's blocks: it takes a whole block at a time.
+// The block is the one the device obtained when it opened, not the one asked for. SDL 2 (the
+// desktop's device) reports no output latency: its audio API has no such query, and the
+// queued size it reports stops at what it handed to the driver. So the obtained block is all
+// the rule knows of the device's delay: counted here, and, by the desktop sink, as the block
+// being played and not yet heard.
 int Runner::lead() const { return std::max(options_.leadFrames, sink_ ? 2 * sink_->blockFrames() : 0); }
 
 void Runner::runDueTicks() {

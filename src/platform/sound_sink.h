@@ -22,7 +22,8 @@ public:
     virtual int64_t heardFrames() const = 0;
     // Lets the device play; called once, after the first blocks are queued.
     virtual void start() = 0;
-    // The frames the device takes from the queue at a time (0 where it takes any amount).
+    // The frames the device takes from the queue at a time, as it obtained them when it opened
+    // (0 where it takes any amount).
     virtual int blockFrames() const { return 0; }
 };
 

@@ -12,12 +12,13 @@ namespace {
 
 constexpr int64_t kSecond = engine::kSampleRate;
 
-// A device that, once started, takes one block of kBlock frames off its queue every kBlock
-// clock frames and plays it over the next kBlock; when the queue runs dry it plays silence.
+// A device that, once started, takes one block of `block` frames off its queue every `block`
+// clock frames and plays it over the next `block`; when the queue runs dry it plays silence.
+// It reports the block it takes, as a device reports the block size it obtained.
 class DeviceAtClock : public platform::SoundSink {
 public:
-    static constexpr int64_t kBlock = 1024;
-    explicit DeviceAtClock(const platform::Clock& clock) : clock_(&clock) {}
+    explicit DeviceAtClock(const platform::Clock& clock, int64_t block = 1024) : clock_(&clock), block_(block) {}
+    int blockFrames() const override { return int(block_); }
 
     void queue(const std::vector<float>& stereo) override { queued_ += int64_t(stereo.size() / 2); }
     int64_t bufferedFrames() const override {
@@ -39,13 +40,14 @@ private:
         while (started_ && clock_->now() >= nextPull_) {
             blockStart_ = taken_;
             blockAt_ = nextPull_;
-            const int64_t take = std::min(kBlock, queued_ - taken_);
-            if (take < kBlock) ++underruns_;
+            const int64_t take = std::min(block_, queued_ - taken_);
+            if (take < block_) ++underruns_;
             taken_ += take;
-            nextPull_ += kBlock;
+            nextPull_ += block_;
         }
     }
     const platform::Clock* clock_;
+    int64_t block_;
     bool started_ = false;
     int64_t queued_ = 0;
     mutable int64_t taken_ = 0, blockStart_ = 0, blockAt_ = 0, nextPull_ = 0, underruns_ = 0;
@@ -103,37 +105,45 @@ TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
     EXPECT_EQ(runner.engine().ticks(), before + platform::RunnerOptions{}.maxTicksPerStep + 1);
 }
 
+// Over a long run at an uneven display rate, for devices that obtained a small, the asked
+// for and a large block: the lead of 2048 frames covers two small blocks, but a block of 4096
+// frames needs two of its own queued, or the device runs dry between its takes.
 TEST(Runner, WithASoundDeviceTheFrameOnScreenIsTheOneBeingHeardOverALongRun) {
-    Course c;
-    platform::Services services;
-    platform::SimulatedClock clock;
-    DeviceAtClock device(clock);
-    platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 2048});
-    runner.setClock(clock);
-    runner.start();
-    runner.setSoundSink(&device);
-    runner.step();  // the first blocks go in before the device starts
-    device.start();
+    for (int64_t block : {256, 1024, 4096}) {
+        SCOPED_TRACE(block);
+        Course c;
+        platform::Services services;
+        platform::SimulatedClock clock;
+        DeviceAtClock device(clock, block);
+        platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 2048});
+        runner.setClock(clock);
+        runner.start();
+        runner.setSoundSink(&device);
+        runner.step();  // the first blocks go in before the device starts
+        device.start();
 
-    // Twenty minutes of display refreshes at an uneven rate, as a busy machine gives them.
-    int64_t worst = 0, steps = 0;
-    std::srand(7);
-    while (clock.now() < 20 * 60 * kSecond) {
-        clock.advance(500 + std::rand() % 500);
-        runner.step();
-        ++steps;
-        const int64_t heard = tickHeardAt(device.heardFrames());
-        worst = std::max(worst, std::abs(runner.shownTick() - heard));
-        ASSERT_LE(worst, 1) << "after " << clock.now() / kSecond << " s";
+        // Twenty minutes of display refreshes at an uneven rate, as a busy machine gives them.
+        int64_t worst = 0, steps = 0;
+        std::srand(7);
+        while (clock.now() < 20 * 60 * kSecond) {
+            clock.advance(500 + std::rand() % 500);
+            runner.step();
+            ++steps;
+            const int64_t heard = tickHeardAt(device.heardFrames());
+            worst = std::max(worst, std::abs(runner.shownTick() - heard));
+            ASSERT_LE(worst, 1) << "after " << clock.now() / kSecond << " s";
+        }
+        EXPECT_EQ(device.underruns(), 0);
+        // Paced by the device: the ticks made are those heard, plus no more than the lead's
+        // worth (two blocks, where they are longer than the lead asked for).
+        const int64_t lead = std::max<int64_t>(2048, 2 * block);
+        const int64_t made = runner.engine().ticks(), heardTicks = tickHeardAt(device.heardFrames());
+        EXPECT_GE(made, heardTicks);
+        EXPECT_LE(made, heardTicks + (lead + block) * 24 / kSecond + 2);
+        EXPECT_LE(std::abs(heardTicks - clock.now() * 24 / kSecond), block * 24 / kSecond + 2);
+        // The frame on screen moved with the sound: it was not merely the same frame all along.
+        EXPECT_GT(runner.shownRevision(), uint64_t(steps) / 4);
     }
-    EXPECT_EQ(device.underruns(), 0);
-    // Paced by the device: the ticks made are those heard, plus no more than the lead's worth.
-    const int64_t made = runner.engine().ticks(), heardTicks = tickHeardAt(device.heardFrames());
-    EXPECT_GE(made, heardTicks);
-    EXPECT_LE(made, heardTicks + 3);
-    EXPECT_LE(std::abs(heardTicks - clock.now() * 24 / kSecond), 2);
-    // The frame on screen moved with the sound: it was not merely the same frame all along.
-    EXPECT_GT(runner.shownRevision(), uint64_t(steps) / 4);
 }
 
 // Keeps what is queued; the device takes it as fast as it comes.

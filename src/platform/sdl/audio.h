@@ -27,7 +27,8 @@ public:
     bool isOpen() const { return device_ != 0; }
     void queue(const std::vector<float>& stereo) override;
     int64_t bufferedFrames() const override;
-    // Queued frames not yet taken by the device, less the block the device is playing.
+    // Frames queued so far, less those the device has not taken and the block it is playing:
+    // SDL reports no latency past that block.
     int64_t heardFrames() const override { return queuedTotal_ - bufferedFrames() - blockFrames_; }
     void start() override;  // unpauses
     void close();
