@@ -23,7 +23,7 @@ const std::string kEmpty;
 }
 
 Clip::Clip(Engine& engine, const Symbol& symbol, Clip* parent, const Placement* placement)
-    : engine_(&engine), symbol_(&symbol), parent_(parent), placement_(placement),
+    : frameCount_(symbol.frameCount), engine_(&engine), symbol_(&symbol), parent_(parent), placement_(placement),
       handle_(std::make_shared<Clip*>(this)) {
     if (symbol.kind == Symbol::Kind::TextField) textField_ = std::make_unique<TextField>(symbol.textField);
     if (symbol.kind == Symbol::Kind::Slider) slider_ = std::make_unique<Slider>(symbol.slider);
@@ -60,6 +60,10 @@ void Clip::updateTickPart() {
     }
     moving_ = moving;
     sounding_ = sounding;
+}
+
+void Clip::updateQuietEntries() {
+    quietEntries_ = !logic_ && symbol_->stillTimeline && childrenComplete_ && entries_ > 0;
 }
 
 void Clip::setPlaying(bool on) {
@@ -130,6 +134,7 @@ void Clip::syncChildren(int from) {
     // Within one span the children stay those of the frame left, if they were all made.
     if (childrenComplete_ && symbol_->spanOf(from) == symbol_->spanOf(frame_)) return;
     childrenComplete_ = false;
+    updateQuietEntries();
     const unsigned entry = entries_;
     const auto& placements = symbol_->placements;
     if (childOfPlacement_.size() != placements.size()) childOfPlacement_.assign(placements.size(), nullptr);
@@ -160,6 +165,7 @@ void Clip::syncChildren(int from) {
         if (entry != entries_ || !alive_) return;  // moved on inside the new child's action
     }
     childrenComplete_ = true;
+    updateQuietEntries();
 }
 
 Clip* Clip::childOfPlacement(size_t index) const {

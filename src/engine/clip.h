@@ -64,7 +64,7 @@ public:
 
     // Timeline.
     int currentFrame() const { return frame_; }
-    int totalFrames() const { return symbol_->frameCount; }
+    int totalFrames() const { return frameCount_; }
     bool playing() const { return playing_; }
     const std::string& currentLabel() const;
     void play();
@@ -135,22 +135,36 @@ private:
     void go(int frame, bool play);
     void goLabel(const std::string& label, bool play);
     void enterFrame(int frame);
+    // Most clips that move run no action, draw every frame alike and make no child as they
+    // play (no logic, a still timeline, its children all made): the tick moves those on with
+    // the bookkeeping of an entry alone, reading only the few fields kept together below.
+    bool entersQuietly() const { return quietEntries_; }
+    void enterQuietly(int frame, int64_t tick) {
+        frame_ = frame;
+        ++entries_;
+        enteredInTick_ = tick;
+    }
+    void updateQuietEntries();
     void syncChildren(int from);
     void markChanged();
+
+    // What the tick reads of each clip it moves, together at the front.
+    int frame_ = 1;
+    const int frameCount_;  // the symbol's
+    bool playing_ = true;
+    bool alive_ = true;
+    bool quietEntries_ = false;  // entersQuietly()
+    unsigned entries_ = 0;  // counts frame entries, to notice a nested move
+    int64_t enteredInTick_ = -1;  // the engine's tick count at the last frame entry
 
     Engine* engine_;
     const Symbol* symbol_;
     Clip* parent_;
     const Placement* placement_;
-    int frame_ = 1;
-    bool playing_ = true;
-    bool alive_ = true;
     bool visible_ = true;
     bool handCursor_ = false;
     bool pointerEnabled_ = true;
     ButtonLook buttonLook_ = ButtonLook::Up;
-    unsigned entries_ = 0;  // counts frame entries, to notice a nested move
-    int64_t enteredInTick_ = -1;  // the engine's tick count at the last frame entry
     int soundedFrame_ = 0;
     bool moving_ = false, sounding_ = false;   // moves() and sounds(), as counted above
     int movingBelow_ = 0, soundingBelow_ = 0;  // descendants that move, that sound

@@ -155,8 +155,9 @@ void Engine::advanceClips() {
     // The list stays as it is until the next tick; clips discarded meanwhile are only marked.
     for (Clip* c : movers_) {
         if (!c->alive_ || !c->playing_ || c->enteredInTick_ == ticks_) continue;
-        int next = c->frame_ == c->totalFrames() ? 1 : c->frame_ + 1;
-        c->enterFrame(next);
+        const int next = c->frame_ == c->frameCount_ ? 1 : c->frame_ + 1;
+        if (c->entersQuietly()) c->enterQuietly(next, ticks_);
+        else c->enterFrame(next);
     }
 }
 

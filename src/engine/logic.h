@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -61,15 +60,18 @@ class Logic : public ClipLogic {
 public:
     using ClipLogic::ClipLogic;
     void enterFrame(int frame) override {
-        auto it = actions_.find(frame);
-        if (it != actions_.end()) (static_cast<Self*>(this)->*(it->second))();
+        if (hasAction(frame)) (static_cast<Self*>(this)->*actions_[size_t(frame)])();
     }
-    bool hasAction(int frame) const { return actions_.count(frame) != 0; }
+    bool hasAction(int frame) const { return frame > 0 && size_t(frame) < actions_.size() && actions_[size_t(frame)]; }
     bool actsOn(int frame) const override { return hasAction(frame); }
 
 protected:
     using Action = void (Self::*)();
-    void action(int frame, Action a) { actions_[frame] = a; }
+    void action(int frame, Action a) {
+        if (frame <= 0) return;
+        if (actions_.size() <= size_t(frame)) actions_.resize(size_t(frame) + 1, nullptr);
+        actions_[size_t(frame)] = a;
+    }
     // A handler with identity (this, name), so that wiring run again adds nothing.
     template <class Fn>
     void onPointer(ClipRef target, PointerKind kind, std::string name, Fn fn) {
@@ -85,7 +87,8 @@ protected:
     }
 
 private:
-    std::unordered_map<int, Action> actions_;
+    // By frame number: entering a frame looks its action up at once.
+    std::vector<Action> actions_;
 };
 
 // Binds logic classes to symbols by name; the engine asks it at every clip creation.
