@@ -104,7 +104,7 @@ private:
         bytes_ = std::move(bytes.value());
         auto decoder = OggDecoder::open(bytes_);
         if (!decoder) {
-            bytes_ = {};
+            letFileGo();
             return false;
         }
         decoder_ = std::move(decoder.value());
@@ -116,9 +116,13 @@ private:
     void close() {
         if (!decoder_) return;
         decoder_.reset();
-        bytes_ = {};
+        letFileGo();
         openOnes().remove(this);
     }
+
+    // Frees the file's bytes: emptied alone (`bytes_ = {}` or clear()), a vector keeps its
+    // room, and every sound once heard would go on holding its file.
+    void letFileGo() { Bytes().swap(bytes_); }
 
     std::shared_ptr<const AssetReader> reader_;
     std::string name_;
