@@ -14,6 +14,7 @@ Runner::Runner(const engine::Library& library, const engine::LogicRegistry& regi
 }
 
 void Runner::setSoundSink(SoundSink* sink) {
+    makeShown();  // the frame on screen so far, before the sink's frames follow it
     sink_ = sink;
     waiting_.clear();
     queuedTotal_ = 0;  // a sink is attached fresh, with nothing queued
@@ -35,7 +36,8 @@ void Runner::start() {
     engine_.start();
     if (clock_) nextTickAt_ = clock_->now() + engine_.framesInTick(0);
     madeRevision_ = engine_.visualRevision();
-    show(engine_.displayList(), 0);
+    shownTick_ = 0;
+    show(engine_.displayList());
 }
 
 void Runner::step() {
@@ -130,17 +132,25 @@ void Runner::updateShown() {
             waiting_.pop_front();
             due = true;
         }
-        if (due) show(std::move(newest.list), newest.tick);
+        if (!due) return;
+        shownTick_ = newest.tick;
+        show(std::move(newest.list));
         return;
     }
     // Without a sound device input shows at once too: a still screen answers a click.
     if (engine_.visualRevision() == madeRevision_) return;
     madeRevision_ = engine_.visualRevision();
-    show(engine_.displayList(), engine_.ticks());
+    shownTick_ = engine_.ticks();
+    shownStale_ = true;
 }
 
-void Runner::show(engine::DisplayList list, int64_t tick) {
-    shownTick_ = tick;
+void Runner::makeShown() const {
+    if (!shownStale_) return;
+    shownStale_ = false;
+    show(engine_.displayList());
+}
+
+void Runner::show(engine::DisplayList list) const {
     if (list == shown_) return;
     shown_ = std::move(list);
     ++shownRevision_;

@@ -81,10 +81,17 @@ public:
     int64_t untilDue() const;
 
     // The frame that belongs on screen now, the tick it was made by, and a number that
-    // changes whenever it does.
-    const engine::DisplayList& shown() const { return shown_; }
+    // changes whenever it does. Without a sink the frame is what the engine draws, made into a
+    // display list only when asked for: a headless run, which draws nothing, never makes one.
+    const engine::DisplayList& shown() const {
+        makeShown();
+        return shown_;
+    }
     int64_t shownTick() const { return shownTick_; }
-    uint64_t shownRevision() const { return shownRevision_; }
+    uint64_t shownRevision() const {
+        makeShown();
+        return shownRevision_;
+    }
 
 private:
     int lead() const;
@@ -94,7 +101,8 @@ private:
     void sayOfMicrophone(const std::string& problem);
     void updateMixing() { engine_.setMixing(sink_ || mixWanted_); }
     void updateShown();
-    void show(engine::DisplayList list, int64_t tick);
+    void makeShown() const;
+    void show(engine::DisplayList list) const;
 
     Services* services_;
     engine::Engine engine_;
@@ -121,9 +129,11 @@ private:
     int64_t queuedTotal_ = 0;
     uint64_t madeRevision_ = 0;  // the engine's visual revision last turned into a frame
 
-    engine::DisplayList shown_;
+    // Without a sink: whether the frame on screen changed since it was last made into shown_.
+    mutable bool shownStale_ = false;
+    mutable engine::DisplayList shown_;
     int64_t shownTick_ = 0;
-    uint64_t shownRevision_ = 0;
+    mutable uint64_t shownRevision_ = 0;
 };
 
 }  // namespace platform

@@ -105,6 +105,38 @@ TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
     EXPECT_EQ(runner.engine().ticks(), before + platform::RunnerOptions{}.maxTicksPerStep + 1);
 }
 
+// Without a sound device the frame on screen is the one the engine draws after the last step,
+// whenever it is asked for; its revision moves only when what is drawn changes.
+TEST(Runner, WithoutSoundTheFrameShownIsTheEnginesWhenAskedFor) {
+    Course c;
+    platform::Services services;
+    platform::SimulatedClock clock;
+    platform::Runner runner(c.f.lib, c.f.registry, services);
+    runner.setClock(clock);
+    runner.start();
+    EXPECT_EQ(runner.shown(), runner.engine().displayList());
+    uint64_t revision = runner.shownRevision();
+    for (int i = 0; i < 30; ++i) {  // asked for every few steps: the box moved meanwhile
+        clock.advance(kSecond / 24);
+        runner.step();
+        if (i % 3) continue;
+        EXPECT_GT(runner.shownRevision(), revision);
+        revision = runner.shownRevision();
+        EXPECT_EQ(runner.shown(), runner.engine().displayList());
+        EXPECT_EQ(runner.shownTick(), runner.engine().ticks());
+    }
+    // A change that may have moved what is drawn but did not leaves the revision as it was.
+    runner.engine().root()->stop();
+    clock.advance(kSecond / 24);
+    runner.step();
+    revision = runner.shownRevision();
+    runner.engine().markVisualChange();
+    clock.advance(kSecond / 24);
+    runner.step();
+    EXPECT_EQ(runner.shownRevision(), revision);
+    EXPECT_EQ(runner.shown(), runner.engine().displayList());
+}
+
 // Over a long run at an uneven display rate, for devices that obtained a small, the asked
 // for and a large block: the lead of 2048 frames covers two small blocks, but a block of 4096
 // frames needs two of its own queued, or the device runs dry between its takes.
