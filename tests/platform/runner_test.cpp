@@ -77,13 +77,22 @@ int64_t tickHeardAt(int64_t frame) {
     return tick + 1;
 }
 
-TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
+// The course's runner paced by the simulated clock alone, started.
+struct OnTheClock {
     Course c;
     platform::Services services;
     platform::SimulatedClock clock;
-    platform::Runner runner(c.f.lib, c.f.registry, services);
-    runner.setClock(clock);
-    runner.start();
+    platform::Runner runner{c.f.lib, c.f.registry, services};
+    OnTheClock() {
+        runner.setClock(clock);
+        runner.start();
+    }
+};
+
+TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
+    OnTheClock on;
+    platform::SimulatedClock& clock = on.clock;
+    platform::Runner& runner = on.runner;
     // Steps at an uneven display rate over ten seconds: one tick per 1/24 s, no more, no less.
     for (int i = 0; i < 600; ++i) {
         clock.advance(i % 3 == 0 ? 600 : 800);
@@ -108,12 +117,9 @@ TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
 // Without a sound device the frame on screen is the one the engine draws after the last step,
 // whenever it is asked for; its revision moves only when what is drawn changes.
 TEST(Runner, WithoutSoundTheFrameShownIsTheEnginesWhenAskedFor) {
-    Course c;
-    platform::Services services;
-    platform::SimulatedClock clock;
-    platform::Runner runner(c.f.lib, c.f.registry, services);
-    runner.setClock(clock);
-    runner.start();
+    OnTheClock on;
+    platform::SimulatedClock& clock = on.clock;
+    platform::Runner& runner = on.runner;
     EXPECT_EQ(runner.shown(), runner.engine().displayList());
     uint64_t revision = runner.shownRevision();
     for (int i = 0; i < 30; ++i) {  // asked for every few steps: the box moved meanwhile
