@@ -55,18 +55,18 @@ void visitDrawings(const std::vector<Placement>& list, const Matrix& offset, Lay
     }
 }
 
-void visitLayers(Clip& clip, LayerVisitor& v, bool hitShapes) {
+// The drawings a button shows for its look now.
+const std::vector<Placement>& buttonLook(const Clip& clip) {
+    const ButtonDef& b = clip.symbol().button;
+    if (clip.buttonLook() == Clip::ButtonLook::Down && !b.down.empty()) return b.down;
+    if (clip.buttonLook() != Clip::ButtonLook::Up && !b.over.empty()) return b.over;
+    return b.up;
+}
+
+void visitLayers(Clip& clip, LayerVisitor& v) {
     const Symbol& s = clip.symbol();
     switch (s.kind) {
-        case Symbol::Kind::Button: {
-            const ButtonDef& b = s.button;
-            const std::vector<Placement>* look = &b.up;
-            if (hitShapes && !b.hit.empty()) look = &b.hit;
-            else if (clip.buttonLook() == Clip::ButtonLook::Down && !b.down.empty()) look = &b.down;
-            else if (clip.buttonLook() != Clip::ButtonLook::Up && !b.over.empty()) look = &b.over;
-            visitDrawings(*look, {}, v);
-            return;
-        }
+        case Symbol::Kind::Button: visitDrawings(buttonLook(clip), {}, v); return;
         case Symbol::Kind::TextField: v.field(clip); return;
         case Symbol::Kind::Slider: {
             visitDrawings(s.slider.track, {}, v);
@@ -126,7 +126,7 @@ struct ListBuilder : LayerVisitor {
         Pose pose = c.pose();
         world = world * pose.matrix();
         color = color.after(c.tint().after(alphaOf(pose)));
-        visitLayers(c, *this, false);
+        visitLayers(c, *this);
         world = savedWorld;
         color = savedColor;
     }
@@ -136,52 +136,71 @@ struct ListBuilder : LayerVisitor {
 // drawing that leave nothing of it on screen also take away its pointer input.
 bool shows(const ColorTransform& c) { return c.apply(3, 255) > 0; }
 
-// Finds the topmost clip whose drawing lies under a point. Only what can be seen takes the
-// pointer: a hidden clip, and a drawing faded or tinted to nothing, are passed through.
-struct HitFinder : LayerVisitor {
-    Point point;
-    Matrix world;
-    ColorTransform color;
-    Clip* current = nullptr;
-    Clip* found = nullptr;
-    explicit HitFinder(Point p) : point(p) {}
+// Finds the topmost clip whose drawing lies under a point, looking from the top down and
+// stopping at the first drawing there. Only what can be seen takes the pointer: a hidden clip,
+// and a drawing faded or tinted to nothing, are passed through. A clip whose own pointer input
+// is off is passed through too; its children still count. A button takes the pointer through
+// its hit shapes where it has them, a slider also through its thumb and track.
+class HitFinder {
+public:
+    explicit HitFinder(Point p) : point_(p) {}
 
-    bool under(const Rect& local, const Matrix& m) const {
-        if (!m.invertible()) return false;
-        return local.contains(m.inverse().apply(point));
-    }
-    // A clip whose own pointer input is off is passed through; its children still count.
-    void drawing(const Placement& p, const Matrix& local, const ColorTransform& fade) override {
-        if (!p.hit || !current->pointerEnabled() || !shows(color.after(fade))) return;
-        Matrix m = world * local;
-        if (m.invertible() && drawingContains(p, m.inverse().apply(point))) found = current;
-    }
-    void field(const Clip& clip) override {
-        if (clip.pointerEnabled() && shows(color) && under(clip.textField()->def().box, world)) found = current;
-    }
-    void child(Clip& c) override {
-        if (!c.visible()) return;
-        Matrix saved = world;
-        ColorTransform savedColor = color;
-        Clip* savedCurrent = current;
-        world = world * c.localMatrix();
-        color = color.after(c.tint().after(alphaOf(c.pose())));
-        current = &c;
-        visit(c);
-        world = saved;
-        color = savedColor;
-        current = savedCurrent;
-    }
-    void visit(Clip& c) {
-        visitLayers(c, *this, true);
-        if (c.slider() && c.pointerEnabled() && shows(color)) {
-            const SliderDef& d = c.symbol().slider;
-            Rect thumb = d.thumbHit;
-            thumb.x += c.slider()->thumbX();
-            Rect track{0, thumb.y, d.length, thumb.h};
-            if (under(thumb, world) || under(track, world)) found = &c;
+    // The clip found within `c` (drawn with `world` and `color`), or null.
+    Clip* find(Clip& c, const Matrix& world, const ColorTransform& color) const {
+        const Symbol& s = c.symbol();
+        const bool own = c.pointerEnabled();
+        switch (s.kind) {
+            case Symbol::Kind::Button: {
+                const auto& shapes = s.button.hit.empty() ? buttonLook(c) : s.button.hit;
+                return own && anyUnder(shapes, {}, world, color) ? &c : nullptr;
+            }
+            case Symbol::Kind::TextField:
+                return own && shows(color) && under(c.textField()->def().box, world) ? &c : nullptr;
+            case Symbol::Kind::Slider: return own && sliderUnder(c, world, color) ? &c : nullptr;
+            case Symbol::Kind::Clip: break;
         }
+        Clip* found = nullptr;
+        const int frame = c.currentFrame();
+        s.forEachPlacementAtTopFirst(frame, [&](uint32_t index) {
+            const Placement& p = s.placements[index];
+            if (p.kind != Placement::Kind::Child) {
+                if (own && drawingUnder(p, p.poseAt(frame), {}, world, color)) found = &c;
+            } else if (Clip* child = c.childOfPlacement(index); child && child->alive() && child->visible()) {
+                const Pose pose = child->pose();
+                found = find(*child, world * pose.matrix(), color.after(child->tint().after(alphaOf(pose))));
+            }
+            return found == nullptr;
+        });
+        return found;
     }
+
+private:
+    bool under(const Rect& local, const Matrix& m) const {
+        return m.invertible() && local.contains(m.inverse().apply(point_));
+    }
+    bool drawingUnder(const Placement& p, const Pose& pose, const Matrix& offset, const Matrix& world,
+                      const ColorTransform& color) const {
+        if (!p.hit || !shows(color.after(alphaOf(pose)))) return false;
+        const Matrix m = world * (offset * pose.matrix());
+        return m.invertible() && drawingContains(p, m.inverse().apply(point_));
+    }
+    // Drawings placed as a button's or a slider's are, on their frame 1.
+    bool anyUnder(const std::vector<Placement>& list, const Matrix& offset, const Matrix& world,
+                  const ColorTransform& color) const {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Placement& p) { return drawingUnder(p, p.poseAt(1), offset, world, color); });
+    }
+    bool sliderUnder(const Clip& c, const Matrix& world, const ColorTransform& color) const {
+        const SliderDef& d = c.symbol().slider;
+        const float thumbX = c.slider()->thumbX();
+        Rect thumb = d.thumbHit;
+        thumb.x += thumbX;
+        const Rect track{0, thumb.y, d.length, thumb.h};
+        return (shows(color) && (under(thumb, world) || under(track, world))) ||
+               anyUnder(d.thumb, Matrix::translate(thumbX, 0), world, color) || anyUnder(d.track, {}, world, color);
+    }
+
+    Point point_;
 };
 
 struct BoundsFinder : LayerVisitor {
@@ -194,7 +213,7 @@ struct BoundsFinder : LayerVisitor {
     void child(Clip& c) override {
         Matrix saved = world;
         world = world * c.localMatrix();
-        visitLayers(c, *this, false);
+        visitLayers(c, *this);
         world = saved;
     }
 };
@@ -208,7 +227,7 @@ DisplayList Engine::displayList() const {
     if (root_ && root_->visible()) {
         ListBuilder builder(list, *this);
         builder.color = root_->tint();
-        visitLayers(*root_, builder, false);
+        visitLayers(*root_, builder);
     }
     keyboard_->draw(list);
     return list;
@@ -216,17 +235,13 @@ DisplayList Engine::displayList() const {
 
 Clip* Engine::hitTest(Point p) const {
     if (!root_ || !root_->visible()) return nullptr;
-    HitFinder finder(p);
-    finder.color = root_->tint();
-    finder.current = root_.get();
-    finder.visit(*root_);
-    return finder.found;
+    return HitFinder(p).find(*root_, {}, root_->tint());
 }
 
 Rect Engine::bounds(const Clip& clip) const {
     BoundsFinder finder;
     finder.world = clip.worldMatrix();
-    visitLayers(const_cast<Clip&>(clip), finder, false);
+    visitLayers(const_cast<Clip&>(clip), finder);
     return finder.box;
 }
 

@@ -156,6 +156,18 @@ struct Symbol {
         for (uint32_t i = 0; i < placements.size(); ++i)
             if (placements[i].covers(frame)) fn(i);
     }
+    // The same from the topmost placement down, until fn returns false.
+    template <class Fn>
+    void forEachPlacementAtTopFirst(int frame, Fn&& fn) const {
+        if (spansListed) {
+            const std::vector<uint32_t>& list = spanPlacements[spanOf(frame)];
+            for (auto i = list.rbegin(); i != list.rend(); ++i)
+                if (!fn(*i)) return;
+            return;
+        }
+        for (size_t i = placements.size(); i-- > 0;)
+            if (placements[i].covers(frame) && !fn(uint32_t(i))) return;
+    }
     // Whether moving the playhead from one frame to the other leaves the symbol's own drawings
     // and the poses of its children as they were (the children made or discarded included).
     bool looksAlike(int from, int to) const;

@@ -192,6 +192,26 @@ TEST(Pointer, ControlThatCannotBeSeenOrHasItsPointerOffLetsTheClickReachWhatLies
     }
 }
 
+// What lies topmost under the pointer takes it, whatever it is: a drawing of the root laid
+// above a control covers it, and a control above that drawing is reached again.
+TEST(Pointer, TheTopmostDrawingUnderThePointerTakesItEvenAPlainOne) {
+    Fixture f;
+    f.symbol("B");
+    f.rect("B", {0, 0, 100, 100});
+    f.symbol("root");
+    f.child("root", "under", "B");
+    f.rect("root", {0, 0, 50, 100});  // covers the left half of "under"
+    f.child("root", "over", "B", 1, 0, {80, 0});
+    f.start();
+    Log log;
+    for (const char* path : {"under", "over"})
+        f.at(path)->on(PointerKind::Click, &log, "c", [&log](const auto& e) { log.push_back(e.target->name()); });
+    f.clickAt({25, 50});  // the root's drawing
+    f.clickAt({60, 50});  // "under" alone
+    f.clickAt({90, 50});  // "over", above both
+    EXPECT_EQ(log, (Log{"under", "over"}));
+}
+
 TEST(Pointer, ClipHiddenUnderThePointerHearsLeaveAtTheNextTick) {
     Nested f;
     Log log;
