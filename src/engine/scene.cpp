@@ -180,9 +180,10 @@ private:
     }
     bool drawingUnder(const Placement& p, const Pose& pose, const Matrix& offset, const Matrix& world,
                       const ColorTransform& color) const {
-        if (!p.hit || !shows(color.after(alphaOf(pose)))) return false;
+        if (!p.hit) return false;
+        // Where it lies first: most drawings are elsewhere, and few are faded to nothing.
         const Matrix m = world * (offset * pose.matrix());
-        return m.invertible() && drawingContains(p, m.inverse().apply(point_));
+        return m.invertible() && drawingContains(p, m.inverse().apply(point_)) && shows(color.after(alphaOf(pose)));
     }
     // Drawings placed as a button's or a slider's are, on their frame 1.
     bool anyUnder(const std::vector<Placement>& list, const Matrix& offset, const Matrix& world,
