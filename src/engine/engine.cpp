@@ -29,8 +29,8 @@ std::unique_ptr<Clip> Engine::createClip(const Symbol& symbol, Clip* parent, con
 
 void Engine::discard(std::unique_ptr<Clip> clip) {
     // The streams of the last tick name their clips by path: write the paths out while the
-    // clips still stand in the tree.
-    nameSoundingStreams();
+    // clips still stand in the tree, if any of them is about to leave it.
+    if (soundsWithin(*clip)) nameSoundingStreams();
     const int moving = (clip->moving_ ? 1 : 0) + clip->movingBelow_;
     const int sounding = (clip->sounding_ ? 1 : 0) + clip->soundingBelow_;
     for (Clip* p = clip->parent_; p; p = p->parent_) {
@@ -210,6 +210,14 @@ void Engine::mixTick() {
     if (!tickAudioSilent_) std::fill(tickAudio_.begin(), tickAudio_.end(), 0.0f);
     tickAudio_.resize(size_t(frames) * 2);
     tickAudioSilent_ = true;
+}
+
+bool Engine::soundsWithin(const Clip& top) const {
+    if (streamPathsNamed_) return false;
+    for (const auto& [clip, frame] : soundingClips_)
+        for (const Clip* c = clip; c; c = c->parent_)
+            if (c == &top) return true;
+    return false;
 }
 
 void Engine::nameSoundingStreams() const {

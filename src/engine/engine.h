@@ -160,6 +160,8 @@ private:
     void listSounders(Clip& clip);
     void collectStreams(Clip& clip);
     void nameSoundingStreams() const;
+    // Whether a clip that sounded in the last tick lies in the subtree of `top`.
+    bool soundsWithin(const Clip& top) const;
     void updatePointerTargets();
     void dragSliderToPointer();
     std::vector<Clip*> controlChain(Clip* hit) const;

@@ -114,22 +114,26 @@ TEST(RestingPointer, FindsWhatComesUnderItOrStartsTakingInput) {
     EXPECT_EQ(heard, (std::vector<std::string>{"quiet", "late"}));
 }
 
+// Whether or not they were asked for before, the paths are those the clips had in the tree.
 TEST(SoundingStreams, KeepTheirPathsWhenTheirClipsAreDiscarded) {
-    fixture::Fixture f;
-    f.symbol("root", 3);
-    f.symbol("Voice", 48);
-    f.child("root", "voice", "Voice", 1, 2);
-    f.sound("Voice", "v", std::make_shared<engine::PcmSource>(std::vector<float>(size_t(engine::kSampleRate), 0.5f), 1));
-    f.action("root", 2, [](engine::Clip& c) { c.stop(); });
-    f.start();
-    f.ticks(2);
-    ASSERT_EQ(f.engine->soundingStreams().size(), 1u);
-    f.at("/")->gotoAndStop(3);  // discards the voice, after the tick it sounded in
-    ASSERT_EQ(f.at("voice"), nullptr);
-    ASSERT_EQ(f.engine->soundingStreams().size(), 1u);
-    EXPECT_EQ(f.engine->soundingStreams()[0].first, "/voice");
-    f.ticks(1);
-    EXPECT_TRUE(f.engine->soundingStreams().empty());
+    for (bool askedBefore : {true, false}) {
+        SCOPED_TRACE(askedBefore);
+        fixture::Fixture f;
+        f.symbol("root", 3);
+        f.symbol("Voice", 48);
+        f.child("root", "voice", "Voice", 1, 2);
+        f.sound("Voice", "v", std::make_shared<engine::PcmSource>(std::vector<float>(size_t(engine::kSampleRate), 0.5f), 1));
+        f.action("root", 2, [](engine::Clip& c) { c.stop(); });
+        f.start();
+        f.ticks(2);
+        if (askedBefore) ASSERT_EQ(f.engine->soundingStreams().size(), 1u);
+        f.at("/")->gotoAndStop(3);  // discards the voice, after the tick it sounded in
+        ASSERT_EQ(f.at("voice"), nullptr);
+        ASSERT_EQ(f.engine->soundingStreams().size(), 1u);
+        EXPECT_EQ(f.engine->soundingStreams()[0].first, "/voice");
+        f.ticks(1);
+        EXPECT_TRUE(f.engine->soundingStreams().empty());
+    }
 }
 
 }  // namespace
