@@ -14,16 +14,14 @@ namespace {
 
 using Clock = StartTimes::Clock;
 
-// What the worker hands back: the course, its atlases already decoding, and when it was done.
+// What the worker hands back: the course, and when it was done.
 struct Loaded {
     bundle::LoadResult result;
-    render::AtlasDecoding atlases;
     Clock::time_point at;
 };
 
 Loaded loadCourse(const std::string& folder) {
-    Loaded loaded{bundle::load(folder), {}, {}};
-    if (loaded.result) loaded.atlases = render::AtlasDecoding(*loaded.result.value());
+    Loaded loaded{bundle::load(folder), {}};
     loaded.at = Clock::now();
     return loaded;
 }
@@ -65,7 +63,7 @@ bool CourseStart::run() {
     SDL_SetHint(SDL_HINT_APP_NAME, library_->title.empty() ? platform::kUntitledWindow : library_->title.c_str());
     app_ = std::make_unique<platform::SdlApp>(*library_, registry_, options_);
     app_->setNotices(notice_);
-    if (auto opened = app_->open(std::move(window), std::move(loaded.atlases)); !opened)
+    if (auto opened = app_->open(std::move(window)); !opened)
         return fail(platform::kExitFailed, opened.problem().message());
     times_.firstFrame = app_->firstPresented();
     times_.opened = Clock::now();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "atlas_textures.h"
 #include "tessellate.h"
 #include "text.h"
 
@@ -86,12 +87,7 @@ struct Renderer::Impl {
     const engine::Library* library = nullptr;
     GLuint program = 0, vbo = 0, ibo = 0;
     GLint uScale = -1, uTexture = -1, uCoverage = -1;
-    std::vector<GLuint> atlases;
-    // Atlases are decoded on worker threads and uploaded when a frame first draws from them
-    // (or as soon as they are ready), so the first frame does not wait for pictures it does
-    // not show.
-    AtlasDecoding decoding;
-    std::vector<char> usable;  // uploaded and drawable
+    AtlasTextures atlases;
     std::function<void(const std::string&)> notice;
     Text text;
     int width = 1, height = 1;
@@ -117,10 +113,7 @@ struct Renderer::Impl {
     float outX = 1, outY = 1;  // output pixels per design unit
 
     engine::Status prepare();
-    engine::Status attach(const engine::Library& lib, AtlasDecoding decoded);
-    void uploadAtlas(size_t index);
-    void uploadReadyAtlases();
-    bool atlasUsable(size_t index);
+    engine::Status attach(const engine::Library& lib);
     void flush();
     void use(GLuint texture);
     void emit(const engine::Point* corners, const float* uv, const engine::Color& c);
@@ -153,7 +146,6 @@ Renderer::~Renderer() {
     glDeleteProgram(impl_->program);
     glDeleteBuffers(1, &impl_->vbo);
     glDeleteBuffers(1, &impl_->ibo);
-    if (!impl_->atlases.empty()) glDeleteTextures(GLsizei(impl_->atlases.size()), impl_->atlases.data());
     if (impl_->canvas) {
         glDeleteFramebuffers(1, &impl_->canvasFbo);
         glDeleteTextures(1, &impl_->canvas);
@@ -162,12 +154,10 @@ Renderer::~Renderer() {
 
 engine::Status Renderer::prepare() { return impl_->program ? engine::Done{} : impl_->prepare(); }
 
-engine::Status Renderer::init(const engine::Library& library, AtlasDecoding atlases) {
+engine::Status Renderer::init(const engine::Library& library) {
     if (auto prepared = prepare(); !prepared) return prepared;
-    return impl_->attach(library, std::move(atlases));
+    return impl_->attach(library);
 }
-
-engine::Status Renderer::init(const engine::Library& library) { return init(library, AtlasDecoding(library)); }
 
 engine::Status Renderer::Impl::prepare() {
     auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
@@ -205,60 +195,17 @@ engine::Status Renderer::Impl::prepare() {
     return engine::Done{};
 }
 
-engine::Status Renderer::Impl::attach(const engine::Library& lib, AtlasDecoding decoded) {
+engine::Status Renderer::Impl::attach(const engine::Library& lib) {
     library = &lib;
     designW = float(std::max(1, lib.width));
     designH = float(std::max(1, lib.height));
     text.init(lib);
-    if (decoded.size() != lib.atlases.size())
-        return engine::Problem{.what = "atlases: " + std::to_string(decoded.size()) + " set decoding for a course of " +
-                                       std::to_string(lib.atlases.size())};
-    for (const auto& a : lib.atlases) {
-        GLuint tex = 0;
-        glGenTextures(1, &tex);
-        atlases.push_back(tex);
+    for (const auto& a : lib.atlases)
         if (!a.pixels) return engine::Problem{.what = "atlas " + a.file + ": no pixels were handed to the renderer"};
-    }
-    decoding = std::move(decoded);
-    usable.assign(atlases.size(), 0);
+    atlases.attach(lib, [this](const std::string& what) {
+        if (notice) notice(what);
+    });
     return engine::Done{};
-}
-
-// Uploads an atlas's levels as the bundle decoded them, waiting for the decoding if need be.
-void Renderer::Impl::uploadAtlas(size_t index) {
-    auto levels = decoding.take(index);
-    if (!levels) {
-        if (notice) notice(levels.problem().message() + "; its pictures are not drawn");
-        return;
-    }
-    glBindTexture(GL_TEXTURE_2D, atlases[index]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The filter comes first: a driver that keeps texture memory of its own sizes it by the
-    // filter when the first level arrives, and one told nothing may store level 0 alone and
-    // then the whole chain beside it.
-    const bool mip = levels.value().size() > 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    // Each decoded level is freed as soon as the driver holds it.
-    for (size_t level = 0; level < levels.value().size(); ++level) {
-        engine::Image& image = levels.value()[level];
-        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.rgba.data());
-        image.rgba = {};
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    usable[index] = 1;
-}
-
-void Renderer::Impl::uploadReadyAtlases() {
-    for (size_t i = 0; i < decoding.size(); ++i)
-        if (decoding.ready(i)) uploadAtlas(i);
-}
-
-bool Renderer::Impl::atlasUsable(size_t index) {
-    if (decoding.pending(index)) uploadAtlas(index);
-    return usable[index];
 }
 
 void Renderer::setNotices(std::function<void(const std::string&)> notice) { impl_->notice = std::move(notice); }
@@ -280,14 +227,13 @@ void Renderer::draw(const engine::DisplayList& list) {
     glUniform2f(r.uScale, 2.0f / r.designW, -2.0f / r.designH);
     glUniform1i(r.uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
-    // The first frame goes straight to the output and waits only for the atlases it draws
-    // from; the canvas and the other atlases come after it.
+    r.atlases.frameDrawn(list);
+    // The first frame goes straight to the output; the canvas comes after it.
     if (!r.firstDrawn) {
         r.firstDrawn = true;
         r.drawList(list, {0, 0, r.designW, r.designH});
         return;
     }
-    r.uploadReadyAtlases();
     if (!r.ensureCanvas()) {  // no canvas to keep: the whole list straight to the output
         r.drawList(list, {0, 0, r.designW, r.designH});
         return;
@@ -305,6 +251,7 @@ void Renderer::draw(const engine::DisplayList& list) {
 }
 
 engine::Rect Renderer::lastDamage() const { return impl_->lastDamage; }
+size_t Renderer::heldAtlases() const { return impl_->atlases.held(); }
 
 // Draws the items over `area` (design units) of the bound framebuffer, clearing it first.
 void Renderer::Impl::drawList(const engine::DisplayList& list, const engine::Rect& area) {
@@ -544,7 +491,9 @@ void Renderer::Impl::drawBitmap(const engine::BitmapDef& b, const engine::Matrix
     auto it = library->bitmaps.find(b.id);
     if (it == library->bitmaps.end()) return;
     const engine::BitmapAsset& a = it->second;
-    if (a.atlas < 0 || size_t(a.atlas) >= atlases.size() || !atlasUsable(size_t(a.atlas))) return;
+    if (a.atlas < 0 || size_t(a.atlas) >= library->atlases.size()) return;
+    const GLuint texture = atlases.texture(size_t(a.atlas));
+    if (!texture) return;
     const engine::AtlasAsset& atlas = library->atlases[size_t(a.atlas)];
     const float aw = float(std::max(1, atlas.width)), ah = float(std::max(1, atlas.height));
     const float u0 = float(a.x) / aw, v0 = float(a.y) / ah, u1 = float(a.x + a.w) / aw, v1 = float(a.y + a.h) / ah;
@@ -552,7 +501,7 @@ void Renderer::Impl::drawBitmap(const engine::BitmapDef& b, const engine::Matrix
     const engine::Rect& r = b.box;
     engine::Point q[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x + r.w, r.y + r.h}),
                           m.apply({r.x, r.y + r.h})};
-    use(atlases[size_t(a.atlas)]);
+    use(texture);
     emit(q, uv, engine::Color{255, 255, 255, 255});
 }
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "atlas_decoding.h"
 #include "engine/display_list.h"
 #include "engine/result.h"
 #include "engine/symbol.h"
@@ -37,11 +36,9 @@ public:
     // and nothing of the course, so it can be done while the course is still loading. A
     // problem naming the stage at fault. init() does it if it was not done.
     engine::Status prepare();
-    // Draws the library's pictures from now on, taking each atlas from `atlases` (set decoding
-    // from this library) when a frame first draws from it or as soon as it is ready. Needs a
-    // current GLES2 context; a problem naming the file or stage at fault.
-    engine::Status init(const engine::Library& library, AtlasDecoding atlases);
-    // The same with the library's atlases set decoding now.
+    // Draws the library's pictures from now on, each atlas decoded and uploaded when a frame
+    // first draws from it (atlas_textures.h). Needs a current GLES2 context; a problem naming
+    // the stage at fault.
     engine::Status init(const engine::Library& library);
     // The size of the output in pixels; the design area is stretched over all of it.
     void setOutputSize(int width, int height);
@@ -50,6 +47,8 @@ public:
     void draw(const engine::DisplayList& list);
     // The area (design units) the last draw() drew again: empty when nothing changed.
     engine::Rect lastDamage() const;
+    // How many of the library's atlases are held as textures now.
+    size_t heldAtlases() const;
     // Reads the output back as tightly packed RGBA rows, top row first.
     std::vector<unsigned char> readPixels() const;
     int outputWidth() const;

@@ -78,7 +78,7 @@ TEST(Start, FirstFrameOnScreenInAShownWindowWithTheCoursesTitle) {
     EXPECT_LE(start.times().loaded, start.times().firstFrame);
     EXPECT_LE(start.times().windowMade, start.times().firstFrame);
     EXPECT_LE(start.times().firstFrame, start.times().opened);
-    // The picture comes from the atlas the loading thread set decoding.
+    // The picture comes from its atlas, uploaded as the first frame drew from it.
     int w = 0, h = 0;
     const auto rgba = app.readPixels(w, h);
     ASSERT_EQ(rgba.size(), size_t(w) * size_t(h) * 4);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "narration.h"
@@ -21,14 +23,16 @@ std::vector<Picture> readArt(const std::string& artFolder, Problems& problems) {
     if (!fs::is_directory(artFolder)) return out;
     for (const auto& e : fs::recursive_directory_iterator(artFolder)) {
         if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
-        std::string rel = fs::relative(e.path(), artFolder).replace_extension("").string();
+        const fs::path relative = fs::relative(e.path(), artFolder);
+        const std::string group = relative.has_parent_path() ? relative.begin()->string() : "art";
+        std::string rel = fs::path(relative).replace_extension("").string();
         std::replace(rel.begin(), rel.end(), '/', '_');
         std::replace(rel.begin(), rel.end(), '-', '_');
         if (!validId(rel)) { problems.push_back({.file = e.path().string(), .what = "picture names use a-z 0-9 _ only"}); continue; }
         std::ifstream in(e.path());
         std::stringstream ss;
         ss << in.rdbuf();
-        out.push_back({rel, ss.str(), e.path().string()});
+        out.push_back({rel, ss.str(), e.path().string(), group});
     }
     std::sort(out.begin(), out.end(), [](const Picture& a, const Picture& b) { return a.id < b.id; });
     return out;
@@ -274,11 +278,13 @@ std::string narratorSvg() {
 
 std::vector<Picture> generatedArt(const Course& course) {
     std::vector<Picture> out;
-    out.push_back({"portrait_narrator", narratorSvg(), "generated"});
+    out.push_back({"portrait_narrator", narratorSvg(), "generated", "narrator"});
     for (const auto& l : course.lessons) {
+        // A lesson's scene is drawn on the main screen without its speakers, who appear as it plays.
+        const std::string lesson = std::to_string(l.number);
         for (const auto& s : l.speakers)
-            out.push_back({"portrait_l" + std::to_string(l.number) + s.role, portraitSvg(s, l.number), "generated"});
-        out.push_back({"scene_" + std::to_string(l.number), sceneSvg(l), "generated"});
+            out.push_back({"portrait_l" + lesson + s.role, portraitSvg(s, l.number), "generated", "portraits_l" + lesson});
+        out.push_back({"scene_" + lesson, sceneSvg(l), "generated", "scene_" + lesson});
     }
     return out;
 }
@@ -286,7 +292,7 @@ std::vector<Picture> generatedArt(const Course& course) {
 namespace {
 
 struct Raster {
-    std::string id;
+    std::string id, group;
     int w = 0, h = 0;
     std::vector<unsigned char> rgba;
 };
@@ -328,6 +334,61 @@ bool rasterise(const Picture& p, Raster& r, std::string& why, int size = 0) {
     return ok;
 }
 
+
+// Shelf packing with a 2-pixel gutter, so the smaller levels do not bleed between pictures.
+constexpr int kGutter = 2;
+
+struct Page {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+};
+struct Placed {
+    const Raster* raster = nullptr;
+    int page = 0, x = 0, y = 0;
+};
+struct Shelves {
+    std::vector<Placed> placed;
+    std::vector<std::pair<int, int>> used;  // per page: the width and height its pictures reach
+};
+
+// Pictures (tallest first) on shelves of pages `width` wide and up to `height` high.
+Shelves shelfPack(const std::vector<Raster*>& pictures, int width, int height) {
+    Shelves out;
+    int x = kGutter, y = kGutter, shelf = 0;
+    out.used.push_back({0, 0});
+    for (const Raster* r : pictures) {
+        if (x + r->w + kGutter > width) { x = kGutter; y += shelf + kGutter; shelf = 0; }
+        if (y + r->h + kGutter > height) {
+            out.used.push_back({0, 0});
+            x = kGutter, y = kGutter, shelf = 0;
+        }
+        out.placed.push_back({r, int(out.used.size()) - 1, x, y});
+        auto& [usedW, usedH] = out.used.back();
+        usedW = std::max(usedW, x + r->w + kGutter);
+        usedH = std::max(usedH, y + r->h + kGutter);
+        x += r->w + kGutter;
+        shelf = std::max(shelf, r->h);
+    }
+    return out;
+}
+
+// The shelf width, of the powers of two up to `largest`, whose cropped pages take the fewest
+// pixels: a small group gets a small page rather than a strip of a large one.
+Shelves smallestPacking(const std::vector<Raster*>& pictures, int largest, const std::function<int(int)>& cropped) {
+    int widest = 0;
+    for (const Raster* r : pictures) widest = std::max(widest, r->w + 2 * kGutter);
+    Shelves best;
+    size_t bestPixels = 0;
+    for (int width = cropped(1); width <= largest; width *= 2) {
+        if (width < widest) continue;
+        Shelves packed = shelfPack(pictures, width, largest);
+        size_t pixels = 0;
+        for (const auto& [w, h] : packed.used) pixels += size_t(cropped(w)) * size_t(cropped(h));
+        if (best.placed.empty() || pixels < bestPixels) best = std::move(packed), bestPixels = pixels;
+    }
+    return best;
+}
+
 }  // namespace
 
 bool writeIcons(const std::string& svgFile, const std::string& folder, Problems& problems) {
@@ -362,6 +423,7 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
     };
     ArtResult res;
     std::vector<Raster> rasters(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) rasters[i].group = pictures[i].group;
     std::vector<std::string> why(pictures.size());
     std::vector<char> ok(pictures.size(), 0);
     // One picture after another: librsvg and cairo share state that is not safe across threads.
@@ -375,30 +437,9 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
         if (rasters[i].w > atlasSize - 4 || rasters[i].h > atlasSize - 4) { res.problems.push_back({.file = pictures[i].origin, .what = "larger than an atlas"}); continue; }
         order.push_back(&rasters[i]);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Raster* a, const Raster* b) { return a->h > b->h; });
-
-    // Shelf packing with a 2-pixel gutter, so the smaller levels do not bleed between pictures.
-    const int pad = 2;
-    struct Page {
-        std::vector<unsigned char> rgba;
-        int usedW = 0, usedH = 0;
-    };
-    std::vector<Page> pages;
-    int x = pad, y = pad, shelf = 0;
-    auto newPage = [&] { pages.push_back({std::vector<unsigned char>(size_t(atlasSize) * atlasSize * 4, 0)}); x = pad; y = pad; shelf = 0; };
-    newPage();
-    for (Raster* r : order) {
-        if (x + r->w + pad > atlasSize) { x = pad; y += shelf + pad; shelf = 0; }
-        if (y + r->h + pad > atlasSize) newPage();
-        Page& page = pages.back();
-        for (int row = 0; row < r->h; ++row)
-            std::copy_n(&r->rgba[size_t(row) * r->w * 4], size_t(r->w) * 4, &page.rgba[(size_t(y + row) * atlasSize + x) * 4]);
-        res.bitmaps[r->id] = {int(pages.size()) - 1, x, y, r->w, r->h};
-        page.usedW = std::max(page.usedW, x + r->w + pad);
-        page.usedH = std::max(page.usedH, y + r->h + pad);
-        x += r->w + pad;
-        shelf = std::max(shelf, r->h);
-    }
+    // Each group on pages of its own, the groups in the order of their names.
+    std::map<std::string, std::vector<Raster*>> groups;
+    for (Raster* r : order) groups[r->group].push_back(r);
 
     fs::create_directories(fs::path(bundleFolder) / "art");
     const int levels = 4;
@@ -409,13 +450,28 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
         while (size < used && size < atlasSize) size *= 2;
         return size;
     };
+    std::vector<Page> pages;
+    for (auto& [group, members] : groups) {
+        std::stable_sort(members.begin(), members.end(), [](const Raster* a, const Raster* b) { return a->h > b->h; });
+        const Shelves packed = smallestPacking(members, atlasSize, cropped);
+        const size_t first = pages.size();
+        for (const auto& [usedW, usedH] : packed.used) {
+            const int w = cropped(usedW), h = cropped(usedH);
+            pages.push_back({w, h, std::vector<unsigned char>(size_t(w) * size_t(h) * 4, 0)});
+        }
+        for (const Placed& p : packed.placed) {
+            Page& page = pages[first + size_t(p.page)];
+            for (int row = 0; row < p.raster->h; ++row)
+                std::copy_n(&p.raster->rgba[size_t(row) * p.raster->w * 4], size_t(p.raster->w) * 4,
+                            &page.rgba[(size_t(p.y + row) * size_t(page.w) + size_t(p.x)) * 4]);
+            res.bitmaps[p.raster->id] = {int(first) + p.page, p.x, p.y, p.raster->w, p.raster->h};
+        }
+    }
+
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string rel = "art/atlas" + std::to_string(i) + ".png";
-        const int pageW = cropped(pages[i].usedW), pageH = cropped(pages[i].usedH);
-        std::vector<unsigned char> level(size_t(pageW) * pageH * 4);
-        for (int row = 0; row < pageH; ++row)
-            std::copy_n(&pages[i].rgba[size_t(row) * atlasSize * 4], size_t(pageW) * 4, &level[size_t(row) * pageW * 4]);
-        pages[i].rgba = {};
+        const int pageW = pages[i].w, pageH = pages[i].h;
+        std::vector<unsigned char> level = std::move(pages[i].rgba);
         int w = pageW, h = pageH;
         for (int l = 0; l < levels; ++l) {
             // Level l of "art/atlas0.png" is "art/atlas0.l.png".

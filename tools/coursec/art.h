@@ -3,9 +3,11 @@
 // Pictures come from two places: the SVG files under content/art (id = path below art with
 // '/' turned into '_', without ".svg") and the pictures coursec draws itself from the course
 // texts (speaker portraits, scene pictures). Every picture is rasterised at the size its SVG
-// declares (times `scale`), packed on shelves into 2048 x 2048 pages, each cropped to the
-// power-of-two size that holds what it uses, and written as PNG with smaller levels beside it
-// (FILE.1.png, FILE.2.png, ...).
+// declares (times `scale`), packed on shelves into pages of at most 2048 x 2048, each cropped to
+// the power-of-two size that holds what it uses, and written as PNG with smaller levels beside
+// it (FILE.1.png, FILE.2.png, ...). Pictures shown together share a group, and a page holds one
+// group only, so that a screen's pictures come from few small pages and the application uploads
+// only those a screen draws from.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,7 @@ struct Picture {
     std::string id;      // [a-z0-9_]
     std::string svg;     // the SVG document
     std::string origin;  // file or "generated", for messages
+    std::string group;   // pictures shown together: the folder below art, "scene_<n>", "portraits_l<n>"
 };
 
 struct PackedBitmap {

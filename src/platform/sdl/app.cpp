@@ -71,15 +71,15 @@ engine::Status AppWindow::open(const AppOptions& options) {
 engine::Status SdlApp::open() {
     auto window = std::make_unique<AppWindow>();
     if (auto made = window->open(options_); !made) return made;
-    return open(std::move(window), render::AtlasDecoding(*library_));
+    return open(std::move(window));
 }
 
-engine::Status SdlApp::open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases) {
+engine::Status SdlApp::open(std::unique_ptr<AppWindow> window) {
     window_ = std::move(window);
     SDL_Window* w = window_->gl.window();
     window_->gl.makeCurrent();
     window_->renderer.setNotices(notice_);
-    if (auto ready = window_->renderer.init(*library_, std::move(atlases)); !ready) return ready;
+    if (auto ready = window_->renderer.init(*library_); !ready) return ready;
     // The window's title is the course's name, as its main screen shows it.
     SDL_SetWindowTitle(w, library_->title.empty() ? kUntitledWindow : library_->title.c_str());
     setWindowIcon(w, library_->icon);

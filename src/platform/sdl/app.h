@@ -62,9 +62,8 @@ public:
     // first frame) and presents its first frame. SDL's video must be running. A problem when
     // the window or the renderer cannot be made; without sound it runs silent.
     engine::Status open();
-    // The same in a window made beforehand (with `options` of this application), drawing the
-    // atlases already set decoding from this library.
-    engine::Status open(std::unique_ptr<AppWindow> window, render::AtlasDecoding atlases);
+    // The same in a window made beforehand (with `options` of this application).
+    engine::Status open(std::unique_ptr<AppWindow> window);
     // Runs passes until the logic or the window asks to leave; returns the exit code.
     int run();
     // One pass; `wait` sleeps until something is due.

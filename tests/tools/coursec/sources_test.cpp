@@ -165,3 +165,41 @@ TEST(Scenes, RowsThatCannotBeDrawnAndLessonsWithoutARowAreProblems) {
         EXPECT_NE(c.problems.front().message().find(problem), std::string::npos) << c.problems.front().message();
     }
 }
+
+namespace {
+
+std::string square(int w, int h) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" + std::to_string(h) +
+           "'><rect width='100%' height='100%' fill='red'/></svg>";
+}
+
+}  // namespace
+
+// Pictures shown together share pages that hold nothing else, each page no larger than its
+// group needs: a screen uploads only the pages of what it shows.
+TEST(Art, EachGroupOnSmallPagesOfItsOwn) {
+    TempDir dir;
+    dir.write("art/icons/play.svg", square(16, 16));
+    dir.write("art/icons/stop.svg", square(16, 16));
+    Problems problems;
+    std::vector<Picture> pictures = readArt((dir.path / "art").string(), problems);
+    ASSERT_TRUE(problems.empty());
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].group, "icons");
+    pictures.push_back({"scene_1", square(100, 50), "generated", "scene_1"});
+    pictures.push_back({"portrait_l1anna", square(40, 40), "generated", "portraits_l1"});
+
+    const ArtResult art = buildAtlases(pictures, (dir.path / "out").string());
+    ASSERT_TRUE(art.problems.empty());
+    ASSERT_EQ(art.atlases.size(), 3u);
+    const auto& b = art.bitmaps;
+    EXPECT_EQ(b.at("icons_play").atlas, b.at("icons_stop").atlas);
+    EXPECT_NE(b.at("icons_play").atlas, b.at("scene_1").atlas);
+    EXPECT_NE(b.at("scene_1").atlas, b.at("portrait_l1anna").atlas);
+    const AtlasOut& scene = art.atlases[size_t(b.at("scene_1").atlas)];
+    EXPECT_EQ(scene.width, 128);  // 100 x 50 and its gutters, to the next power of two
+    EXPECT_EQ(scene.height, 64);
+    const AtlasOut& icons = art.atlases[size_t(b.at("icons_play").atlas)];
+    EXPECT_LE(icons.width * icons.height, 64 * 32);
+    EXPECT_TRUE(fs::exists(dir.path / "out" / scene.file));
+}

@@ -1,0 +1,53 @@
+// The GL textures of a library's atlases, each made when a frame first draws from it: a screen
+// holds only the pages it shows (the course compiler packs pictures shown together on pages of
+// their own). An atlas neither drawn nor shown for a while is let go and comes back, decoded
+// again, when a frame draws from it once more. Needs a current GLES2 context throughout.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/display_list.h"
+#include "engine/symbol.h"
+
+namespace render {
+
+class AtlasTextures {
+public:
+    // Frames an atlas stays after it was last drawn and shown: half a minute at 24 a second.
+    static constexpr int64_t kKeptFrames = 720;
+
+    AtlasTextures() = default;
+    ~AtlasTextures();
+    AtlasTextures(const AtlasTextures&) = delete;
+    AtlasTextures& operator=(const AtlasTextures&) = delete;
+
+    // The atlases of `library`, none of them held yet.
+    void attach(const engine::Library& library, std::function<void(const std::string&)> notice);
+    // The texture of atlas `index`, decoded and uploaded first if it is not held; 0 when its
+    // pixels cannot be had (said once through the notice).
+    unsigned texture(size_t index);
+    // Called once a frame with the list it drew: lets go of the atlases that no frame drew
+    // from and that `list` does not show, for kKeptFrames frames.
+    void frameDrawn(const engine::DisplayList& list);
+    // How many atlases are held as textures now.
+    size_t held() const;
+
+private:
+    struct Atlas {
+        unsigned texture = 0;
+        bool failed = false;  // its pixels could not be had: not tried again
+        int64_t drawnAt = 0;  // the frame that last drew from it
+    };
+    void upload(size_t index);
+    void release(Atlas& atlas);
+
+    const engine::Library* library_ = nullptr;
+    std::function<void(const std::string&)> notice_;
+    std::vector<Atlas> atlases_;
+    int64_t frame_ = 0;
+};
+
+}  // namespace render
