@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <future>
 
 #include "bundle/bundle.h"
@@ -19,6 +22,16 @@ struct Loaded {
     bundle::LoadResult result;
     Clock::time_point at;
 };
+
+// All threads allocate from one heap. By default glibc gives a thread that finds the heap busy
+// an arena of its own (the loader, while the main thread makes the window), and what the
+// course keeps then sits in pages of that arena beside the main heap's: some 5 MB more
+// resident memory for the program's whole life. Allocations in the loop are rare and small.
+void oneHeapForAllThreads() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 Loaded loadCourse(const std::string& folder) {
     Loaded loaded{bundle::load(folder), {}};
@@ -43,6 +56,7 @@ bool CourseStart::fail(int status, std::string error) {
 }
 
 bool CourseStart::run() {
+    oneHeapForAllThreads();
     std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_);
 
     auto window = std::make_unique<platform::AppWindow>();
