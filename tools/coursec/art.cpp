@@ -284,7 +284,8 @@ std::vector<Picture> generatedArt(const Course& course) {
         const std::string lesson = std::to_string(l.number);
         for (const auto& s : l.speakers)
             out.push_back({"portrait_l" + lesson + s.role, portraitSvg(s, l.number), "generated", "portraits_l" + lesson});
-        out.push_back({"scene_" + lesson, sceneSvg(l), "generated", "scene_" + lesson});
+        // Scenes are drawn at the size they are made (the layout places them 640 x 360).
+        out.push_back({"scene_" + lesson, sceneSvg(l), "generated", "scene_" + lesson, false});
     }
     return out;
 }
@@ -293,6 +294,7 @@ namespace {
 
 struct Raster {
     std::string id, group;
+    bool drawnSmaller = true;
     int w = 0, h = 0;
     std::vector<unsigned char> rgba;
 };
@@ -339,7 +341,7 @@ bool rasterise(const Picture& p, Raster& r, std::string& why, int size = 0) {
 constexpr int kGutter = 2;
 
 struct Page {
-    int w = 0, h = 0;
+    int w = 0, h = 0, levels = 1;
     std::vector<unsigned char> rgba;
 };
 struct Placed {
@@ -423,7 +425,10 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
     };
     ArtResult res;
     std::vector<Raster> rasters(pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i) rasters[i].group = pictures[i].group;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        rasters[i].group = pictures[i].group;
+        rasters[i].drawnSmaller = pictures[i].drawnSmaller;
+    }
     std::vector<std::string> why(pictures.size());
     std::vector<char> ok(pictures.size(), 0);
     // One picture after another: librsvg and cairo share state that is not safe across threads.
@@ -442,22 +447,24 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
     for (Raster* r : order) groups[r->group].push_back(r);
 
     fs::create_directories(fs::path(bundleFolder) / "art");
-    const int levels = 4;
-    // A page is cropped to the power of two that holds what it uses (so that it keeps its
-    // mipmap levels in OpenGL ES 2.0), and never below the size of the smallest level.
-    auto cropped = [&](int used) {
-        int size = 1 << (levels - 1);
-        while (size < used && size < atlasSize) size *= 2;
-        return size;
-    };
     std::vector<Page> pages;
     for (auto& [group, members] : groups) {
         std::stable_sort(members.begin(), members.end(), [](const Raster* a, const Raster* b) { return a->h > b->h; });
+        const bool mipmapped = std::any_of(members.begin(), members.end(), [](const Raster* r) { return r->drawnSmaller; });
+        const int levels = mipmapped ? 4 : 1;
+        // A mipmapped page is cropped to the power of two that holds what it uses (so that it
+        // keeps its levels in OpenGL ES 2.0), and never below the size of the smallest level.
+        auto cropped = [&](int used) {
+            if (!mipmapped) return used;
+            int size = 1 << (levels - 1);
+            while (size < used && size < atlasSize) size *= 2;
+            return size;
+        };
         const Shelves packed = smallestPacking(members, atlasSize, cropped);
         const size_t first = pages.size();
         for (const auto& [usedW, usedH] : packed.used) {
             const int w = cropped(usedW), h = cropped(usedH);
-            pages.push_back({w, h, std::vector<unsigned char>(size_t(w) * size_t(h) * 4, 0)});
+            pages.push_back({w, h, levels, std::vector<unsigned char>(size_t(w) * size_t(h) * 4, 0)});
         }
         for (const Placed& p : packed.placed) {
             Page& page = pages[first + size_t(p.page)];
@@ -470,7 +477,7 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
 
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string rel = "art/atlas" + std::to_string(i) + ".png";
-        const int pageW = pages[i].w, pageH = pages[i].h;
+        const int pageW = pages[i].w, pageH = pages[i].h, levels = pages[i].levels;
         std::vector<unsigned char> level = std::move(pages[i].rgba);
         int w = pageW, h = pageH;
         for (int l = 0; l < levels; ++l) {

@@ -5,7 +5,8 @@
 // texts (speaker portraits, scene pictures). Every picture is rasterised at the size its SVG
 // declares (times `scale`), packed on shelves into pages of at most 2048 x 2048, each cropped to
 // the power-of-two size that holds what it uses, and written as PNG with smaller levels beside
-// it (FILE.1.png, FILE.2.png, ...). Pictures shown together share a group, and a page holds one
+// it (FILE.1.png, FILE.2.png, ...), or as one level cropped exactly when none of its pictures is
+// drawn smaller than it is. Pictures shown together share a group, and a page holds one
 // group only, so that a screen's pictures come from few small pages and the application uploads
 // only those a screen draws from.
 #pragma once
@@ -24,6 +25,9 @@ struct Picture {
     std::string svg;     // the SVG document
     std::string origin;  // file or "generated", for messages
     std::string group;   // pictures shown together: the folder below art, "scene_<n>", "portraits_l<n>"
+    // Drawn smaller than its pixels somewhere. A group none of whose pictures is gets pages of
+    // one level, cropped to what they hold (no power of two needed without smaller levels).
+    bool drawnSmaller = true;
 };
 
 struct PackedBitmap {

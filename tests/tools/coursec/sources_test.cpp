@@ -176,7 +176,8 @@ std::string square(int w, int h) {
 }  // namespace
 
 // Pictures shown together share pages that hold nothing else, each page no larger than its
-// group needs: a screen uploads only the pages of what it shows.
+// group needs: a screen uploads only the pages of what it shows. Pictures never drawn smaller
+// than they are need no smaller levels, and so no power-of-two page.
 TEST(Art, EachGroupOnSmallPagesOfItsOwn) {
     TempDir dir;
     dir.write("art/icons/play.svg", square(16, 16));
@@ -186,7 +187,7 @@ TEST(Art, EachGroupOnSmallPagesOfItsOwn) {
     ASSERT_TRUE(problems.empty());
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].group, "icons");
-    pictures.push_back({"scene_1", square(100, 50), "generated", "scene_1"});
+    pictures.push_back({"scene_1", square(100, 50), "generated", "scene_1", false});
     pictures.push_back({"portrait_l1anna", square(40, 40), "generated", "portraits_l1"});
 
     const ArtResult art = buildAtlases(pictures, (dir.path / "out").string());
@@ -197,9 +198,12 @@ TEST(Art, EachGroupOnSmallPagesOfItsOwn) {
     EXPECT_NE(b.at("icons_play").atlas, b.at("scene_1").atlas);
     EXPECT_NE(b.at("scene_1").atlas, b.at("portrait_l1anna").atlas);
     const AtlasOut& scene = art.atlases[size_t(b.at("scene_1").atlas)];
-    EXPECT_EQ(scene.width, 128);  // 100 x 50 and its gutters, to the next power of two
-    EXPECT_EQ(scene.height, 64);
+    EXPECT_EQ(scene.width, 104);  // 100 x 50 and its gutters
+    EXPECT_EQ(scene.height, 54);
+    EXPECT_EQ(scene.levels, 1);
     const AtlasOut& icons = art.atlases[size_t(b.at("icons_play").atlas)];
     EXPECT_LE(icons.width * icons.height, 64 * 32);
+    EXPECT_EQ(icons.width & (icons.width - 1), 0) << "a power of two, keeping its smaller levels";
+    EXPECT_EQ(icons.levels, 4);
     EXPECT_TRUE(fs::exists(dir.path / "out" / scene.file));
 }
