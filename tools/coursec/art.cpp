@@ -337,7 +337,8 @@ bool rasterise(const Picture& p, Raster& r, std::string& why, int size = 0) {
 }
 
 
-// Shelf packing with a 2-pixel gutter, so the smaller levels do not bleed between pictures.
+// Shelf packing with a 2-pixel gutter between pictures, so the smaller levels do not bleed from
+// one into the next. The page's edges need none: texture lookups stop at the edge.
 constexpr int kGutter = 2;
 
 struct Page {
@@ -356,18 +357,18 @@ struct Shelves {
 // Pictures (tallest first) on shelves of pages `width` wide and up to `height` high.
 Shelves shelfPack(const std::vector<Raster*>& pictures, int width, int height) {
     Shelves out;
-    int x = kGutter, y = kGutter, shelf = 0;
+    int x = 0, y = 0, shelf = 0;
     out.used.push_back({0, 0});
     for (const Raster* r : pictures) {
-        if (x + r->w + kGutter > width) { x = kGutter; y += shelf + kGutter; shelf = 0; }
-        if (y + r->h + kGutter > height) {
+        if (x > 0 && x + r->w > width) { x = 0; y += shelf + kGutter; shelf = 0; }
+        if (y > 0 && y + r->h > height) {
             out.used.push_back({0, 0});
-            x = kGutter, y = kGutter, shelf = 0;
+            x = 0, y = 0, shelf = 0;
         }
         out.placed.push_back({r, int(out.used.size()) - 1, x, y});
         auto& [usedW, usedH] = out.used.back();
-        usedW = std::max(usedW, x + r->w + kGutter);
-        usedH = std::max(usedH, y + r->h + kGutter);
+        usedW = std::max(usedW, x + r->w);
+        usedH = std::max(usedH, y + r->h);
         x += r->w + kGutter;
         shelf = std::max(shelf, r->h);
     }
@@ -378,7 +379,13 @@ Shelves shelfPack(const std::vector<Raster*>& pictures, int width, int height) {
 // pixels: a small group gets a small page rather than a strip of a large one.
 Shelves smallestPacking(const std::vector<Raster*>& pictures, int largest, const std::function<int(int)>& cropped) {
     int widest = 0;
-    for (const Raster* r : pictures) widest = std::max(widest, r->w + 2 * kGutter);
+    for (const Raster* r : pictures) widest = std::max(widest, r->w);
+    // Of two that take as many pixels, the squarer.
+    auto longestSide = [&](const Shelves& s) {
+        int side = 0;
+        for (const auto& [w, h] : s.used) side = std::max({side, cropped(w), cropped(h)});
+        return side;
+    };
     Shelves best;
     size_t bestPixels = 0;
     for (int width = cropped(1); width <= largest; width *= 2) {
@@ -386,7 +393,8 @@ Shelves smallestPacking(const std::vector<Raster*>& pictures, int largest, const
         Shelves packed = shelfPack(pictures, width, largest);
         size_t pixels = 0;
         for (const auto& [w, h] : packed.used) pixels += size_t(cropped(w)) * size_t(cropped(h));
-        if (best.placed.empty() || pixels < bestPixels) best = std::move(packed), bestPixels = pixels;
+        if (best.placed.empty() || pixels < bestPixels || (pixels == bestPixels && longestSide(packed) < longestSide(best)))
+            best = std::move(packed), bestPixels = pixels;
     }
     return best;
 }
@@ -439,7 +447,7 @@ ArtResult buildAtlases(const std::vector<Picture>& pictures, const std::string& 
     std::vector<Raster*> order;
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (!ok[i]) { res.problems.push_back({.file = pictures[i].origin, .what = why[i]}); continue; }
-        if (rasters[i].w > atlasSize - 4 || rasters[i].h > atlasSize - 4) { res.problems.push_back({.file = pictures[i].origin, .what = "larger than an atlas"}); continue; }
+        if (rasters[i].w > atlasSize || rasters[i].h > atlasSize) { res.problems.push_back({.file = pictures[i].origin, .what = "larger than an atlas"}); continue; }
         order.push_back(&rasters[i]);
     }
     // Each group on pages of its own, the groups in the order of their names.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -198,11 +199,13 @@ TEST(Art, EachGroupOnSmallPagesOfItsOwn) {
     EXPECT_NE(b.at("icons_play").atlas, b.at("scene_1").atlas);
     EXPECT_NE(b.at("scene_1").atlas, b.at("portrait_l1anna").atlas);
     const AtlasOut& scene = art.atlases[size_t(b.at("scene_1").atlas)];
-    EXPECT_EQ(scene.width, 104);  // 100 x 50 and its gutters
-    EXPECT_EQ(scene.height, 54);
+    EXPECT_EQ(scene.width, 100);
+    EXPECT_EQ(scene.height, 50);
     EXPECT_EQ(scene.levels, 1);
     const AtlasOut& icons = art.atlases[size_t(b.at("icons_play").atlas)];
-    EXPECT_LE(icons.width * icons.height, 64 * 32);
+    EXPECT_EQ(icons.width * icons.height, 64 * 16) << "side by side with a gutter between, to powers of two";
+    const auto &play = b.at("icons_play"), &stop = b.at("icons_stop");
+    EXPECT_GE(std::abs(play.x - stop.x) + std::abs(play.y - stop.y), 16 + 2) << "apart by a gutter";
     EXPECT_EQ(icons.width & (icons.width - 1), 0) << "a power of two, keeping its smaller levels";
     EXPECT_EQ(icons.levels, 4);
     EXPECT_TRUE(fs::exists(dir.path / "out" / scene.file));
