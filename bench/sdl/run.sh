@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the desktop application on the compiled course against plain SDL baselines, in one
-# run, on one display.
+# run, on one display: an empty window, and for memory also that window drawing one textured
+# quad (under a software GL driver, compiling shaders and drawing at all cost memory of their own).
 #   bench/sdl/run.sh BUILD_DIR [SECONDS] [RUNS]
 # Run it under a display (for example: xvfb-run -a bench/sdl/run.sh build 60). Without a sound
 # card, SDL's disk driver stands in for one (its output goes nowhere), so the sound clock still
@@ -32,9 +33,11 @@ for run in $(seq "$runs"); do
     echo "run $run: the course's start (medians): bundle loaded at $(median loaded-ms <<<"$app_starts") ms, window and shaders made at $(median window-ms <<<"$app_starts") ms, first frame at ${app_start} ms, sound device opened at $(median opened-ms <<<"$app_starts") ms"
 
     read -r base_cpu base_mem < <(window "$bin/sdl_baseline" loop "$seconds")
+    read -r _ quad_mem < <(window "$bin/sdl_baseline" quad "$seconds")
     read -r still_cpu still_mem < <(window "$bin/sdl_course_bench" still "$seconds")
     read -r narr_cpu narr_mem < <(window "$bin/sdl_course_bench" narration "$seconds")
     per_min() { echo "scale=2; $1 * 60 / $seconds" | bc; }
     echo "run $run: CPU seconds per minute: empty loop at 24 fps $(per_min "$base_cpu"), still main screen $(per_min "$still_cpu") (ratio $(ratio "$still_cpu" "$base_cpu")), narration $(per_min "$narr_cpu") (ratio $(ratio "$narr_cpu" "$base_cpu"))"
     echo "run $run: peak memory KiB: empty window ${base_mem}, still main screen ${still_mem} (ratio $(ratio "$still_mem" "$base_mem")), narration ${narr_mem} (ratio $(ratio "$narr_mem" "$base_mem"))"
+    echo "run $run: peak memory KiB of one textured quad drawn in the same window (the driver's floor under drawing at all): ${quad_mem} (ratio $(ratio "$quad_mem" "$base_mem"))"
 done

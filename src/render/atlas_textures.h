@@ -16,7 +16,9 @@ namespace render {
 
 class AtlasTextures {
 public:
-    // Frames an atlas stays after it was last drawn and shown: half a minute at 24 a second.
+    // Frames drawn that an atlas stays after it was last drawn from or shown: half a minute
+    // of a screen that changes every frame at 24 a second. A screen that stays still draws
+    // no frames, and what it shows stays.
     static constexpr int64_t kKeptFrames = 720;
 
     AtlasTextures() = default;
