@@ -45,7 +45,8 @@ void AtlasTextures::upload(size_t index) {
         engine::Image& image = levels.value()[level];
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image.rgba.data());
-        image.rgba = {};
+        // Assigning {} would empty the vector but keep its room; a moved-in empty one frees it.
+        image.rgba = std::vector<unsigned char>();
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
