@@ -22,17 +22,9 @@ namespace {
 // again, in one sized read, when it next sounds.
 class OggSource : public engine::SoundSource {
 public:
+    // The container tells what start-up needs; the decoder opens when the sound first sounds.
     static engine::Result<std::shared_ptr<engine::SoundSource>> open(std::shared_ptr<const AssetReader> reader,
-                                                                     const std::string& name, const Bytes& bytes) {
-        // The container tells what start-up needs; the decoder opens when the sound first sounds.
-        auto read = readOggInfo(bytes.data(), bytes.size());
-        if (!read) {
-            // A file refused by its pages is damaged anyway; the decoder's own checks, when
-            // they refuse it too, say more precisely why.
-            auto decoder = OggDecoder::open(bytes);
-            return decoder ? read.problem() : decoder.problem();
-        }
-        const OggInfo& info = read.value();
+                                                                     const std::string& name, const OggInfo& info) {
         if (info.sampleRate != engine::kSampleRate)
             return engine::Problem{.what = "has a sample rate of " + std::to_string(info.sampleRate) +
                                            " Hz; sounds must be 44100 Hz"};
@@ -165,13 +157,50 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int ch
     return bool(out);
 }
 
+namespace {
+
+// The whole file whose ends were read: those, when they hold all of it.
+engine::Result<Bytes> wholeFile(const AssetReader& reader, const std::string& name, FileEnds& ends) {
+    if (ends.whole()) return std::move(ends.head);
+    return reader.read(name);
+}
+
+// What an Ogg file's first page and last pages say of it, read without the pages between (a
+// narration file is read whole only when it sounds), or why the file cannot be played.
+engine::Result<OggInfo> oggInfoOf(const AssetReader& reader, const std::string& name, FileEnds& ends) {
+    auto info = readOggInfo(ends.head, ends.tail);
+    if (info) return info;
+    // Pages larger than the ends read are rare but allowed: the whole file decides.
+    const bool sawAll = ends.whole();
+    auto whole = wholeFile(reader, name, ends);
+    if (!whole) return whole.problem();
+    if (!sawAll) info = readOggInfo(whole.value().data(), whole.value().size());
+    if (info) return info;
+    // A file refused by its pages is damaged anyway; the decoder's own checks, when they
+    // refuse it too, say more precisely why.
+    auto decoder = OggDecoder::open(whole.value());
+    return decoder ? info.problem() : decoder.problem();
+}
+
+// The first page of a narration file is some 60 bytes, its last a few kilobytes.
+constexpr size_t kOggHeadBytes = 4096, kOggTailBytes = 16384;
+
+}  // namespace
+
 engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
                                                                const std::string& name) {
-    auto read = reader->read(name);
-    if (!read) return read.problem();
-    const Bytes& bytes = read.value();
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
-        return OggSource::open(std::move(reader), name, bytes);
+    auto ends = reader->readEnds(name, kOggHeadBytes, kOggTailBytes);
+    if (!ends) return ends.problem();
+    const Bytes& head = ends.value().head;
+    if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) {
+        auto info = oggInfoOf(*reader, name, ends.value());
+        if (!info) return info.problem();
+        return OggSource::open(std::move(reader), name, info.value());
+    }
+    // A WAV file is decoded whole.
+    auto whole = wholeFile(*reader, name, ends.value());
+    if (!whole) return whole.problem();
+    const Bytes& bytes = whole.value();
     auto decoded = decodeWav(bytes);
     if (!decoded) {
         if (decoded.problem().what == kNotWav) return engine::Problem{.what = "is neither an Ogg Vorbis nor a WAV file"};

@@ -1,8 +1,9 @@
 // Sound files of a bundle as engine sound sources.
 //
-// Ogg Vorbis is checked at load and decoded on demand: its file is read again when the sound
-// first sounds and let go when it ends, so the narration's compressed bytes are not held for
-// the whole run either, only those of the few sounds playing. WAV files are decoded whole.
+// Ogg Vorbis is checked at load from its first and last pages alone (a few kilobytes of each
+// of hundreds of narration files) and decoded on demand: its file is read whole when the
+// sound first sounds and let go when it ends, so the narration's compressed bytes are not held
+// for the whole run either, only those of the few sounds playing. WAV files are decoded whole.
 #pragma once
 
 #include <memory>

@@ -17,6 +17,26 @@ bool readWholeFile(const std::string& path, Bytes& bytes) {
     return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
+namespace {
+
+// The ends of a file whose bytes are all at hand.
+FileEnds endsOf(const Bytes& bytes, size_t head, size_t tail) {
+    FileEnds ends;
+    ends.size = bytes.size();
+    if (head + tail >= bytes.size() || head + tail < head) head = tail = bytes.size();
+    ends.head.assign(bytes.begin(), bytes.begin() + ptrdiff_t(head));
+    ends.tail.assign(bytes.end() - ptrdiff_t(tail), bytes.end());
+    return ends;
+}
+
+}  // namespace
+
+engine::Result<FileEnds> AssetReader::readEnds(const std::string& name, size_t head, size_t tail) const {
+    auto bytes = read(name);
+    if (!bytes) return bytes.problem();
+    return endsOf(bytes.value(), head, tail);
+}
+
 std::string nameLeavesBundle(const std::string& name) {
     if (name.empty()) return "a file name must not be empty";
     fs::path p(name);
@@ -42,15 +62,44 @@ engine::Result<std::string> resolveInside(const std::string& folder, const std::
     return path;
 }
 
-engine::Result<Bytes> FolderReader::read(const std::string& name) const {
+engine::Result<std::string> FolderReader::fileOf(const std::string& name) const {
     auto resolved = resolveInside(folder_, name);
     if (!resolved) return resolved.problem();
     const std::string& path = resolved.value();
     if (fs::is_directory(path)) return engine::Problem{.what = "names '" + name + "', which is a folder, not a file"};
     if (!fs::is_regular_file(path)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
+    return path;
+}
+
+engine::Result<Bytes> FolderReader::read(const std::string& name) const {
+    auto path = fileOf(name);
+    if (!path) return path.problem();
     Bytes bytes;
-    if (!readWholeFile(path, bytes)) return engine::Problem{.what = "file '" + name + "' cannot be read"};
+    if (!readWholeFile(path.value(), bytes)) return engine::Problem{.what = "file '" + name + "' cannot be read"};
     return bytes;
+}
+
+engine::Result<FileEnds> FolderReader::readEnds(const std::string& name, size_t head, size_t tail) const {
+    auto path = fileOf(name);
+    if (!path) return path.problem();
+    const engine::Problem unreadable{.what = "file '" + name + "' cannot be read"};
+    std::ifstream in(path.value(), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size < 0) return unreadable;
+    FileEnds ends;
+    ends.size = size_t(size);
+    if (head + tail >= ends.size || head + tail < head) head = tail = ends.size;
+    auto readAt = [&](std::streamoff at, Bytes& into, size_t count) {
+        into.resize(count);
+        return bool(in.seekg(at)) && bool(in.read(reinterpret_cast<char*>(into.data()), std::streamsize(count)));
+    };
+    if (head == ends.size) {  // the whole file, read once
+        if (!readAt(0, ends.head, head)) return unreadable;
+        ends.tail = ends.head;
+        return ends;
+    }
+    if (!readAt(0, ends.head, head) || !readAt(size - std::streamoff(tail), ends.tail, tail)) return unreadable;
+    return ends;
 }
 
 bool FolderReader::has(const std::string& name) const {
@@ -62,11 +111,23 @@ std::string FolderReader::where(const std::string& name) const {
     return name.empty() ? folder_ : (fs::path(folder_) / name).string();
 }
 
-engine::Result<Bytes> MemoryReader::read(const std::string& name) const {
+engine::Result<const Bytes*> MemoryReader::fileOf(const std::string& name) const {
     if (std::string why = nameLeavesBundle(name); !why.empty()) return engine::Problem{.what = why};
     auto it = files_.find(name);
     if (it == files_.end()) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
-    return it->second;
+    return &it->second;
+}
+
+engine::Result<Bytes> MemoryReader::read(const std::string& name) const {
+    auto file = fileOf(name);
+    if (!file) return file.problem();
+    return *file.value();
+}
+
+engine::Result<FileEnds> MemoryReader::readEnds(const std::string& name, size_t head, size_t tail) const {
+    auto file = fileOf(name);
+    if (!file) return file.problem();
+    return endsOf(*file.value(), head, tail);
 }
 
 bool MemoryReader::has(const std::string& name) const { return nameLeavesBundle(name).empty() && files_.count(name); }

@@ -15,11 +15,24 @@ namespace bundle {
 
 using Bytes = std::vector<unsigned char>;
 
+// The beginning and the end of a file, and how long it is: what a container's headers and
+// trailer need, without the bytes between them.
+struct FileEnds {
+    Bytes head;       // its first bytes
+    Bytes tail;       // its last bytes
+    size_t size = 0;  // of the whole file
+    bool whole() const { return head.size() == size && tail.size() == size; }
+};
+
 class AssetReader {
 public:
     virtual ~AssetReader() = default;
     // The file's bytes, or a problem whose `what` says why not (the caller names the field).
     virtual engine::Result<Bytes> read(const std::string& name) const = 0;
+    // The file's first `head` and last `tail` bytes (all of it in each when it is no longer
+    // than the two together). This one reads the whole file; a reader that can read a part of
+    // a file reads only those.
+    virtual engine::Result<FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const;
     // Whether the bundle holds a file of this name (a name that leaves it is never held).
     virtual bool has(const std::string& name) const = 0;
     // How messages name the bundle's file: its path, or its name in the fetched set.
@@ -31,10 +44,14 @@ class FolderReader : public AssetReader {
 public:
     explicit FolderReader(std::string folder) : folder_(std::move(folder)) {}
     engine::Result<Bytes> read(const std::string& name) const override;
+    engine::Result<FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const override;
     bool has(const std::string& name) const override;
     std::string where(const std::string& name) const override;
 
 private:
+    // The path of a file the bundle holds, or why `name` names none.
+    engine::Result<std::string> fileOf(const std::string& name) const;
+
     std::string folder_;
 };
 
@@ -43,10 +60,13 @@ class MemoryReader : public AssetReader {
 public:
     void add(const std::string& name, Bytes bytes) { files_[name] = std::move(bytes); }
     engine::Result<Bytes> read(const std::string& name) const override;
+    engine::Result<FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const override;
     bool has(const std::string& name) const override;
     std::string where(const std::string& name) const override { return name; }
 
 private:
+    engine::Result<const Bytes*> fileOf(const std::string& name) const;
+
     std::map<std::string, Bytes> files_;
 };
 

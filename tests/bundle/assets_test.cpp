@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +76,38 @@ TEST(Assets, AStoredLevelOfTheWrongSizeIsAProblemNamingItsFile) {
     ASSERT_FALSE(levels);
     EXPECT_EQ(levels.problem().file, "art/a.1.png");
     EXPECT_NE(levels.problem().what.find("4 x 4"), std::string::npos) << levels.problem().what;
+}
+
+// A file's ends come apart when it is longer than the two, whole in each when it is not, and a
+// missing file is a problem as for a whole read; from a folder and from fetched bytes alike.
+TEST(Assets, AFilesEndsAreItsFirstAndLastBytes) {
+    const auto folder = std::filesystem::temp_directory_path() / ("ends-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    bundle::Bytes bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (unsigned char)i;
+    { std::ofstream(folder / "f.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 100); }
+    bundle::MemoryReader fetchedFiles;
+    fetchedFiles.add("f.bin", bytes);
+    const bundle::FolderReader folderFiles(folder.string());
+    for (const bundle::AssetReader* reader : std::initializer_list<const bundle::AssetReader*>{&folderFiles, &fetchedFiles}) {
+        auto parts = reader->readEnds("f.bin", 10, 20);
+        ASSERT_TRUE(parts) << parts.problem().message();
+        EXPECT_EQ(parts.value().size, 100u);
+        EXPECT_EQ(parts.value().head, bundle::Bytes(bytes.begin(), bytes.begin() + 10));
+        EXPECT_EQ(parts.value().tail, bundle::Bytes(bytes.end() - 20, bytes.end()));
+        EXPECT_FALSE(parts.value().whole());
+        for (auto [head, tail] : {std::pair<size_t, size_t>{60, 40}, {SIZE_MAX, SIZE_MAX}}) {
+            auto all = reader->readEnds("f.bin", head, tail);
+            ASSERT_TRUE(all) << all.problem().message();
+            EXPECT_TRUE(all.value().whole());
+            EXPECT_EQ(all.value().head, bytes);
+            EXPECT_EQ(all.value().tail, bytes);
+        }
+        auto missing = reader->readEnds("gone.bin", 10, 20);
+        ASSERT_FALSE(missing);
+        EXPECT_EQ(missing.problem().what, reader->read("gone.bin").problem().what);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Assets, FetchedBytesAreConfinedToTheBundleAsFilesAre) {

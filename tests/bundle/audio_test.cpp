@@ -31,7 +31,8 @@ std::vector<unsigned char> bytesOf(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A bundle of one file, "voice.snd", that counts how often it is read and can lose the file.
+// A bundle of one file, "voice.snd", that counts how often it is read whole and can lose the
+// file. Its ends are read apart, the last bytes no more than `tailLimit` of them.
 class OneFile : public bundle::AssetReader {
 public:
     explicit OneFile(bundle::Bytes bytes) { files_.add("voice.snd", std::move(bytes)); }
@@ -40,11 +41,16 @@ public:
         if (lost) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
         return files_.read(name);
     }
+    engine::Result<bundle::FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const override {
+        if (lost) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
+        return files_.readEnds(name, head, std::min(tail, tailLimit));
+    }
     bool has(const std::string& name) const override { return !lost && files_.has(name); }
     std::string where(const std::string& name) const override { return name; }
 
     mutable int reads = 0;
     bool lost = false;
+    size_t tailLimit = SIZE_MAX;
 
 private:
     bundle::MemoryReader files_;
@@ -115,18 +121,19 @@ std::vector<unsigned char> encodedOgg(int frames, int channels) {
     return bytes;
 }
 
-// The file is read once to check it, again when the sound first sounds, and let go when the
-// sound ends; a file lost meanwhile gives silence and a failed read, and is read again next time.
+// Only the file's ends are read to check it; it is read whole when the sound first sounds, and
+// let go when the sound ends; a file lost meanwhile gives silence and a failed read, and is read
+// again next time.
 TEST(Audio, OggFileIsHeldOnlyWhileItSounds) {
     auto reader = std::make_shared<OneFile>(encodedOgg(4410, 1));
     auto opened = bundle::openSound(reader, "voice.snd");
     ASSERT_TRUE(opened) << opened.problem().message();
     auto source = opened.value();
-    EXPECT_EQ(reader->reads, 1);
+    EXPECT_EQ(reader->reads, 0);
     std::vector<float> out(2000 * 2);
     ASSERT_TRUE(source->read(0, 2000, out.data()));
     ASSERT_TRUE(source->read(2000, 2000, out.data()));
-    EXPECT_EQ(reader->reads, 2) << "one read for the whole time it sounds";
+    EXPECT_EQ(reader->reads, 1) << "one read for the whole time it sounds";
     EXPECT_NE(out[0], 0.0f);
     ASSERT_TRUE(source->read(4410, 100, out.data()));  // past its end: it closes
     reader->lost = true;
@@ -134,7 +141,29 @@ TEST(Audio, OggFileIsHeldOnlyWhileItSounds) {
     EXPECT_EQ(out[2000], 0.0f);
     reader->lost = false;
     EXPECT_TRUE(source->read(2000, 2000, out.data()));
-    EXPECT_EQ(reader->reads, 4);
+    EXPECT_EQ(reader->reads, 3);
+}
+
+// A last page longer than the end that was read (pages may be 64 KB) leaves the length to the
+// whole file; a damaged file is refused either way.
+TEST(Audio, OggLengthNotInTheEndsReadComesFromTheWholeFile) {
+    const auto good = encodedOgg(12345, 2);
+    for (size_t tail : {size_t(0), size_t(40), SIZE_MAX}) {
+        SCOPED_TRACE("last bytes read: " + std::to_string(tail));
+        auto reader = std::make_shared<OneFile>(good);
+        reader->tailLimit = tail;
+        auto opened = bundle::openSound(reader, "voice.snd");
+        ASSERT_TRUE(opened) << opened.problem().message();
+        EXPECT_EQ(opened.value()->frames(), 12345);
+        EXPECT_EQ(opened.value()->channels(), 2);
+        EXPECT_EQ(reader->reads, tail == SIZE_MAX ? 0 : 1);
+
+        auto cut = std::make_shared<OneFile>(bundle::Bytes(good.begin(), good.end() - 10));
+        cut->tailLimit = tail;
+        auto refused = bundle::openSound(cut, "voice.snd");
+        ASSERT_FALSE(refused);
+        EXPECT_FALSE(refused.problem().what.empty());
+    }
 }
 
 TEST(OggInfo, LengthChannelsAndRateComeFromTheContainer) {
@@ -146,6 +175,12 @@ TEST(OggInfo, LengthChannelsAndRateComeFromTheContainer) {
         EXPECT_EQ(read.value().frames, frames);
         EXPECT_EQ(read.value().channels, channels);
         EXPECT_EQ(read.value().sampleRate, 44100);
+        // From the first 100 bytes and the last 8 KB alone, the same.
+        const bundle::ByteSpan all(bytes);
+        auto fromEnds = bundle::readOggInfo(all.first(100), all.last(std::min<size_t>(8192, all.size())));
+        ASSERT_TRUE(fromEnds) << fromEnds.problem().message();
+        EXPECT_EQ(fromEnds.value().frames, frames);
+        EXPECT_EQ(fromEnds.value().channels, channels);
     }
 }
 

@@ -30,10 +30,11 @@ size_t pageSize(const unsigned char* data, size_t size, size_t at) {
     return size - at < total ? 0 : total;
 }
 
-}  // namespace
-
-engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size) {
-    const size_t first = pageSize(data, size, 0);
+// The channels and rate from the identification header on the first page, and the stream's
+// serial number.
+engine::Result<OggInfo> readFirstPage(ByteSpan head, uint32_t& serial) {
+    const unsigned char* data = head.data();
+    const size_t first = pageSize(data, head.size(), 0);
     if (!first) return engine::Problem{.what = "is not an Ogg file (no complete page at its start)"};
     // The identification header fills the first page: packet type 1, "vorbis", version 0,
     // channels, sample rate.
@@ -41,13 +42,18 @@ engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size) {
     if (first - body < 16 || data[body] != 1 || std::memcmp(data + body + 1, "vorbis", 6) != 0 ||
         le32(data + body + 7) != 0)
         return engine::Problem{.what = "is not an Ogg Vorbis file (no Vorbis identification header)"};
-    const uint32_t serial = le32(data + 14);
+    serial = le32(data + 14);
     OggInfo info;
     info.channels = data[body + 11];
     info.sampleRate = le32(data + body + 12);
+    return info;
+}
 
-    // The last page with a granule position, found from the end: the page that ends the file,
-    // or the one just before it when no packet ends on that page.
+// The length from the last page with a granule position, found from the end: the page that
+// ends the file, or the one just before it when no packet ends on that page.
+engine::Result<int64_t> readLastPages(ByteSpan tail, uint32_t serial) {
+    const unsigned char* data = tail.data();
+    const size_t size = tail.size();
     size_t end = size;
     for (size_t at = size >= kHeader ? size - kHeader + 1 : 0; at-- > 0;) {
         if (data[at] != 'O' || at + pageSize(data, size, at) != end || at == end) continue;
@@ -58,10 +64,25 @@ engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size) {
             continue;
         }
         if (granule > uint64_t(INT64_MAX)) break;
-        info.frames = int64_t(granule);
-        return info;
+        return int64_t(granule);
     }
     return engine::Problem{.what = "has no page that states its length"};
+}
+
+}  // namespace
+
+engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size) {
+    return readOggInfo(ByteSpan(data, size), ByteSpan(data, size));
+}
+
+engine::Result<OggInfo> readOggInfo(ByteSpan head, ByteSpan tail) {
+    uint32_t serial = 0;
+    auto info = readFirstPage(head, serial);
+    if (!info) return info;
+    auto frames = readLastPages(tail, serial);
+    if (!frames) return frames.problem();
+    info.value().frames = frames.value();
+    return info;
 }
 
 }  // namespace bundle

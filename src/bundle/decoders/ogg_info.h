@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes.h"
 #include "engine/result.h"
 
 namespace bundle {
@@ -20,5 +21,9 @@ struct OggInfo {
 
 // A problem saying why for bytes that are not a single Vorbis stream in well-formed Ogg pages.
 engine::Result<OggInfo> readOggInfo(const unsigned char* data, size_t size);
+// The same from the file's first bytes (`head`, holding the first page) and its last bytes
+// (`tail`, holding the last pages). A problem also when the pages it needs reach outside them:
+// the whole file then has the last word.
+engine::Result<OggInfo> readOggInfo(ByteSpan head, ByteSpan tail);
 
 }  // namespace bundle
