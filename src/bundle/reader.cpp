@@ -48,14 +48,42 @@ std::string nameLeavesBundle(const std::string& name) {
     return "";
 }
 
-engine::Result<std::string> resolveInside(const std::string& folder, const std::string& name) {
+ResolvedFolder resolveFolder(const std::string& folder) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(folder, ec);
+    return {folder, ec ? std::string() : real.string(), ec ? ec.message() : std::string()};
+}
+
+namespace {
+
+// Whether the way to `name` inside the resolved folder passes a link (or a part that cannot be
+// looked at): only then must the whole path be resolved to tell where it leads. One look at
+// each part of a name, where resolving looks at every part of the folder's path too.
+bool mayPassALink(const fs::path& real, const std::string& name) {
+    fs::path at = real;
+    for (const fs::path& part : fs::path(name)) {
+        at /= part;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        if (status.type() == fs::file_type::not_found) return false;  // nor any part below
+        if (ec || fs::is_symlink(status)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+engine::Result<std::string> resolveInside(const ResolvedFolder& folder, const std::string& name) {
     if (std::string why = nameLeavesBundle(name); !why.empty()) return engine::Problem{.what = why};
-    std::string path = (fs::path(folder) / name).string();
+    std::string path = (fs::path(folder.folder) / name).string();
+    if (!folder.error.empty())
+        return engine::Problem{.what = "file name '" + name + "' cannot be resolved: " + folder.error};
+    if (!mayPassALink(folder.real, name)) return path;
     // A link inside the bundle must not lead outside it either.
     std::error_code ec;
     fs::path real = fs::weakly_canonical(path, ec);
-    fs::path base = ec ? fs::path() : fs::weakly_canonical(folder, ec);
     if (ec) return engine::Problem{.what = "file name '" + name + "' cannot be resolved: " + ec.message()};
+    const fs::path base = folder.real;
     auto rel = real.lexically_relative(base);
     if (rel.empty() || *rel.begin() == "..")
         return engine::Problem{.what = "file name '" + name + "' leads outside the bundle's folder"};
@@ -66,8 +94,10 @@ engine::Result<std::string> FolderReader::fileOf(const std::string& name) const 
     auto resolved = resolveInside(folder_, name);
     if (!resolved) return resolved.problem();
     const std::string& path = resolved.value();
-    if (fs::is_directory(path)) return engine::Problem{.what = "names '" + name + "', which is a folder, not a file"};
-    if (!fs::is_regular_file(path)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) return engine::Problem{.what = "names '" + name + "', which is a folder, not a file"};
+    if (!fs::is_regular_file(status)) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
     return path;
 }
 
@@ -108,7 +138,7 @@ bool FolderReader::has(const std::string& name) const {
 }
 
 std::string FolderReader::where(const std::string& name) const {
-    return name.empty() ? folder_ : (fs::path(folder_) / name).string();
+    return name.empty() ? folder_.folder : (fs::path(folder_.folder) / name).string();
 }
 
 engine::Result<const Bytes*> MemoryReader::fileOf(const std::string& name) const {

@@ -39,10 +39,20 @@ public:
     virtual std::string where(const std::string& name) const = 0;
 };
 
-// A bundle in a folder; names are resolved inside it, links included.
+// Where a bundle's folder really lies, its links resolved: what the names inside it are held
+// against.
+struct ResolvedFolder {
+    std::string folder;
+    std::string real;   // the folder with its links resolved
+    std::string error;  // why it could not be resolved, or ""
+};
+ResolvedFolder resolveFolder(const std::string& folder);
+
+// A bundle in a folder; names are resolved inside it, links included. The folder itself is
+// resolved once, when the reader is made.
 class FolderReader : public AssetReader {
 public:
-    explicit FolderReader(std::string folder) : folder_(std::move(folder)) {}
+    explicit FolderReader(std::string folder) : folder_(resolveFolder(folder)) {}
     engine::Result<Bytes> read(const std::string& name) const override;
     engine::Result<FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const override;
     bool has(const std::string& name) const override;
@@ -52,7 +62,7 @@ private:
     // The path of a file the bundle holds, or why `name` names none.
     engine::Result<std::string> fileOf(const std::string& name) const;
 
-    std::string folder_;
+    ResolvedFolder folder_;
 };
 
 // A bundle whose files were fetched (or made) ahead: names map to bytes.
@@ -80,6 +90,9 @@ std::string nameLeavesBundle(const std::string& name);
 
 // The path of a file name from the manifest inside `folder`, or a problem for a name that
 // would leave the folder, also through a link.
-engine::Result<std::string> resolveInside(const std::string& folder, const std::string& name);
+engine::Result<std::string> resolveInside(const ResolvedFolder& folder, const std::string& name);
+inline engine::Result<std::string> resolveInside(const std::string& folder, const std::string& name) {
+    return resolveInside(resolveFolder(folder), name);
+}
 
 }  // namespace bundle

@@ -127,6 +127,12 @@ const std::vector<BrokenCase> kBrokenCases = {
          m["sounds"]["tone"]["file"] = "sneaky.wav";
      },
      {"field 'sounds.tone.file'", "leads outside"}},
+    {"folder_link_outside",
+     [](json& m, const BundleDir& d) {
+         fs::create_directory_symlink("/etc", fs::path(d.path()) / "voice");
+         m["sounds"]["tone"]["file"] = "voice/hostname";
+     },
+     {"field 'sounds.tone.file'", "leads outside"}},
     {"not_audio",
      [](json& m, const BundleDir& d) {
          d.write("noise.wav", "this is no sound");
