@@ -329,7 +329,9 @@ Compiled compileCourse(const CompileOptions& o) {
     for (const auto& [id, f] : soundFiles) m["sounds"][id] = {{"file", f}};
     m["shortcuts"] = shortcutRows((fs::path(o.sources) / "shortcuts.txt"), problems);
     m["symbols"] = symbols;
-    { std::ofstream(tmpOut / "manifest.json") << m.dump(1) << "\n"; }
+    // Without indentation: half the bytes, which the program reads and parses in half the time
+    // as it starts.
+    { std::ofstream(tmpOut / "manifest.json") << m.dump() << "\n"; }
 
     if (!problems.empty()) return {std::move(problems), tmpOut.string()};
     fs::remove_all(o.out);
