@@ -1,8 +1,9 @@
 // The desktop application's start, as the learner's program runs it and as the start-up
 // benchmark measures it: one sequence, used by both.
 //
-// The course bundle loads on a worker thread while the main thread starts SDL's video and makes the window, its GL context and the renderer's
-// shaders (about as long again, and none of it needs the course). The two meet, the window
+// The course bundle loads on a worker thread while the main thread starts SDL's video and
+// makes the window, its GL context and the renderer's shaders (about as long again, and none
+// of it needs the course). The two meet, the window
 // gets the course's title and icon and is shown, and the root clip's first frame is drawn and
 // presented at once (each atlas it draws from decoded as it does); the sound device is opened
 // after it.
