@@ -109,8 +109,7 @@ void Mixer::mixStreams(const std::vector<StreamVoice>& streams, int frames, floa
         if (!out) continue;
         const bool first = next.size() == 1;
         float* to = first ? out : scratch_.data();
-        // A sound that cannot be read there is silent.
-        if (!v.source->read(cursor, frames, to)) std::fill(to, to + samples, 0.0f);
+        v.source->read(cursor, frames, to);  // silent where it cannot be read
         if (!first)
             for (size_t i = 0; i < samples; ++i) out[i] += to[i];
     }

@@ -34,7 +34,8 @@ public:
     virtual int64_t frames() const = 0;
     virtual int channels() const = 0;
     // Writes `count` frames from `position` as interleaved stereo into `out`; positions
-    // outside the sound give silence. Returns false if the data could not be read.
+    // outside the sound give silence. Returns false if the data could not be read; the block
+    // is then silent, never what `out` held before.
     virtual bool read(int64_t position, int count, float* out) = 0;
 };
 

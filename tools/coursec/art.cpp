@@ -336,7 +336,6 @@ bool rasterise(const Picture& p, Raster& r, std::string& why, int size = 0) {
     return ok;
 }
 
-
 // Shelf packing with a 2-pixel gutter between pictures, so the smaller levels do not bleed from
 // one into the next. The page's edges need none: texture lookups stop at the edge.
 constexpr int kGutter = 2;
