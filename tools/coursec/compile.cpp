@@ -1,5 +1,6 @@
 #include "compile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "narration_report.h"
 #include "progress.h"
 #include "sources.h"
+#include "spelling.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +75,25 @@ ojson shortcutRows(const fs::path& file, Problems& problems) {
 
 }  // namespace
 
+Problems grammarTrackProblems(const Course& course) {
+    Problems out;
+    const auto& topics = contract::topics();
+    for (const auto& gt : contract::grammarTracks()) {
+        const std::string track = gt.instance;
+        auto it = course.grammar.find(track);
+        if (it == course.grammar.end()) {
+            out.push_back({.what = "grammar track " + track + " is given in no grammar file"});
+            continue;
+        }
+        const bool drivesDeck = std::any_of(topics.begin(), topics.end(), [&](const contract::Topic& t) { return track == t.track; });
+        const size_t slides = it->second.slides.size(), segments = gt.cues.size() + 1;
+        if (slides != segments && (slides > 0 || drivesDeck))
+            out.push_back({.what = "grammar track " + track + " has " + std::to_string(slides) + " slides; it needs " + std::to_string(segments) +
+                                   (drivesDeck ? "" : ", or none to carry no narration")});
+    }
+    return out;
+}
+
 Compiled compileCourse(const CompileOptions& o) {
     using clock = std::chrono::steady_clock;
     const auto t0 = clock::now();
@@ -89,6 +110,8 @@ Compiled compileCourse(const CompileOptions& o) {
 
     Course course = readCourse(o.sources);
     for (auto& p : course.problems) problems.push_back(p);
+    for (auto& p : checkSpelling(o.sources, o.dictionary)) problems.push_back(p);
+    for (auto& p : grammarTrackProblems(course)) problems.push_back(p);
     auto voices = readVoices((fs::path(o.sources) / "voices" / "voices.txt").string(), problems);
     const Voice narrator = voices.count("narrator") ? voices["narrator"] : defaultVoice(nullptr);
     const Lexicon lexicon = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), problems);
@@ -119,9 +142,6 @@ Compiled compileCourse(const CompileOptions& o) {
         auto it = course.grammar.find(gt.instance);
         if (it == course.grammar.end()) continue;
         const size_t segments = gt.cues.size() + 1;
-        if (it->second.slides.size() != segments)
-            problems.push_back({.what = "grammar track " + std::string(gt.instance) + " has " + std::to_string(it->second.slides.size()) +
-                                        " slides; its deck needs " + std::to_string(segments)});
         for (size_t k = 0; k < it->second.slides.size() && k < segments; ++k) {
             if (it->second.slides[k].say.empty()) { grammarJobs[gt.instance].push_back(SIZE_MAX); continue; }
             SpeechJob j;

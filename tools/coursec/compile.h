@@ -14,6 +14,7 @@ struct CompileOptions {
     std::string out;          // the bundle folder to write
     std::string cache;        // narration cache
     std::string fontDir;      // the folder holding the two typefaces (the build names it)
+    std::string dictionary;   // the hunspell dictionary the texts are spelled against (without .aff/.dic)
     bool quiet = false;       // no progress bars
     std::function<void(const std::string&)> say;  // hears what each stage did, if set
 };
@@ -26,5 +27,11 @@ struct Compiled {
 };
 
 Compiled compileCourse(const CompileOptions& o);
+
+// Each grammar track given once with one slide per segment. A track that drives no deck of its
+// own (it only steps one) may be given with no slides: it is laid with its frames, labels and
+// cue frames and carries no narration.
+struct Course;
+Problems grammarTrackProblems(const Course& course);
 
 }  // namespace coursec

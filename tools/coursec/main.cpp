@@ -16,6 +16,9 @@
 #ifndef COURSEC_DEFAULT_FONTS
 #define COURSEC_DEFAULT_FONTS "fonts"
 #endif
+#ifndef COURSEC_DEFAULT_DICTIONARY
+#define COURSEC_DEFAULT_DICTIONARY "/usr/share/hunspell/en_US"
+#endif
 #ifndef COURSEC_DEFAULT_BUNDLE
 #define COURSEC_DEFAULT_BUNDLE "build/course"
 #endif
@@ -54,12 +57,14 @@ int run(int argc, char** argv) {
     app.set_version_flag("--version", platform::kCourseVersion);
     coursec::CompileOptions o;
     o.fontDir = COURSEC_DEFAULT_FONTS;
+    o.dictionary = COURSEC_DEFAULT_DICTIONARY;
     std::string checkBundle;
     bool check = false, quiet = false;
     app.add_option("--sources", o.sources, "the course sources (content folder)");
     app.add_option("--out", o.out, "the bundle folder to write");
     app.add_option("--cache", o.cache, "the narration cache folder (default: OUT/../narration-cache)");
     app.add_option("--fonts", o.fontDir, "folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf");
+    app.add_option("--dictionary", o.dictionary, "the US English hunspell dictionary, without .aff/.dic");
     auto* c = app.add_flag("--check", check, "check a compiled bundle instead of compiling");
     app.add_option("bundle", checkBundle, "the bundle to check")->needs(c);
     app.add_flag("-q,--quiet", quiet, "print only problems");

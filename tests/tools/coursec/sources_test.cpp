@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "art.h"
+#include "compile.h"
 #include "narration.h"
 #include "sources.h"
 
@@ -209,4 +210,34 @@ TEST(Art, EachGroupOnSmallPagesOfItsOwn) {
     EXPECT_EQ(icons.width & (icons.width - 1), 0) << "a power of two, keeping its smaller levels";
     EXPECT_EQ(icons.levels, 4);
     EXPECT_TRUE(fs::exists(dir.path / "out" / scene.file));
+}
+
+// Every grammar track is given, with a slide for each segment; only a track that drives no deck
+// of its own (l4p2, l4p3) may come with none, and then it carries no narration.
+TEST(Sources, GrammarTracksNeedTheirSlidesUnlessTheyDriveNoDeck) {
+    const std::map<std::string, int> full = {{"l1", 8}, {"l2", 3}, {"l3", 3}, {"l4p1", 3}, {"l4p2", 7}, {"l4p3", 13}, {"l5", 3}, {"l6", 6}};
+    struct Case { const char* name; std::map<std::string, int> slides; std::string refused; };
+    const Case cases[] = {
+        {"every track narrated", full, ""},
+        {"l4p2 and l4p3 silent", [&] { auto m = full; m["l4p2"] = 0; m["l4p3"] = 0; return m; }(), ""},
+        {"l4p2 short of slides", [&] { auto m = full; m["l4p2"] = 2; return m; }(), "grammar track l4p2 has 2 slides"},
+        {"a deck's track silent", [&] { auto m = full; m["l1"] = 0; return m; }(), "grammar track l1 has 0 slides"},
+        {"a track missing", [&] { auto m = full; m.erase("l6"); return m; }(), "grammar track l6 is given in no grammar file"},
+    };
+    for (const auto& c : cases) {
+        TempDir d;
+        std::string text = "topic: All\n";
+        for (const auto& [track, n] : c.slides) {
+            text += "track: " + track + "\n";
+            for (int k = 0; k < n; ++k) text += "slide: S\nsay: Hello.\n";
+        }
+        d.write("grammar/topic1.txt", text);
+        Problems p = grammarTrackProblems(readCourse(d.path.string()));
+        if (c.refused.empty()) {
+            EXPECT_TRUE(p.empty()) << c.name << ": " << (p.empty() ? "" : p[0].message());
+        } else {
+            ASSERT_EQ(p.size(), 1u) << c.name;
+            EXPECT_NE(p[0].message().find(c.refused), std::string::npos) << c.name << ": " << p[0].message();
+        }
+    }
 }
