@@ -5,6 +5,7 @@
 //                         line ROLE: text   or   line nophoto: text
 //   vocabulary/*.txt      lesson: N (optional, else the file's number) / word: w | pos | meaning | example
 //   grammar/topicN.txt    topic: / track: l1|l2|l3|l4p1|l4p2|l4p3|l5|l6 / slide: heading / text: / say: / repeat:
+//                         (a track that drives no deck of its own may have no slides: no narration)
 //   quiz/items.txt        item N: prompt with ____ | answer   /   page11: text
 //   about.txt, help.txt   free text; help.txt pages are separated by lines of "---"
 // Problems are collected as "FILE:LINE: what" and never stop the reading of other files.
