@@ -396,8 +396,12 @@ private:
             out.text.style = textStyle(where_, *t, f);
             checkFont(out.text.style.font, f + "font");
         }
-        out.hit = member(p, "hit") ? p["hit"].is_boolean() && p["hit"].get<bool>() : true;
-        if (member(p, "hit") && !p["hit"].is_boolean()) where_.fail(field + "hit", "must be true or false");
+        if (const json* hit = member(p, "hit")) {
+            out.cover = hit->is_string() && hit->get<std::string>() == "cover";
+            if (!out.cover && !hit->is_boolean()) where_.fail(field + "hit", "must be true, false or \"cover\"");
+            if (out.cover && out.kind == Kind::Child) where_.fail(field + "hit", "only a drawing can cover");
+            out.hit = out.cover || hit->get<bool>();
+        }
         engine::Pose base = member(p, "pose") ? pose(where_, p["pose"], {}, field + "pose") : engine::Pose{};
         out.keys.push_back({out.from, base});
         if (auto* keys = member(p, "keys")) {

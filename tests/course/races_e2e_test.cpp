@@ -1,0 +1,50 @@
+// The edges of runs on the compiled course, as course-sim scripts: clicks and keys in the
+// frame a run starts or ends, double clicks, and input that is no number. Each case once let
+// the course reach a state the learner could not leave: a narration speaking on with its
+// section closed, a line that advanced after Pause, a panel that let a click through to the
+// main screen beneath it, a volume lost for good.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "course_sim.h"
+
+using course_test::Sim;
+
+namespace {
+
+const char* const kOpening = "tick 210\n";
+
+// Scripts that check themselves with `expect`: a panel covers the main screen from its first
+// opening frame until its closing run has ended, and a closing topic stage takes no click.
+struct Race {
+    const char* name;
+    const char* script;
+};
+
+const Race kRaces[] = {
+    {"space_one_tick_after_the_quiz_opens_does_not_resume_the_line",
+     "click l1/lesson1\ntick 30\nclick quizee\ntick 1\nkey space\ntick 5\nexpect mysound playing false\n"},
+    {"play_at_once_after_the_recorder_opens_does_not_resume_the_line",
+     "click l1/lesson1\ntick 30\nclick record\nclick playb\ntick 5\nexpect mysound playing false\n"},
+    {"a_second_click_on_the_quiz_button_leaves_the_quiz_opening",
+     "click quizee\ntick 1\nclick quizee\ntickuntil quizehome frame 15 40\n"},
+    {"the_about_panel_covers_its_opener_on_its_last_closing_frame",
+     "click about\ntickuntil aboutt frame 17 40\nclick aboutt/exitt3\ntickuntil aboutt frame 28 40\nclick about\n"
+     "tick 2\nexpect aboutt frame 1\n"},
+    {"the_vocabulary_page_covers_the_main_screen_as_it_starts_to_open",
+     "click l1/lesson1\ntick 30\nclick vocabulary\ntick 1\nclick playb\ntick 5\nexpect mysound playing false\n"},
+};
+
+void PrintTo(const Race& r, std::ostream* os) { *os << r.name; }
+
+class RunEdge : public testing::TestWithParam<Race> {};
+
+TEST_P(RunEdge, LeavesTheCourseWhereTheLearnerCanGoOn) {
+    Sim s;
+    s.run(std::string(kOpening) + GetParam().script);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, RunEdge, testing::ValuesIn(kRaces), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
