@@ -34,6 +34,11 @@ const Race kRaces[] = {
      "tick 2\nexpect aboutt frame 1\n"},
     {"the_vocabulary_page_covers_the_main_screen_as_it_starts_to_open",
      "click l1/lesson1\ntick 30\nclick vocabulary\ntick 1\nclick playb\ntick 5\nexpect mysound playing false\n"},
+    {"start_on_a_closing_topic_stage_starts_no_narration",
+     "click a1\ntickuntil grammar/grammer frame 365 400\nclick grammar/grammer/movieClip_6/but6/button_6\n"
+     "tickuntil grammar/grammer/stageg/stageg1 frame 11 60\nclick grammar/grammer/movieClip_6/movieClip_7\ntick 2\n"
+     "click grammar/grammer/stageg/stageg1/gramar1/startg\ntick 30\nexpect grammar/grammer/stageg/stageg1 frame 1\n"
+     "expect grammar/Gsoundg/l1 playing false\n"},
 };
 
 void PrintTo(const Race& r, std::ostream* os) { *os << r.name; }

@@ -390,6 +390,11 @@ void genGrammar(const Course& c, ojson& out) {
         ojson deck = child(1, 2, 20, tp.deck, tp.deckSymbol, 0, 0);
         deck["keys"] = card["keys"];
         s["placements"].push_back(deck);
+        // A closing stage's deck takes no click: its Start would start the topic's narration
+        // after the stage's reset frame silenced it, to speak on with the stage closed.
+        ojson shut = place(2, grammar::kStageClosingStart, 20, shape("rect", 0, 0, 1120, 490, "#00000000"));
+        shut["hit"] = "cover";
+        s["placements"].push_back(shut);
         out[tp.stageSymbol] = s;
     }
 
