@@ -52,4 +52,16 @@ TEST_P(RunEdge, LeavesTheCourseWhereTheLearnerCanGoOn) {
 
 INSTANTIATE_TEST_SUITE_P(Races, RunEdge, testing::ValuesIn(kRaces), [](const auto& info) { return std::string(info.param.name); });
 
+// The grammar section closes at once, so its exit's second click would land on the main
+// screen's exit beneath it: a double click reaches only what its first click reached.
+TEST(DoubleClick, OnTheGrammarExitDoesNotLeaveTheCourse) {
+    Sim s;
+    s.run(std::string(kOpening) + "click a1\ntickuntil grammar/grammer/exitholder frame 52 400\n"
+                                  "click grammar/grammer/exitholder/exitg\ndown\nup\ntick 3\nexpect grammar/grammer frame 1\n");
+    EXPECT_FALSE(s.host().services().exitCode.has_value());
+    // Half a second later a click there is a click of its own, and leaves the course.
+    s.run("tick 12\ndown\nup\n");
+    EXPECT_TRUE(s.host().services().exitCode.has_value());
+}
+
 }  // namespace
