@@ -73,7 +73,7 @@ public:
         }
     }
 
-    // Pointer, in design coordinates.
+    // Pointer, in design coordinates; a position that is not finite is dropped.
     void pointerMove(Point p);
     void pointerDown();
     void pointerUp();

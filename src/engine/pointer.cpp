@@ -83,6 +83,8 @@ void Engine::dragSliderToPointer() {
 }
 
 void Engine::pointerMove(Point p) {
+    // A position that is no number would reach the slider being dragged, and the volume it sets.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
     dispatch([&] {
         markHandlerRan();
         pointer_ = p;

@@ -64,4 +64,13 @@ TEST(DoubleClick, OnTheGrammarExitDoesNotLeaveTheCourse) {
     EXPECT_TRUE(s.host().services().exitCode.has_value());
 }
 
+// A pointer position or a drag that is no number moves nothing: the volume stays as it was.
+TEST(NotANumber, PointerAndDragAreDropped) {
+    Sim s;
+    s.run(std::string(kOpening) + "drag volumc/sc 0.5\ndrag volumc/sc nan\npoint nan 100\npoint 100 inf\n");
+    EXPECT_DOUBLE_EQ(s.one("sound")["volume"].get<double>(), 0.5);
+    s.run("drag volumc/sc 0.25\n");
+    EXPECT_DOUBLE_EQ(s.one("sound")["volume"].get<double>(), 0.25);
+}
+
 }  // namespace
