@@ -15,6 +15,41 @@ namespace {
 
 const char* const kOpening = "tick 210\n";
 
+// The narration streams sounding now, as JSON text.
+std::string streams(Sim& s) { return s.one("sound")["streams"].dump(); }
+
+// The frame a pause ends in: the delay run's end frame has told `txtcon` to play, and the next
+// tick would enter the following line. A control pressed then wins as in any other frame:
+// the conversation stays on its line and falls silent.
+struct PauseEnd {
+    int lesson;
+    const char* control;
+};
+
+void PrintTo(const PauseEnd& p, std::ostream* os) { *os << p.control << " in lesson " << p.lesson; }
+
+class AtThePausesEnd : public testing::TestWithParam<PauseEnd> {};
+
+TEST_P(AtThePausesEnd, StopPauseAndTheSectionsHoldTheLine) {
+    Sim s;
+    s.run(std::string(kOpening) + "click l1/lesson" + std::to_string(GetParam().lesson) +
+          "\ntickuntil timerr/delaytime frame 25 4000\n");
+    const int line = s.one("state txtcon")["frame"];
+    s.run(std::string("click ") + GetParam().control + "\ntick 3\n");
+    EXPECT_EQ(s.one("state txtcon")["frame"], line);
+    EXPECT_EQ(streams(s), "[]");
+    s.run("tick 48\n");
+    EXPECT_EQ(s.one("state txtcon")["frame"], line) << "nothing advances until the learner acts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, AtThePausesEnd,
+                         testing::Values(PauseEnd{1, "puseb"}, PauseEnd{1, "stopb"}, PauseEnd{1, "a1"},
+                                         PauseEnd{1, "quizee"}, PauseEnd{1, "vocabulary"}, PauseEnd{1, "record"},
+                                         PauseEnd{8, "puseb"}, PauseEnd{8, "stopb"}),
+                         [](const auto& info) {
+                             return std::string(info.param.control) + "_in_lesson_" + std::to_string(info.param.lesson);
+                         });
+
 // Scripts that check themselves with `expect`: a panel covers the main screen from its first
 // opening frame until its closing run has ended, and a closing topic stage takes no click.
 struct Race {
