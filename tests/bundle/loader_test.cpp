@@ -163,7 +163,16 @@ const std::vector<BrokenCase> kBrokenCases = {
          d.write("art.bmp", "BM");
          m["atlases"] = json::parse(R"([{"file": "art.bmp", "width": 1, "height": 1}])");
      },
-     {"field 'atlases[0].file'", ".png"}},
+     {"field 'atlases[0].file'", "not a PNG image"}},
+    {"no_frame_rate", [](json& m, auto&) { m.erase("frameRate"); }, {"field 'frameRate'", "is missing"}},
+    {"no_width", [](json& m, auto&) { m.erase("width"); }, {"field 'width'", "is missing"}},
+    {"no_height", [](json& m, auto&) { m.erase("height"); }, {"field 'height'", "is missing"}},
+    // An object is named as itself, not as the prefix of its fields.
+    {"font_not_an_object", [](json& m, auto&) { m["fonts"] = {{"body", 3}}; }, {"field 'fonts.body':", "must be an object"}},
+    {"hit_word", [](json& m, auto&) { m["symbols"]["main"]["placements"][1]["hit"] = "yes"; },
+     {"symbol 'main'", "field 'placements[1].hit'", "\"cover\""}},
+    {"child_covers", [](json& m, auto&) { m["symbols"]["main"]["placements"][0]["hit"] = "cover"; },
+     {"symbol 'main'", "field 'placements[0].hit'", "only a drawing"}},
     {"atlas_size", [](json& m, const BundleDir& d) {
          // A valid 1 x 1 PNG stated as 2 x 2.
          const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 'I', 'H', 'D', 'R',
@@ -273,6 +282,44 @@ TEST(Loader, RefusesDeepNestingBeforeReadingIt) {
     m["symbols"]["button"]["up"][0]["text"]["text"] = std::string(1000, '[');
     dir.manifest(m);
     EXPECT_TRUE(bundle::load(dir.path()));
+}
+
+// A key given twice is refused wherever it stands, named as the reader names its fields; JSON
+// would let the last one win without a word.
+TEST(Loader, RefusesAKeyGivenTwice) {
+    struct Twice {
+        const char* once;
+        const char* twice;
+        const char* message;
+    };
+    const Twice cases[] = {
+        {"\"frameRate\":24", "\"frameRate\":24,\"frameRate\":30", "field 'frameRate': is given twice"},
+        {"\"frames\":10", "\"frames\":10,\"frames\":12", "symbol 'main': field 'frames': is given twice"},
+        {"\"pose\":{\"x\":5}", "\"pose\":{\"x\":5,\"x\":6}", "symbol 'main': field 'placements[0].pose.x': is given twice"},
+        {"\"track\":{", "\"track\":{\"frames\":30,", "symbol 'track': field 'frames': is given twice"},
+    };
+    for (const Twice& c : cases) {
+        BundleDir dir("twice");
+        std::string text = baseManifest().dump();
+        ASSERT_NE(text.find(c.once), std::string::npos) << c.once;
+        text.replace(text.find(c.once), std::string(c.once).size(), c.twice);
+        dir.write("manifest.json", text);
+        auto result = bundle::load(dir.path());
+        ASSERT_FALSE(result) << c.twice;
+        EXPECT_NE(result.problem().message().find(c.message), std::string::npos) << result.problem().message();
+    }
+}
+
+// An atlas is known by the PNG signature, whatever its name.
+TEST(Loader, KnowsAnAtlasByItsSignature) {
+    BundleDir dir("signature");
+    dir.write("art.img", readSeed("atlas/rgba-4x4.png"));
+    json m = baseManifest();
+    m["atlases"] = json::parse(R"([{"file": "art.img", "width": 4, "height": 4}])");
+    dir.manifest(m);
+    auto result = bundle::load(dir.path());
+    ASSERT_TRUE(result) << result.problem().message();
+    EXPECT_EQ(result.value()->atlases.at(0).file, "art.img");
 }
 
 TEST(Loader, RefusesAFolderWithoutManifestOrWithBrokenJson) {
