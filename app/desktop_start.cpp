@@ -33,8 +33,9 @@ void oneHeapForAllThreads() {
 #endif
 }
 
-Loaded loadCourse(const std::string& folder) {
-    Loaded loaded{bundle::load(folder), {}};
+// The registry is only read, here as on the main thread.
+Loaded loadCourse(const std::string& folder, const engine::LogicRegistry& registry) {
+    Loaded loaded{bundle::load(folder, registry), {}};
     loaded.at = Clock::now();
     return loaded;
 }
@@ -57,7 +58,7 @@ bool CourseStart::fail(int status, std::string error) {
 
 bool CourseStart::run() {
     oneHeapForAllThreads();
-    std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_);
+    std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_, std::cref(registry_));
 
     auto window = std::make_unique<platform::AppWindow>();
     const bool video = startVideo();

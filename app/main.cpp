@@ -71,7 +71,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
 }
 
 int screenshot(const Options& o, const engine::LogicRegistry& registry) {
-    bundle::LoadResult loaded = bundle::load(o.bundle);
+    bundle::LoadResult loaded = bundle::load(o.bundle, registry);
     if (!loaded) {
         std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
         return platform::kExitCourseUnloadable;

@@ -18,6 +18,7 @@
 #include "bundle.h"
 #include "decoders/limits.h"
 #include "decoders/bytes.h"
+#include "engine/content_needs.h"
 #include "fonts.h"
 #include "image.h"
 #include "manifest_depth.h"
@@ -609,6 +610,36 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
         return problem;
     }
     return LoadResult(std::move(lib));
+}
+
+engine::Status checkNeeds(const engine::Library& library, const engine::LogicRegistry& logic, const std::string& file) {
+    const auto& needs = logic.needs();
+    const bool ours = std::any_of(needs.begin(), needs.end(), [&](const auto& n) { return library.symbol(n.first); });
+    if (!ours) return engine::Done{};
+    for (const auto& [symbol, need] : needs) {
+        const auto unmet = engine::unmetNeeds(library, need);
+        if (unmet.empty()) continue;
+        const engine::UnmetNeed& first = unmet.front();
+        if (!library.symbol(first.symbol))
+            return engine::Problem{file, first.symbol, "", "is not defined, and the course's logic needs it"};
+        return engine::Problem{file, first.symbol, first.field, "lacks what its logic needs: " + first.what};
+    }
+    return engine::Done{};
+}
+
+LoadResult load(const std::string& folder, const engine::LogicRegistry& logic) {
+    LoadResult result = load(folder);
+    if (!result) return result;
+    if (auto met = checkNeeds(*result.value(), logic, (fs::path(folder) / "manifest.json").string()); !met) return met.problem();
+    return result;
+}
+
+LoadResult load(std::shared_ptr<const AssetReader> reader, const engine::LogicRegistry& logic) {
+    const std::string manifest = reader->where("manifest.json");
+    LoadResult result = load(std::move(reader));
+    if (!result) return result;
+    if (auto met = checkNeeds(*result.value(), logic, manifest); !met) return met.problem();
+    return result;
 }
 
 }  // namespace bundle

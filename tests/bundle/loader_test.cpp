@@ -322,6 +322,47 @@ TEST(Loader, KnowsAnAtlasByItsSignature) {
     EXPECT_EQ(result.value()->atlases.at(0).file, "art.img");
 }
 
+// A course's loader holds the bundle to what its logic says it needs of the content: the
+// first need it misses refuses it, naming the symbol and the field. A bundle holding none of
+// the symbols the logic binds to is another program's and loads as it is.
+TEST(Loader, RefusesABundleThatLacksWhatTheLogicNeeds) {
+    engine::LogicRegistry logic;
+    logic.addNeeds({"main", 10, {{"end", 10}}, {{"track", 1, 10, engine::Symbol::Kind::Clip, "track", false, {"s1"}}}});
+    struct Lack {
+        const char* name;
+        std::function<void(json&)> breakIt;
+        const char* message;
+    };
+    const Lack cases[] = {
+        {"fits", [](json&) {}, nullptr},
+        {"label_moved", [](json& m) { m["symbols"]["main"]["labels"]["end"] = 9; }, "symbol 'main': field 'labels.end': lacks what its logic needs: label 'end' must stand on frame 10"},
+        {"label_gone", [](json& m) { m["symbols"]["main"]["labels"].erase("end"); }, "symbol 'main': field 'labels': lacks what its logic needs: no label 'end'"},
+        {"child_renamed", [](json& m) { m["symbols"]["main"]["placements"][0]["child"] = "trak"; }, "symbol 'main': field 'placements': lacks what its logic needs: 'track' not placed on frame 1"},
+        {"child_label_gone", [](json& m) { m["symbols"]["track"]["labels"].erase("s1"); }, "symbol 'track': field 'labels': lacks what its logic needs: no label 's1'"},
+        {"frames", [](json& m) { m["symbols"]["main"]["frames"] = 11; }, "symbol 'main': field 'frames': lacks what its logic needs"},
+    };
+    for (const Lack& c : cases) {
+        BundleDir dir(c.name);
+        json m = baseManifest();
+        c.breakIt(m);
+        dir.manifest(m);
+        EXPECT_TRUE(bundle::load(dir.path())) << c.name << ": the plain loader checks no logic";
+        auto result = bundle::load(dir.path(), logic);
+        if (!c.message) {
+            EXPECT_TRUE(result) << result.problem().message();
+            continue;
+        }
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_NE(result.problem().message().find(c.message), std::string::npos) << result.problem().message();
+        EXPECT_NE(result.problem().message().find("manifest.json"), std::string::npos) << result.problem().message();
+    }
+    engine::LogicRegistry other;
+    other.addNeeds({"elsewhere", 3, {}, {}});
+    BundleDir dir("another-course");
+    dir.manifest(baseManifest());
+    EXPECT_TRUE(bundle::load(dir.path(), other));
+}
+
 TEST(Loader, RefusesAFolderWithoutManifestOrWithBrokenJson) {
     BundleDir dir("json");
     auto missing = bundle::load(dir.path());

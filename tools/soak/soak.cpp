@@ -205,13 +205,13 @@ int main(int argc, char** argv) {
     app.add_option("--trace", tracePath, "write every command run to this file, as a course-sim script");
     CLI11_PARSE(app, argc, argv);
 
-    auto loaded = bundle::load(bundlePath);
+    engine::LogicRegistry registry;
+    course::registerAll(registry);
+    auto loaded = bundle::load(bundlePath, registry);
     if (!loaded) {
         std::cerr << "course-soak: " << loaded.problem().message() << '\n';
         return 2;
     }
-    engine::LogicRegistry registry;
-    course::registerAll(registry);
     std::ostringstream answers;
     sim::Simulator simulator(*loaded.value(), registry, answers);
     simulator.host().keepAudio(false);  // the soak never writes the sound out: keeping it would grow without end
