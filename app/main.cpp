@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     start.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
     if (!start.run()) {
         std::cerr << "course: " << start.error() << "\n";
+        start.showError();
         return start.status();
     }
     return start.app().run();
