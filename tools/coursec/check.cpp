@@ -12,10 +12,14 @@
 #include "engine/logic.h"
 #include "grammar/sprite71_179.h"
 #include "grammar/symbol131_97.h"
+#include "quiz/symbol148copy_245.h"
 #include "quiz/symbol1copy9_247.h"
+#include "recorder/symbol148_211.h"
 #include "shell/main_timeline.h"
+#include "shell/symbol154_242.h"
 #include "shell/symbol179_72.h"
 #include "shell/symbol187_43.h"
+#include "vocabulary/symbol139_199.h"
 
 namespace coursec {
 
@@ -145,6 +149,54 @@ void ruleGrammarBoard(const Library& lib, Out& out) {
     std::set<std::string> kids;
     for (const auto& p : g->placements) if (p.kind == Placement::Kind::Child && p.covers(1)) kids.insert(p.name);
     if (!kids.empty()) out.push_back({Symbol131_97::kSymbol, 1, "named child", "the closed board (frame 1) must hold no children"});
+}
+
+// Whether a covering drawing of `s` stands on `frame` over all of `area` (the symbol's own
+// units), above every placement of depth below `above`.
+bool coveredOn(const Symbol& s, int frame, const engine::Rect& area, int above) {
+    return std::any_of(s.placements.begin(), s.placements.end(), [&](const Placement& p) {
+        if (!p.cover || !p.covers(frame) || p.depth < above || p.kind != Placement::Kind::Shape) return false;
+        const engine::Rect box = p.poseAt(frame).matrix().mapRect(p.shape.box);
+        return box.x <= area.x && box.y <= area.y && box.x + box.w >= area.x + area.w && box.y + box.h >= area.y + area.h;
+    });
+}
+
+void expectCovered(const Symbol& s, int from, int to, const engine::Rect& area, int above, const std::string& what, Out& out) {
+    for (int f = from; f <= std::min(to, s.frameCount); ++f)
+        if (!coveredOn(s, f, area, above)) {
+            out.push_back({s.name, f, "panels cover", what + " lies open to the pointer: no covering drawing (hit: cover) over it"});
+            return;
+        }
+}
+
+// A panel covers the main screen on every frame from its first opening frame to the last of
+// its closing run, however faded its backdrop is there; a closing grammar stage covers its deck.
+void rulePanelsCover(const Library& lib, Out& out) {
+    const engine::Rect screen{0, 0, float(lib.width), float(lib.height)};
+    // Each panel from the frame after its rest to its last.
+    const std::pair<const char*, int> panels[] = {
+        {shell::Symbol154_242::kSymbol, 2},
+        {recorder::Symbol148_211::kSymbol, recorder::Symbol148_211::kRestFrame + 1},
+        {quiz::Symbol148copy_245::kSymbol, quiz::Symbol148copy_245::kRestFrame + 1},
+        {grammar::Symbol131_97::kSymbol, 2},
+    };
+    for (const auto& [symbol, from] : panels)
+        if (const Symbol* s = lib.symbol(symbol)) expectCovered(*s, from, s->frameCount, screen, 0, "the main screen", out);
+    if (const Symbol* voc = lib.symbol(vocabulary::Symbol139_199::kSymbol))
+        for (const auto& page : vocabulary::Symbol139_199::kPages)
+            expectCovered(*voc, page.firstFrame + 1, page.returnFrame - 1, screen, 0, "the main screen", out);
+    // A stage's deck lies on its card: the stage's own shapes where its closing run begins.
+    for (const auto& topic : contract::topics()) {
+        const Symbol* stage = lib.symbol(topic.stageSymbol);
+        const auto decks = stage ? named(*stage, topic.deck) : std::vector<const Placement*>{};
+        if (decks.empty()) continue;
+        engine::Rect card;
+        for (const auto& p : stage->placements)
+            if (p.kind == Placement::Kind::Shape && !p.cover && p.covers(grammar::kStageClosingStart))
+                card = card.united(p.poseAt(grammar::kStageClosingStart).matrix().mapRect(p.shape.box));
+        expectCovered(*stage, grammar::kStageClosingStart, stage->frameCount, card, decks.front()->depth + 1,
+                      std::string("the deck '") + topic.deck + "' of the closing stage", out);
+    }
 }
 
 // The lesson menu's choices: the label of each lesson's first line on `txtcon` stands on that
@@ -420,6 +472,7 @@ const std::vector<CheckRule>& checkRules() {
         {"lesson table", ruleLessonTable},
         {"quiz answers", ruleQuiz},
         {"quiz fields", ruleQuizFields},
+        {"panels cover", rulePanelsCover},
     };
     return rules;
 }
