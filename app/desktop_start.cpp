@@ -33,8 +33,9 @@ void oneHeapForAllThreads() {
 #endif
 }
 
-Loaded loadCourse(const std::string& folder) {
-    Loaded loaded{bundle::load(folder), {}};
+// The registry is only read, here as on the main thread.
+Loaded loadCourse(const std::string& folder, const engine::LogicRegistry& registry) {
+    Loaded loaded{bundle::load(folder, registry), {}};
     loaded.at = Clock::now();
     return loaded;
 }
@@ -57,7 +58,7 @@ bool CourseStart::fail(int status, std::string error) {
 
 bool CourseStart::run() {
     oneHeapForAllThreads();
-    std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_);
+    std::future<Loaded> loading = std::async(std::launch::async, loadCourse, bundle_, std::cref(registry_));
 
     auto window = std::make_unique<platform::AppWindow>();
     const bool video = startVideo();
@@ -84,6 +85,17 @@ bool CourseStart::run() {
     return true;
 }
 
+// Whether SDL's video runs on a display someone looks at, not on its offscreen or dummy driver.
+static bool onADisplay() {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return !driver.empty() && driver != "offscreen" && driver != "dummy";
+}
+
+void CourseStart::showError() const {
+    if (status_ == 0 || !videoStarted_ || std::getenv("SDL_VIDEODRIVER") || !onADisplay()) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "The course cannot start", error_.c_str(), nullptr);
+}
+
 bool CourseStart::startVideo() {
     // SDL holds the screen saver off as its video starts, under the application's name, which
     // comes with the course; SdlApp::open holds it off once the name is known.
@@ -99,9 +111,11 @@ bool CourseStart::startVideo() {
     videoStarted_ = true;
     // SDL falls back to its offscreen driver when it finds no display; a course nobody can
     // see is no better than none.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!named && (driver == "offscreen" || driver == "dummy"))
-        return fail(platform::kExitNoDisplay, "no display to open a window on (SDL found only its '" + driver + "' video driver)");
+    if (!named && !onADisplay()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return fail(platform::kExitNoDisplay, std::string("no display to open a window on (SDL found only its '") +
+                                                  (driver ? driver : "") + "' video driver)");
+    }
     return true;
 }
 

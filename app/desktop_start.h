@@ -50,6 +50,10 @@ public:
     int status() const { return status_; }
     const std::string& error() const { return error_; }
     const StartTimes& times() const { return times_; }
+    // After a failed run: says what error() says in a message box, for whoever started the
+    // course from the desktop's menu and sees no standard error. Not without a display, nor
+    // under a video driver the environment names (as tests and scripts run the program).
+    void showError() const;
 
 private:
     bool startVideo();

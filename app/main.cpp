@@ -71,7 +71,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
 }
 
 int screenshot(const Options& o, const engine::LogicRegistry& registry) {
-    bundle::LoadResult loaded = bundle::load(o.bundle);
+    bundle::LoadResult loaded = bundle::load(o.bundle, registry);
     if (!loaded) {
         std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
         return platform::kExitCourseUnloadable;
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     start.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
     if (!start.run()) {
         std::cerr << "course: " << start.error() << "\n";
+        start.showError();
         return start.status();
     }
     return start.app().run();

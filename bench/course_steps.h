@@ -16,13 +16,13 @@ struct Course {
     engine::LogicRegistry registry;
 
     bool load(const char* folder) {
-        bundle::LoadResult loaded = bundle::load(folder);
+        course::registerAll(registry);
+        bundle::LoadResult loaded = bundle::load(folder, registry);
         if (!loaded) {
             std::cerr << loaded.problem().message() << "\n";
             return false;
         }
         library = std::move(loaded.value());
-        course::registerAll(registry);
         return true;
     }
 };

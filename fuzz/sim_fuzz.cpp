@@ -18,13 +18,13 @@ struct Course {
 
     Course() {
         const char* folder = std::getenv("COURSE_BUNDLE");
-        auto loaded = bundle::load(folder ? folder : FUZZ_COURSE_BUNDLE);
+        course::registerAll(registry);
+        auto loaded = bundle::load(folder ? folder : FUZZ_COURSE_BUNDLE, registry);
         if (!loaded) {
             std::cerr << "sim_fuzz: " << loaded.problem().message() << "\n";
             std::abort();
         }
         library = std::move(loaded.value());
-        course::registerAll(registry);
     }
 };
 

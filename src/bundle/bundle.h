@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/logic.h"
 #include "engine/result.h"
 #include "engine/symbol.h"
 #include "reader.h"
@@ -26,5 +27,15 @@ using LoadResult = engine::Result<std::unique_ptr<engine::Library>>;
 LoadResult load(const std::string& folder);
 // A bundle whose files come through `reader` (fetched bytes, say).
 LoadResult load(std::shared_ptr<const AssetReader> reader);
+
+// The same, for a course whose logic `logic` holds: the bundle must also hold what its
+// classes say they need of the content (engine/content_needs.h), the needs the course
+// compiler's check proves, or it is refused with the first one it misses, naming the symbol
+// and the field. A bundle that holds none of the symbols they need is no bundle of this
+// course (the engine's demo, say): its logic binds to nothing there, and it loads as it is.
+LoadResult load(const std::string& folder, const engine::LogicRegistry& logic);
+LoadResult load(std::shared_ptr<const AssetReader> reader, const engine::LogicRegistry& logic);
+// That check alone, on a loaded library; `file` is the manifest's name in the problem.
+engine::Status checkNeeds(const engine::Library& library, const engine::LogicRegistry& logic, const std::string& file);
 
 }  // namespace bundle

@@ -3,8 +3,10 @@
 // Inside the reader a problem is thrown as a LoadError holding the manifest's name, the symbol
 // and the field, so that a check deep in a placement stops the whole read; load() catches it
 // and returns it as its one problem. Nothing of a broken bundle reaches the engine.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "bundle.h"
 #include "decoders/limits.h"
 #include "decoders/bytes.h"
+#include "engine/content_needs.h"
 #include "fonts.h"
 #include "image.h"
 #include "manifest_depth.h"
@@ -40,8 +43,11 @@ struct Where {
     std::string file;
     std::string symbol;
 
-    [[noreturn]] void fail(const std::string& field, const std::string& what) const {
-        throw LoadError{{file, symbol, field, what}};
+    // `field` may be the prefix of the fields inside an object ("fonts.body."): the message
+    // names the object itself.
+    [[noreturn]] void fail(std::string field, const std::string& what) const {
+        if (field.ends_with('.')) field.pop_back();
+        throw LoadError{{file, symbol, std::move(field), what}};
     }
 };
 
@@ -146,6 +152,76 @@ engine::TextStyle textStyle(const Where& w, const json& obj, const std::string& 
     return s;
 }
 
+// A key given twice in one object would be read as whichever came last; the manifest says
+// one thing or is refused. The parser hands each object's keys to this callback as it reads
+// them, so the check costs a lookup a key.
+class RefuseDuplicateKeys {
+public:
+    explicit RefuseDuplicateKeys(std::string file) : state_(std::make_shared<State>()) { state_->file = std::move(file); }
+
+    bool operator()(int, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        std::vector<Level>& levels = state_->levels;
+        switch (event) {
+            case Event::object_start: open(true); break;
+            case Event::array_start: open(false); break;
+            case Event::object_end:
+            case Event::array_end: levels.pop_back(); break;
+            case Event::key: key(parsed.get<std::string>()); break;
+            case Event::value:
+                if (!levels.empty() && !levels.back().object) ++levels.back().items;
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Level {
+        bool object = false;
+        std::string name;  // of this value in its parent: a key, or an index in brackets
+        std::set<std::string> keys;
+        size_t items = 0;
+    };
+    // The parser keeps a copy of the callback: the copies share what has been read.
+    struct State {
+        std::string file;
+        std::vector<Level> levels;
+        std::string lastKey;
+    };
+
+    void open(bool object) {
+        std::vector<Level>& levels = state_->levels;
+        std::string name;
+        if (!levels.empty()) {
+            Level& parent = levels.back();
+            name = parent.object ? state_->lastKey : "[" + std::to_string(parent.items++) + "]";
+        }
+        levels.push_back({object, std::move(name), {}, 0});
+    }
+    void key(std::string name) {
+        const std::vector<Level>& levels = state_->levels;
+        if (state_->levels.back().keys.insert(name).second) {
+            state_->lastKey = std::move(name);
+            return;
+        }
+        // Named as the reader names fields: inside a symbol, by the symbol and the field in it.
+        std::vector<std::string> path;
+        for (size_t i = 1; i < levels.size(); ++i) path.push_back(levels[i].name);
+        path.push_back(name);
+        std::string symbol;
+        if (path.size() > 2 && path[0] == "symbols") {
+            symbol = path[1];
+            path.erase(path.begin(), path.begin() + 2);
+        }
+        std::string field;
+        for (const std::string& part : path)
+            field += (field.empty() || part.starts_with('[') ? "" : ".") + part;
+        throw LoadError{{state_->file, symbol, field, "is given twice"}};
+    }
+
+    std::shared_ptr<State> state_;
+};
+
 class ManifestReader {
 public:
     ManifestReader(engine::Library& lib, std::shared_ptr<const AssetReader> reader, std::string file)
@@ -156,9 +232,11 @@ public:
     void read(const json& doc) {
         const json& top = object(where_, doc, "");
         if (integer(where_, top, "format", 0, "") != 1) where_.fail("format", "must be 1");
-        lib_.frameRate = integer(where_, top, "frameRate", 24, "");
-        lib_.width = integer(where_, top, "width", 1280, "");
-        lib_.height = integer(where_, top, "height", 720, "");
+        for (const char* key : {"frameRate", "width", "height"})
+            if (!member(top, key)) where_.fail(key, "is missing");
+        lib_.frameRate = integer(where_, top, "frameRate", 0, "");
+        lib_.width = integer(where_, top, "width", 0, "");
+        lib_.height = integer(where_, top, "height", 0, "");
         if (lib_.frameRate <= 0 || lib_.frameRate > 240) where_.fail("frameRate", "must lie between 1 and 240");
         if (lib_.width <= 0 || lib_.height <= 0) where_.fail("width", "width and height must be positive");
         lib_.rootSymbol = requiredText(where_, top, "root", "");
@@ -204,7 +282,6 @@ private:
             atlas.height = integer(where_, a, "height", 0, field);
             atlas.levels = integer(where_, a, "levels", 1, field);
             if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field + "levels", "must lie between 1 and 16");
-            if (!atlas.file.ends_with(".png")) where_.fail(field + "file", "'" + atlas.file + "' must be a .png image");
             checkImageSize(bundleFile(atlas.file, field + "file"), atlas, field);
             for (int level = 1; level < atlas.levels; ++level) requireFile(atlas.levelFile(level), field + "levels");
             atlas.pixels = atlasPixels(reader_, atlas);
@@ -396,8 +473,12 @@ private:
             out.text.style = textStyle(where_, *t, f);
             checkFont(out.text.style.font, f + "font");
         }
-        out.hit = member(p, "hit") ? p["hit"].is_boolean() && p["hit"].get<bool>() : true;
-        if (member(p, "hit") && !p["hit"].is_boolean()) where_.fail(field + "hit", "must be true or false");
+        if (const json* hit = member(p, "hit")) {
+            out.cover = hit->is_string() && hit->get<std::string>() == "cover";
+            if (!out.cover && !hit->is_boolean()) where_.fail(field + "hit", "must be true, false or \"cover\"");
+            if (out.cover && out.kind == Kind::Child) where_.fail(field + "hit", "only a drawing can cover");
+            out.hit = out.cover || hit->get<bool>();
+        }
         engine::Pose base = member(p, "pose") ? pose(where_, p["pose"], {}, field + "pose") : engine::Pose{};
         out.keys.push_back({out.from, base});
         if (auto* keys = member(p, "keys")) {
@@ -514,7 +595,7 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
                      std::to_string(at) + ")");
     auto lib = std::make_unique<engine::Library>();
     try {
-        json doc = json::parse(text.value());
+        json doc = json::parse(text.value(), RefuseDuplicateKeys{manifest});
         ManifestReader(*lib, reader, manifest).read(doc);
     } catch (const json::exception& e) {
         return fault(std::string("not valid JSON: ") + e.what());
@@ -529,6 +610,36 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
         return problem;
     }
     return LoadResult(std::move(lib));
+}
+
+engine::Status checkNeeds(const engine::Library& library, const engine::LogicRegistry& logic, const std::string& file) {
+    const auto& needs = logic.needs();
+    const bool ours = std::any_of(needs.begin(), needs.end(), [&](const auto& n) { return library.symbol(n.first); });
+    if (!ours) return engine::Done{};
+    for (const auto& [symbol, need] : needs) {
+        const auto unmet = engine::unmetNeeds(library, need);
+        if (unmet.empty()) continue;
+        const engine::UnmetNeed& first = unmet.front();
+        if (!library.symbol(first.symbol))
+            return engine::Problem{file, first.symbol, "", "is not defined, and the course's logic needs it"};
+        return engine::Problem{file, first.symbol, first.field, "lacks what its logic needs: " + first.what};
+    }
+    return engine::Done{};
+}
+
+LoadResult load(const std::string& folder, const engine::LogicRegistry& logic) {
+    LoadResult result = load(folder);
+    if (!result) return result;
+    if (auto met = checkNeeds(*result.value(), logic, (fs::path(folder) / "manifest.json").string()); !met) return met.problem();
+    return result;
+}
+
+LoadResult load(std::shared_ptr<const AssetReader> reader, const engine::LogicRegistry& logic) {
+    const std::string manifest = reader->where("manifest.json");
+    LoadResult result = load(std::move(reader));
+    if (!result) return result;
+    if (auto met = checkNeeds(*result.value(), logic, manifest); !met) return met.problem();
+    return result;
 }
 
 }  // namespace bundle

@@ -23,9 +23,16 @@ bool restsOnFrameOne(const engine::ClipRef& clip) { return clip.currentFrame() =
 
 void delayReset(engine::Engine& engine) { clipAt(engine, "timerr/delaytime").gotoAndStop(1); }
 
+// A delay run that has just ended has already told `txtcon` to play: until the next tick
+// enters the following line, whose action would start its narration, the advance is still
+// pending. Stopping `txtcon` cancels it, so Stop, Pause and the section buttons win in that
+// frame as in any other. `txtcon` plays only in such an advance (every line's action stops it).
+void cancelPendingAdvance(engine::Engine& engine) { clipAt(engine, "txtcon").stop(); }
+
 void narrationHalt(engine::Engine& engine) {
     for (Track t : kTracks) track(engine, t).stop();
     delayReset(engine);
+    cancelPendingAdvance(engine);
 }
 
 void startDelayRun(engine::Engine& engine) {
@@ -53,6 +60,7 @@ void play(engine::Engine& engine) {
 void stopAll(engine::Engine& engine) {
     for (Track t : kTracks) track(engine, t).gotoAndStop(1);
     delayReset(engine);
+    cancelPendingAdvance(engine);
 }
 
 void pause(engine::Engine& engine) { narrationHalt(engine); }

@@ -3,7 +3,8 @@
 // any class may call them; a clip that is missing simply takes no part.
 //
 //  - delay reset: `delaytime` goes to frame 1 and stops, so no pending pause ends in an advance;
-//  - narration halt: the three narration tracks stop where they stand, then the delay reset;
+//  - narration halt: the three narration tracks stop where they stand, then the delay reset,
+//    and an advance that a delay run ending in this very frame asked for is cancelled too;
 //  - the transport controls `playb`, `stopb`, `puseb`, `nextb`, `prevb`;
 //  - the clock control and the two arrows of the delay setting.
 #pragma once
@@ -28,7 +29,8 @@ void startDelayRun(engine::Engine& engine);
 // from its own frame 1 that passes its start hook and starts the conversation over at line 1.
 // Then the delay reset.
 void play(engine::Engine& engine);
-// Stop (`stopb`): the three tracks go to frame 1 and stop; then the delay reset.
+// Stop (`stopb`): the three tracks go to frame 1 and stop; then the delay reset, and a pending
+// advance is cancelled as by the narration halt.
 void stopAll(engine::Engine& engine);
 // Pause (`puseb`): the narration halt.
 void pause(engine::Engine& engine);

@@ -33,4 +33,25 @@ struct ContentNeeds {
     int leastFrames = 0;
 };
 
+// A need the content misses: the symbol at fault, the frame where known (0: none), the field
+// of the symbol that misses it, and what is wrong.
+struct UnmetNeed {
+    std::string symbol;
+    int frame = 0;
+    std::string field;
+    std::string what;
+};
+
+// Every need of `needs` that `library` misses; both the course compiler's check and the loader
+// of a course prove the logic's needs with it.
+std::vector<UnmetNeed> unmetNeeds(const Library& library, const ContentNeeds& needs);
+
+// The child placements of `s` under an instance name.
+std::vector<const Placement*> placementsNamed(const Symbol& s, const std::string& instance);
+// The one placement among `candidates` that stands on every frame from..to; null, with the
+// reason in `why`, if none does or more than one stands within that range (the child would be
+// a new object).
+const Placement* standingOne(const std::vector<const Placement*>& candidates, int from, int to, std::string& why);
+const char* kindName(Symbol::Kind kind);
+
 }  // namespace engine

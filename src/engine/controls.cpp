@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "utf8.h"
@@ -99,6 +101,7 @@ void Slider::setValue(double v) {
 }
 
 void Slider::dragTo(double v) {
+    if (!std::isfinite(v)) return;  // a drag to no number moves nothing
     setValue(v);
     thumbDrag_.call();
 }

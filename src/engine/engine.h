@@ -73,7 +73,7 @@ public:
         }
     }
 
-    // Pointer, in design coordinates.
+    // Pointer, in design coordinates; a position that is not finite is dropped.
     void pointerMove(Point p);
     void pointerDown();
     void pointerUp();
@@ -194,6 +194,15 @@ private:
     Clip* pressTarget_ = nullptr;     // control the press began on
     Clip* draggedSlider_ = nullptr;
     Clip* focus_ = nullptr;
+    // The last click: its control's handle (empty once it is discarded), where and when.
+    struct LastClick {
+        std::shared_ptr<Clip*> target;
+        Point at;
+        int64_t tick = 0;
+    } lastClick_;
+    // How far apart, in design units, the two presses of a double click may lie.
+    static constexpr float kDoubleClickSpan = 8;
+    bool secondPressOfDoubleClick() const;
     void forget(Clip* clip);
     void dropHandlersOf(const void* owner);
 

@@ -9,8 +9,10 @@
 //    the new one, each passing from that control up through its enclosing clips, so a control
 //    hears over and out again at every crossing between itself and its interactive children;
 //  - a click (press and release over the same control) goes to the innermost control and
-//    then to each enclosing clip in turn, out to the root.
+//    then to each enclosing clip in turn, out to the root;
+//  - the second press of a double click reaches only the control its first click reached.
 #include <algorithm>
+#include <cmath>
 
 #include "engine.h"
 
@@ -81,12 +83,21 @@ void Engine::dragSliderToPointer() {
 }
 
 void Engine::pointerMove(Point p) {
+    // A position that is no number would reach the slider being dragged, and the volume it sets.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
     dispatch([&] {
         markHandlerRan();
         pointer_ = p;
         if (draggedSlider_) dragSliderToPointer();
         updatePointerTargets();
     });
+}
+
+// The second press of a double click: soon after a click and where it was.
+bool Engine::secondPressOfDoubleClick() const {
+    const int64_t within = std::max(1, library_->frameRate / 2);
+    const float dx = pointer_.x - lastClick_.at.x, dy = pointer_.y - lastClick_.at.y;
+    return lastClick_.target && ticks_ - lastClick_.tick <= within && dx * dx + dy * dy <= kDoubleClickSpan * kDoubleClickSpan;
 }
 
 void Engine::pointerDown() {
@@ -96,6 +107,10 @@ void Engine::pointerDown() {
         updatePointerTargets();
         pointerPressed_ = true;
         pressTarget_ = hoverTarget_;
+        // A double click reaches only what its first click reached: when that click changed what
+        // lies under the pointer (it closed a section whose exit lay over the main screen's exit,
+        // say), the second press lands on nothing rather than on a control the learner never saw.
+        if (secondPressOfDoubleClick() && pressTarget_ != *lastClick_.target) pressTarget_ = nullptr;
         focus(pressTarget_ && pressTarget_->textField() && pressTarget_->textField()->editable() ? pressTarget_
                                                                                                  : nullptr);
         if (focus_) {
@@ -118,8 +133,10 @@ void Engine::pointerUp() {
         draggedSlider_ = nullptr;
         updatePointerTargets();
         pressTarget_ = nullptr;
-        if (pressed && pressed->alive() && pressed == hoverTarget_)
+        if (pressed && pressed->alive() && pressed == hoverTarget_) {
+            lastClick_ = {pressed->handle(), pointer_, ticks_};
             fire(PointerKind::Click, pressed, outward(pressed));
+        }
         updatePointerTargets();
     });
 }

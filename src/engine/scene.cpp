@@ -138,7 +138,8 @@ bool shows(const ColorTransform& c) { return c.apply(3, 255) > 0; }
 
 // Finds the topmost clip whose drawing lies under a point, looking from the top down and
 // stopping at the first drawing there. Only what can be seen takes the pointer: a hidden clip,
-// and a drawing faded or tinted to nothing, are passed through. A clip whose own pointer input
+// and a drawing faded or tinted to nothing, are passed through, but for a covering drawing
+// (a panel's backdrop), which takes it however faded. A clip whose own pointer input
 // is off is passed through too; its children still count. A button takes the pointer through
 // its hit shapes where it has them, a slider also through its thumb and track.
 class HitFinder {
@@ -183,7 +184,8 @@ private:
         if (!p.hit) return false;
         // Where it lies first: most drawings are elsewhere, and few are faded to nothing.
         const Matrix m = world * (offset * pose.matrix());
-        return m.invertible() && drawingContains(p, m.inverse().apply(point_)) && shows(color.after(alphaOf(pose)));
+        return m.invertible() && drawingContains(p, m.inverse().apply(point_)) &&
+               (p.cover || shows(color.after(alphaOf(pose))));
     }
     // Drawings placed as a button's or a slider's are, on their frame 1.
     bool anyUnder(const std::vector<Placement>& list, const Matrix& offset, const Matrix& world,

@@ -77,6 +77,10 @@ struct Placement {
     };
     std::vector<Key> keys;  // never empty after loading
     bool hit = true;        // drawings only: does it take pointer input?
+    // Drawings only: takes the pointer wherever it lies, however faded or tinted. A panel's
+    // backdrop covers what lies beneath from the first frame it fades in on to the last it
+    // fades out on, though it is still (or again) invisible there.
+    bool cover = false;
 
     Pose poseAt(int frame) const;
     bool covers(int frame) const { return frame >= from && frame <= to; }

@@ -9,6 +9,7 @@ namespace recorder {
 void registerClasses(engine::LogicRegistry& registry) {
     registry.add<Symbol148_211>();
     for (const char* symbol : kToggleLabelSymbols) registry.add<RestsFromCreation>(symbol);
+    registry.add<RestsFromCreation>(kLimitNoteSymbol);
     for (const char* symbol : kToggleMessageSymbols) registry.add<RunningMessage>(symbol);
 }
 

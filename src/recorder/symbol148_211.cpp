@@ -53,6 +53,7 @@ void Symbol148_211::setUp() {
     setTogglesTakeClicks(true);
     wireToggles();
     hidePlayUI();
+    showLimitNote(false);
     init();
 }
 
@@ -103,6 +104,7 @@ void Symbol148_211::onPlay() {
 
 void Symbol148_211::beginRecording() {
     recMode = true;
+    showLimitNote(false);
     child(kRecordLabel).gotoAndStop(kActiveFrame);
     child(kRecordMessage).gotoAndPlay(kActiveFrame);
     startRecord();
@@ -170,10 +172,19 @@ void Symbol148_211::stopRecord() {
     soundBytes.clear();
 }
 
-// Every delivered sample goes into the buffer, in the order delivered; there is no length limit.
+// Every delivered sample goes into the buffer, in the order delivered, up to the longest
+// recording kept; there the recording stops as the learner's own click would stop it.
 void Symbol148_211::micSampleDataHandler(const float* samples, int count) {
-    if (count > 0) soundBytes.writeFloats(samples, size_t(count));
+    if (count <= 0) return;
+    const size_t held = soundBytes.length() / ByteBuffer::kFloatBytes;
+    const size_t taken = std::min(size_t(count), kMaxRecordingSamples - std::min(held, kMaxRecordingSamples));
+    soundBytes.writeFloats(samples, taken);
+    if (held + taken < kMaxRecordingSamples) return;
+    endRecording();
+    showLimitNote(true);
 }
+
+void Symbol148_211::showLimitNote(bool shown) { child(kLimitNote).gotoAndStop(shown ? kLimitNoteShown : 1); }
 
 // ---- playback ------------------------------------------------------------------------------
 

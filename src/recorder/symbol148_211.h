@@ -10,7 +10,8 @@
 // a recording has been stopped; the record toggle is hidden while a playback runs.
 //
 // Samples are mono 32-bit floats at 44.1 kHz, 4 bytes each, in `soundBytes` while a
-// recording is under way and in `soundO` once it is stopped. Playback hands out up to 8192
+// recording is under way and in `soundO` once it is stopped. A recording is at most ten
+// minutes long: one that reaches that length stops by itself and `rec_limit` says so. Playback hands out up to 8192
 // samples per request, each as one stereo frame (the same value left and right), so a
 // recording plays at the speed and pitch at which it was spoken. A playback the learner stops
 // resumes at the first sample not yet handed out; one that ran to its end starts over.
@@ -48,6 +49,13 @@ public:
     static constexpr const char* kPlayToggle = "play_btn";
     static constexpr const char* kPlayLabel = "play_lab";
     static constexpr const char* kPlayMessage = "play_mesg";
+    // Says, on its frame 2, that a recording stopped at the longest length kept.
+    static constexpr const char* kLimitNote = "rec_limit";
+    static constexpr int kLimitNoteShown = 2;
+    // The longest recording: ten minutes of samples, about 106 MB, twice that for the moment
+    // a stopped recording is copied. A recording that reaches it stops, as if the learner had
+    // stopped it, and the note says so.
+    static constexpr size_t kMaxRecordingSamples = size_t(10) * 60 * 44100;
     // The controls on the open frame (the play toggle a button, the others clips) and the
     // closing run after it.
     static engine::ContentNeeds needs() {
@@ -55,7 +63,7 @@ public:
         engine::ContentNeeds n{kSymbol, 0, {}, {}, kClosingFrame};
         for (const auto& [name, kind] : {std::pair{kExit, Kind::Clip}, {kRecordToggle, Kind::Clip}, {kRecordLabel, Kind::Clip},
                                          {kRecordMessage, Kind::Clip}, {kPlayToggle, Kind::Button}, {kPlayLabel, Kind::Clip},
-                                         {kPlayMessage, Kind::Clip}})
+                                         {kPlayMessage, Kind::Clip}, {kLimitNote, Kind::Clip}})
             n.children.push_back({name, kOpenFrame, kOpenFrame, kind, "", false, {}});
         return n;
     }
@@ -91,6 +99,7 @@ private:
     void startRecord();
     void stopRecord();
     void micSampleDataHandler(const float* samples, int count);
+    void showLimitNote(bool shown);
 
     // Playback.
     void playSound();

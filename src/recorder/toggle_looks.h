@@ -42,5 +42,8 @@ private:
 // The course's symbols of the toggles' labels and messages.
 inline constexpr const char* kToggleLabelSymbols[] = {"rec_label", "play_label"};
 inline constexpr const char* kToggleMessageSymbols[] = {"rec_message", "play_message"};
+// The note that a recording stopped at the longest length kept rests on its empty frame 1 as
+// the labels do, until the recorder shows it.
+inline constexpr const char* kLimitNoteSymbol = "record_limit";
 
 }  // namespace recorder

@@ -200,6 +200,9 @@ engine::Status Renderer::Impl::attach(const engine::Library& lib) {
     designW = float(std::max(1, lib.width));
     designH = float(std::max(1, lib.height));
     text.init(lib);
+    text.setNotices([this](const std::string& what) {
+        if (notice) notice(what);
+    });
     for (const auto& a : lib.atlases)
         if (!a.pixels) return engine::Problem{.what = "atlas " + a.file + ": no pixels were handed to the renderer"};
     atlases.attach(lib, [this](const std::string& what) {

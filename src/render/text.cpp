@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "bundle/decoders/font_face.h"
 
@@ -11,6 +12,8 @@ namespace render {
 
 struct Font {
     std::unique_ptr<bundle::FontFace> face;
+    std::string file;               // for the notice of a glyph it cannot draw
+    mutable bool reported = false;  // that notice comes once
 
     bool load(std::shared_ptr<const std::vector<unsigned char>> bytes) {
         auto opened = bundle::FontFace::open(std::move(bytes));
@@ -38,6 +41,7 @@ const Font* Text::font(const std::string& id) {
         asset = found != library_->fonts.end() ? &found->second : id.empty() ? &library_->fonts.begin()->second : nullptr;
     }
     if (!asset || !f->load(asset->bytes)) f.reset();
+    else f->file = asset->file;
     return (fonts_[id] = std::move(f)).get();
 }
 
@@ -186,6 +190,11 @@ const GlyphImage* Text::glyph(const Font& f, uint32_t glyphIndex, float emX, flo
         g.h = cover.height;
         g.left = cover.left;
         g.top = cover.top;
+    } else if (!std::exchange(f.reported, true) && notice_) {
+        // The loader found the font's tables readable; a glyph it cannot draw means damage
+        // the program can only report: the text shows a gap there.
+        notice_(f.file + ": the font cannot draw glyph " + std::to_string(glyphIndex) +
+                "; it may be damaged, and text set in it shows gaps");
     }
     if (g.w > 0 && g.h > 0) {
         if (g.w + 2 > kLargestAtlasSize || g.h + 2 > kLargestAtlasSize) return &(glyphs_[key] = GlyphImage{});

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ public:
     ~Text();
     // Remembers where the library's font files lie; fonts are read on first use.
     void init(const engine::Library& library);
+    // Where a font that cannot draw a glyph is reported, once a font.
+    void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
     // Lays out `text` inside `box`; `wrap` breaks long lines at spaces. Each line is shaped
     // whole, so kerning pairs are applied.
     TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
@@ -74,6 +77,7 @@ private:
     int size_ = kFirstAtlasSize;
     bool full_ = false;
     const engine::Library* library_ = nullptr;
+    std::function<void(const std::string&)> notice_;
     std::map<std::string, std::unique_ptr<Font>> fonts_;
     std::map<std::tuple<const Font*, uint32_t, int, int>, GlyphImage> glyphs_;
     unsigned texture_ = 0;

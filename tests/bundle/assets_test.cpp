@@ -38,7 +38,7 @@ bundle::Bytes fileBytes(const std::filesystem::path& file) {
 // A fetched bundle: an 8 x 8 atlas storing two of its four levels, one font, one symbol.
 std::shared_ptr<bundle::MemoryReader> fetched(int storedLevelSize = 4) {
     auto reader = std::make_shared<bundle::MemoryReader>();
-    const json manifest = {{"format", 1}, {"root", "main"},
+    const json manifest = {{"format", 1}, {"frameRate", 24}, {"width", 1280}, {"height", 720}, {"root", "main"},
                            {"atlases", {{{"file", "art/a.png"}, {"width", 8}, {"height", 8}, {"levels", 2}}}},
                            {"fonts", {{"body", {{"file", "fonts/body.ttf"}}}}},
                            {"symbols", {{"main", {{"frames", 1}}}}}};

@@ -163,7 +163,16 @@ const std::vector<BrokenCase> kBrokenCases = {
          d.write("art.bmp", "BM");
          m["atlases"] = json::parse(R"([{"file": "art.bmp", "width": 1, "height": 1}])");
      },
-     {"field 'atlases[0].file'", ".png"}},
+     {"field 'atlases[0].file'", "not a PNG image"}},
+    {"no_frame_rate", [](json& m, auto&) { m.erase("frameRate"); }, {"field 'frameRate'", "is missing"}},
+    {"no_width", [](json& m, auto&) { m.erase("width"); }, {"field 'width'", "is missing"}},
+    {"no_height", [](json& m, auto&) { m.erase("height"); }, {"field 'height'", "is missing"}},
+    // An object is named as itself, not as the prefix of its fields.
+    {"font_not_an_object", [](json& m, auto&) { m["fonts"] = {{"body", 3}}; }, {"field 'fonts.body':", "must be an object"}},
+    {"hit_word", [](json& m, auto&) { m["symbols"]["main"]["placements"][1]["hit"] = "yes"; },
+     {"symbol 'main'", "field 'placements[1].hit'", "\"cover\""}},
+    {"child_covers", [](json& m, auto&) { m["symbols"]["main"]["placements"][0]["hit"] = "cover"; },
+     {"symbol 'main'", "field 'placements[0].hit'", "only a drawing"}},
     {"atlas_size", [](json& m, const BundleDir& d) {
          // A valid 1 x 1 PNG stated as 2 x 2.
          const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 'I', 'H', 'D', 'R',
@@ -273,6 +282,85 @@ TEST(Loader, RefusesDeepNestingBeforeReadingIt) {
     m["symbols"]["button"]["up"][0]["text"]["text"] = std::string(1000, '[');
     dir.manifest(m);
     EXPECT_TRUE(bundle::load(dir.path()));
+}
+
+// A key given twice is refused wherever it stands, named as the reader names its fields; JSON
+// would let the last one win without a word.
+TEST(Loader, RefusesAKeyGivenTwice) {
+    struct Twice {
+        const char* once;
+        const char* twice;
+        const char* message;
+    };
+    const Twice cases[] = {
+        {"\"frameRate\":24", "\"frameRate\":24,\"frameRate\":30", "field 'frameRate': is given twice"},
+        {"\"frames\":10", "\"frames\":10,\"frames\":12", "symbol 'main': field 'frames': is given twice"},
+        {"\"pose\":{\"x\":5}", "\"pose\":{\"x\":5,\"x\":6}", "symbol 'main': field 'placements[0].pose.x': is given twice"},
+        {"\"track\":{", "\"track\":{\"frames\":30,", "symbol 'track': field 'frames': is given twice"},
+    };
+    for (const Twice& c : cases) {
+        BundleDir dir("twice");
+        std::string text = baseManifest().dump();
+        ASSERT_NE(text.find(c.once), std::string::npos) << c.once;
+        text.replace(text.find(c.once), std::string(c.once).size(), c.twice);
+        dir.write("manifest.json", text);
+        auto result = bundle::load(dir.path());
+        ASSERT_FALSE(result) << c.twice;
+        EXPECT_NE(result.problem().message().find(c.message), std::string::npos) << result.problem().message();
+    }
+}
+
+// An atlas is known by the PNG signature, whatever its name.
+TEST(Loader, KnowsAnAtlasByItsSignature) {
+    BundleDir dir("signature");
+    dir.write("art.img", readSeed("atlas/rgba-4x4.png"));
+    json m = baseManifest();
+    m["atlases"] = json::parse(R"([{"file": "art.img", "width": 4, "height": 4}])");
+    dir.manifest(m);
+    auto result = bundle::load(dir.path());
+    ASSERT_TRUE(result) << result.problem().message();
+    EXPECT_EQ(result.value()->atlases.at(0).file, "art.img");
+}
+
+// A course's loader holds the bundle to what its logic says it needs of the content: the
+// first need it misses refuses it, naming the symbol and the field. A bundle holding none of
+// the symbols the logic binds to is another program's and loads as it is.
+TEST(Loader, RefusesABundleThatLacksWhatTheLogicNeeds) {
+    engine::LogicRegistry logic;
+    logic.addNeeds({"main", 10, {{"end", 10}}, {{"track", 1, 10, engine::Symbol::Kind::Clip, "track", false, {"s1"}}}});
+    struct Lack {
+        const char* name;
+        std::function<void(json&)> breakIt;
+        const char* message;
+    };
+    const Lack cases[] = {
+        {"fits", [](json&) {}, nullptr},
+        {"label_moved", [](json& m) { m["symbols"]["main"]["labels"]["end"] = 9; }, "symbol 'main': field 'labels.end': lacks what its logic needs: label 'end' must stand on frame 10"},
+        {"label_gone", [](json& m) { m["symbols"]["main"]["labels"].erase("end"); }, "symbol 'main': field 'labels': lacks what its logic needs: no label 'end'"},
+        {"child_renamed", [](json& m) { m["symbols"]["main"]["placements"][0]["child"] = "trak"; }, "symbol 'main': field 'placements': lacks what its logic needs: 'track' not placed on frame 1"},
+        {"child_label_gone", [](json& m) { m["symbols"]["track"]["labels"].erase("s1"); }, "symbol 'track': field 'labels': lacks what its logic needs: no label 's1'"},
+        {"frames", [](json& m) { m["symbols"]["main"]["frames"] = 11; }, "symbol 'main': field 'frames': lacks what its logic needs"},
+    };
+    for (const Lack& c : cases) {
+        BundleDir dir(c.name);
+        json m = baseManifest();
+        c.breakIt(m);
+        dir.manifest(m);
+        EXPECT_TRUE(bundle::load(dir.path())) << c.name << ": the plain loader checks no logic";
+        auto result = bundle::load(dir.path(), logic);
+        if (!c.message) {
+            EXPECT_TRUE(result) << result.problem().message();
+            continue;
+        }
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_NE(result.problem().message().find(c.message), std::string::npos) << result.problem().message();
+        EXPECT_NE(result.problem().message().find("manifest.json"), std::string::npos) << result.problem().message();
+    }
+    engine::LogicRegistry other;
+    other.addNeeds({"elsewhere", 3, {}, {}});
+    BundleDir dir("another-course");
+    dir.manifest(baseManifest());
+    EXPECT_TRUE(bundle::load(dir.path(), other));
 }
 
 TEST(Loader, RefusesAFolderWithoutManifestOrWithBrokenJson) {

@@ -14,10 +14,20 @@
 
 namespace course_test {
 
-// The bundle is loaded once for all tests; each test gets a fresh engine on it.
+inline const engine::LogicRegistry& courseRegistry() {
+    static engine::LogicRegistry r = [] {
+        engine::LogicRegistry reg;
+        course::registerAll(reg);
+        return reg;
+    }();
+    return r;
+}
+
+// The bundle is loaded once for all tests, as the programs load it; each test gets a fresh
+// engine on it.
 inline const engine::Library& courseLibrary() {
     static std::unique_ptr<engine::Library> library = [] {
-        auto loaded = bundle::load(COURSE_BUNDLE);
+        auto loaded = bundle::load(COURSE_BUNDLE, courseRegistry());
         if (!loaded) {
             ADD_FAILURE() << loaded.problem().message();
             return std::unique_ptr<engine::Library>();
@@ -35,14 +45,7 @@ public:
         host_.start();
     }
 
-    static const engine::LogicRegistry& registry() {
-        static engine::LogicRegistry r = [] {
-            engine::LogicRegistry reg;
-            course::registerAll(reg);
-            return reg;
-        }();
-        return r;
-    }
+    static const engine::LogicRegistry& registry() { return courseRegistry(); }
 
     platform::headless::Host& host() { return host_; }
     engine::Engine& engine() { return host_.engine(); }

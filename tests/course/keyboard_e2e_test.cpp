@@ -8,47 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "course/register.h"
-#include "course_driver.h"
-#include "sim.h"
+#include "course_sim.h"
 
+using course_test::Sim;
 using nlohmann::json;
 
 namespace {
-
-class Sim {
-public:
-    Sim() : sim_(course_test::courseLibrary(), course_test::Course::registry(), out_) {}
-
-    // Runs script lines; fails the test on any error the script reports. Returns what it printed.
-    std::vector<json> run(const std::string& script) {
-        out_.str("");
-        std::istringstream in(script);
-        EXPECT_EQ(sim_.runScript(in), 0) << script << "\n" << out_.str();
-        std::vector<json> printed;
-        std::istringstream lines(out_.str());
-        for (std::string line; std::getline(lines, line);) printed.push_back(json::parse(line));
-        return printed;
-    }
-    json one(const std::string& script) {
-        auto printed = run(script);
-        return printed.empty() ? json() : printed.back();
-    }
-    // Where the clips a shortcut can move stand, as one comparable record.
-    json outcome() {
-        json o;
-        for (const char* path : {"txtcon", "mysound", "mysound2", "timerr/delaytime", "aboutt", "quizehome", "Recordd",
-                                 "voc", "grammar/grammer", "grammar/grammer/movieClip_6", "quizehome/levelqiz/ansewer"}) {
-            json s = one("state " + std::string(path));
-            o[path] = {s["frame"], s["playing"]};
-        }
-        return o;
-    }
-    engine::Engine& engine() { return sim_.host().engine(); }
-
-private:
-    std::ostringstream out_;
-    sim::Simulator sim_;
-};
 
 const char* const kOpening = "tick 210\n";
 

@@ -84,6 +84,7 @@ engine::Library buildLibrary() {
         childAt("play_mesg", "play_message", 6, 300, 300),
         childAt("play_btn1", "record_hint", 7, 500, 500),
         childAt("exitt2", "exit_button", 8, 600, 50),
+        childAt("rec_limit", "record_limit", 9, 500, 560),
     };
     put(lib, panel);
 
@@ -98,6 +99,7 @@ engine::Library buildLibrary() {
     put(lib, withSquare(clipSymbol("play_message", 48), 30, 2));
     put(lib, withSquare(clipSymbol("record_hint", 1), 30));
     put(lib, withSquare(clipSymbol("exit_button", 2), 40));
+    put(lib, withSquare(clipSymbol("record_limit", 2), 30, 2));
 
     if (auto linked = lib.link(); !linked) throw std::runtime_error(linked.problem().message());
     return lib;

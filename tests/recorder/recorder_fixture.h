@@ -10,6 +10,7 @@
 //   `play_btn`  push button, with `play_lab` on top of it in the same way
 //   `play_mesg` 48-frame message
 //   `play_btn1` a drawing the logic does not address
+//   `rec_limit` the note of a recording stopped at its longest, empty on frame 1
 // Label and message symbols carry the course's own names, which the recorder binds its
 // resting logic to.
 #pragma once

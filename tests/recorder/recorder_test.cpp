@@ -429,3 +429,33 @@ TEST(RecorderClosing, TheClosingPanelOffersNoToggle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recording stops by itself at ten minutes, keeping exactly that much, and the note says so
+// until the next recording starts; the memory it holds stays bounded however long the learner
+// leaves the microphone on.
+TEST(RecorderLimit, ARecordingStopsAtTenMinutesWithANoteAndIsKept) {
+    constexpr size_t kLimit = size_t(10) * 60 * 44100;
+    Panel p;
+    p.open();
+    EXPECT_EQ(p.part("rec_limit").currentFrame(), 1);
+    p.click("rec_btn");
+    ASSERT_TRUE(p.flag("recMode"));
+    const std::vector<float> block(1 << 20, 0.25f);
+    for (size_t delivered = 0; delivered < kLimit + block.size(); delivered += block.size())
+        p.engine().deliverMicrophone(block.data(), int(block.size()));
+    EXPECT_FALSE(p.flag("recMode"));
+    EXPECT_FALSE(p.flag("mic.listening"));
+    EXPECT_EQ(p.bytes("soundBytes"), 0u);
+    EXPECT_EQ(p.bytes("soundO"), kLimit * 4);
+    EXPECT_EQ(look(p, "rec_lab"), kIdle);
+    EXPECT_EQ(p.part("rec_limit").currentFrame(), 2);
+    EXPECT_TRUE(shown(p, "play_btn"));
+
+    p.click("rec_btn");  // a new recording: the note goes
+    EXPECT_TRUE(p.flag("recMode"));
+    EXPECT_EQ(p.part("rec_limit").currentFrame(), 1);
+}
+
+}  // namespace

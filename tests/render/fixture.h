@@ -58,6 +58,16 @@ public:
         p.shape.fill = fill;
         return p;
     }
+    // A text in the library's font (the first one) unless `font` names another.
+    static engine::Placement text(std::string words, float w, float h, float size, std::string font = "") {
+        engine::Placement p;
+        p.kind = engine::Placement::Kind::Text;
+        p.text.text = std::move(words);
+        p.text.box = {0, 0, w, h};
+        p.text.style.size = size;
+        p.text.style.font = std::move(font);
+        return p;
+    }
 #ifdef COURSE_TEST_FONT
     // The font every text of the library is drawn in, handed over as the bundle would.
     void addFont() {
@@ -72,6 +82,14 @@ public:
         return std::make_unique<engine::Library>(std::move(lib));
     }
     engine::Library lib;
+};
+
+// An engine started on a library, with no logic and no device behind it.
+struct Started {
+    explicit Started(const engine::Library& lib) : engine(lib, registry, services) { engine.start(); }
+    engine::NullServices services;
+    engine::LogicRegistry registry;
+    engine::Engine engine;
 };
 
 }  // namespace fixture

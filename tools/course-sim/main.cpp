@@ -37,15 +37,15 @@ int main(int argc, char** argv) {
     cli.add_option("script", script, "the script of commands (see tools/course-sim/sim.cpp)");
     if (auto status = platform::parseCommandLine(cli, argc, argv)) return *status;
 
-    auto loaded = bundle::load(bundlePath);
-    if (!loaded) {
-        std::cerr << "course-sim: " << loaded.problem().message() << '\n';
-        return platform::kExitCourseUnloadable;
-    }
     engine::LogicRegistry registry;
 #ifdef COURSE_HAS_LOGIC
     course::registerAll(registry);
 #endif
+    auto loaded = bundle::load(bundlePath, registry);
+    if (!loaded) {
+        std::cerr << "course-sim: " << loaded.problem().message() << '\n';
+        return platform::kExitCourseUnloadable;
+    }
     sim::Simulator simulator(*loaded.value(), registry, std::cout);
 #ifdef COURSE_HAS_RENDERER
     const engine::Library& library = *loaded.value();

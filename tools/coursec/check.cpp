@@ -8,13 +8,18 @@
 #include "conversation/delaytime_8.h"
 #include "conversation/txtcon_3.h"
 #include "course/register.h"
+#include "engine/content_needs.h"
 #include "engine/logic.h"
 #include "grammar/sprite71_179.h"
 #include "grammar/symbol131_97.h"
+#include "quiz/symbol148copy_245.h"
 #include "quiz/symbol1copy9_247.h"
+#include "recorder/symbol148_211.h"
 #include "shell/main_timeline.h"
+#include "shell/symbol154_242.h"
 #include "shell/symbol179_72.h"
 #include "shell/symbol187_43.h"
+#include "vocabulary/symbol139_199.h"
 
 namespace coursec {
 
@@ -31,67 +36,13 @@ namespace {
 
 using Out = std::vector<Finding>;
 
-const char* kindName(Kind k) {
-    switch (k) {
-        case Kind::Clip: return "clip";
-        case Kind::Button: return "button";
-        case Kind::TextField: return "textfield";
-        case Kind::Slider: return "slider";
-    }
-    return "?";
-}
+using engine::standingOne;
 
-std::vector<const Placement*> named(const Symbol& s, const std::string& instance) {
-    std::vector<const Placement*> out;
-    for (const auto& p : s.placements)
-        if (p.kind == Placement::Kind::Child && p.name == instance) out.push_back(&p);
-    return out;
-}
-
-// The one placement among `candidates` that stands on every frame from..to; null if none, or
-// if more than one stands within that range (the child would be a new object).
-const Placement* standingOne(const std::vector<const Placement*>& candidates, int from, int to, std::string& why) {
-    const Placement* found = nullptr;
-    for (const Placement* p : candidates) {
-        if (p->to < from || p->from > to) continue;
-        if (found) { why = "placed twice between frames " + std::to_string(from) + " and " + std::to_string(to); return nullptr; }
-        found = p;
-    }
-    if (!found) { why = "not placed on frame " + std::to_string(from); return nullptr; }
-    if (found->from > from || found->to < to) {
-        why = "placed on frames " + std::to_string(found->from) + " to " + std::to_string(found->to) + ", not on all of " +
-              std::to_string(from) + " to " + std::to_string(to);
-        return nullptr;
-    }
-    return found;
-}
-
-const Placement* standing(const Symbol& s, const std::string& instance, int from, int to, std::string& why) {
-    return standingOne(named(s, instance), from, to, why);
-}
+std::vector<const Placement*> named(const Symbol& s, const std::string& instance) { return engine::placementsNamed(s, instance); }
 
 const Symbol* symbolOf(const Library& lib, const Symbol& parent, const std::string& instance) {
     auto ps = named(parent, instance);
     return ps.empty() ? nullptr : lib.symbol(ps.front()->symbol);
-}
-
-// A child a class needs of its symbol `parent`: it must stand as one object on every frame of
-// its range, as the kind and symbol the class names. Returns its placement when it does.
-const Placement* expectChild(const Library& lib, const Symbol& parent, const engine::ContentNeeds::Child& c, const char* rule, Out& out) {
-    if (c.to > parent.frameCount || c.from > parent.frameCount) {
-        out.push_back({parent.name, 0, rule, "has " + std::to_string(parent.frameCount) + " frames; '" + c.instance + "' is needed up to frame " + std::to_string(c.to)});
-        return nullptr;
-    }
-    std::string why;
-    const Placement* p = standing(parent, c.instance, c.from, c.to, why);
-    if (!p) { out.push_back({parent.name, c.from, rule, "'" + c.instance + "' " + why}); return nullptr; }
-    const Symbol* s = lib.symbol(p->symbol);
-    if (!s) { out.push_back({parent.name, c.from, rule, "'" + c.instance + "' names no symbol"}); return nullptr; }
-    const size_t before = out.size();
-    if (s->kind != c.kind) out.push_back({parent.name, c.from, rule, "'" + c.instance + "' is a " + kindName(s->kind) + ", not a " + kindName(c.kind)});
-    if (!c.symbol.empty() && p->symbol != c.symbol)
-        out.push_back({parent.name, c.from, rule, "'" + c.instance + "' is symbol '" + p->symbol + "'; its class needs '" + c.symbol + "'"});
-    return out.size() == before ? p : nullptr;
 }
 
 const Symbol* need(const Library& lib, const std::string& name, const char* rule, Out& out) {
@@ -111,24 +62,7 @@ void expectLabel(const Symbol& s, const std::string& label, int lo, int hi, cons
 
 // What each logic class states it needs of its symbol, from its own tables.
 void expectNeeds(const Library& lib, const engine::ContentNeeds& n, Out& out) {
-    const char* rule = "the logic's needs";
-    const Symbol* s = need(lib, n.symbol, rule, out);
-    if (!s) return;
-    if (n.frames && s->frameCount != n.frames)
-        out.push_back({n.symbol, 0, rule, "has " + std::to_string(s->frameCount) + " frames; its logic counts on " + std::to_string(n.frames)});
-    if (s->frameCount < n.leastFrames)
-        out.push_back({n.symbol, 0, rule, "has " + std::to_string(s->frameCount) + " frames; its logic goes to frame " + std::to_string(n.leastFrames)});
-    for (const auto& label : n.labels)
-        expectLabel(*s, label.name, label.frame ? label.frame : 1, label.frame ? label.frame : s->frameCount, rule, out);
-    for (const auto& c : n.children) {
-        const Placement* p = expectChild(lib, *s, c, rule, out);
-        if (!p) continue;
-        if (c.appearsOn && p->from != c.from)
-            out.push_back({n.symbol, c.from, rule, "'" + c.instance + "' must be created on frame " + std::to_string(c.from) +
-                                                       ", where its logic wires it, not on frame " + std::to_string(p->from)});
-        if (const Symbol* cs = lib.symbol(p->symbol))
-            for (const auto& label : c.labels) expectLabel(*cs, label, 1, cs->frameCount, rule, out);
-    }
+    for (const auto& unmet : engine::unmetNeeds(lib, n)) out.push_back({unmet.symbol, unmet.frame, "the logic's needs", unmet.what});
 }
 
 void ruleLogicNeeds(const Library& lib, Out& out) {
@@ -215,6 +149,54 @@ void ruleGrammarBoard(const Library& lib, Out& out) {
     std::set<std::string> kids;
     for (const auto& p : g->placements) if (p.kind == Placement::Kind::Child && p.covers(1)) kids.insert(p.name);
     if (!kids.empty()) out.push_back({Symbol131_97::kSymbol, 1, "named child", "the closed board (frame 1) must hold no children"});
+}
+
+// Whether a covering drawing of `s` stands on `frame` over all of `area` (the symbol's own
+// units), above every placement of depth below `above`.
+bool coveredOn(const Symbol& s, int frame, const engine::Rect& area, int above) {
+    return std::any_of(s.placements.begin(), s.placements.end(), [&](const Placement& p) {
+        if (!p.cover || !p.covers(frame) || p.depth < above || p.kind != Placement::Kind::Shape) return false;
+        const engine::Rect box = p.poseAt(frame).matrix().mapRect(p.shape.box);
+        return box.x <= area.x && box.y <= area.y && box.x + box.w >= area.x + area.w && box.y + box.h >= area.y + area.h;
+    });
+}
+
+void expectCovered(const Symbol& s, int from, int to, const engine::Rect& area, int above, const std::string& what, Out& out) {
+    for (int f = from; f <= std::min(to, s.frameCount); ++f)
+        if (!coveredOn(s, f, area, above)) {
+            out.push_back({s.name, f, "panels cover", what + " lies open to the pointer: no covering drawing (hit: cover) over it"});
+            return;
+        }
+}
+
+// A panel covers the main screen on every frame from its first opening frame to the last of
+// its closing run, however faded its backdrop is there; a closing grammar stage covers its deck.
+void rulePanelsCover(const Library& lib, Out& out) {
+    const engine::Rect screen{0, 0, float(lib.width), float(lib.height)};
+    // Each panel from the frame after its rest to its last.
+    const std::pair<const char*, int> panels[] = {
+        {shell::Symbol154_242::kSymbol, 2},
+        {recorder::Symbol148_211::kSymbol, recorder::Symbol148_211::kRestFrame + 1},
+        {quiz::Symbol148copy_245::kSymbol, quiz::Symbol148copy_245::kRestFrame + 1},
+        {grammar::Symbol131_97::kSymbol, 2},
+    };
+    for (const auto& [symbol, from] : panels)
+        if (const Symbol* s = lib.symbol(symbol)) expectCovered(*s, from, s->frameCount, screen, 0, "the main screen", out);
+    if (const Symbol* voc = lib.symbol(vocabulary::Symbol139_199::kSymbol))
+        for (const auto& page : vocabulary::Symbol139_199::kPages)
+            expectCovered(*voc, page.firstFrame + 1, page.returnFrame - 1, screen, 0, "the main screen", out);
+    // A stage's deck lies on its card: the stage's own shapes where its closing run begins.
+    for (const auto& topic : contract::topics()) {
+        const Symbol* stage = lib.symbol(topic.stageSymbol);
+        const auto decks = stage ? named(*stage, topic.deck) : std::vector<const Placement*>{};
+        if (decks.empty()) continue;
+        engine::Rect card;
+        for (const auto& p : stage->placements)
+            if (p.kind == Placement::Kind::Shape && !p.cover && p.covers(grammar::kStageClosingStart))
+                card = card.united(p.poseAt(grammar::kStageClosingStart).matrix().mapRect(p.shape.box));
+        expectCovered(*stage, grammar::kStageClosingStart, stage->frameCount, card, decks.front()->depth + 1,
+                      std::string("the deck '") + topic.deck + "' of the closing stage", out);
+    }
 }
 
 // The lesson menu's choices: the label of each lesson's first line on `txtcon` stands on that
@@ -490,6 +472,7 @@ const std::vector<CheckRule>& checkRules() {
         {"lesson table", ruleLessonTable},
         {"quiz answers", ruleQuiz},
         {"quiz fields", ruleQuizFields},
+        {"panels cover", rulePanelsCover},
     };
     return rules;
 }

@@ -268,6 +268,7 @@ void genVocabulary(const Course& c, ojson& out) {
             P.push_back(p);
         };
         ojson dim = place(0, a, b, shape("rect", 0, 0, 1280, 720, "#020617d9"));
+        dim["hit"] = "cover";  // the main screen takes no click or key from the page's first frame to its last
         dim["keys"] = ojson::array({{{"frame", a}, {"pose", {{"alpha", 0.0}}}}, {{"frame", seg.open}, {"pose", {{"alpha", 1.0}}}},
                                     {{"frame", seg.open + 1}, {"pose", {{"alpha", 1.0}}}}, {{"frame", b}, {"pose", {{"alpha", 0.0}}}}});
         P.push_back(dim);
@@ -389,6 +390,11 @@ void genGrammar(const Course& c, ojson& out) {
         ojson deck = child(1, 2, 20, tp.deck, tp.deckSymbol, 0, 0);
         deck["keys"] = card["keys"];
         s["placements"].push_back(deck);
+        // A closing stage's deck takes no click: its Start would start the topic's narration
+        // after the stage's reset frame silenced it, to speak on with the stage closed.
+        ojson shut = place(2, grammar::kStageClosingStart, 20, shape("rect", 0, 0, 1120, 490, "#00000000"));
+        shut["hit"] = "cover";
+        s["placements"].push_back(shut);
         out[tp.stageSymbol] = s;
     }
 
@@ -519,11 +525,13 @@ void expandEnter(ojson& sym) {
     if (!sym.contains("placements")) return;
     for (auto& p : sym["placements"]) {
         if (p.contains("panel")) {
-            // "panel": [a, b, c, d]: fades in from a to b, stays, fades out from c to d.
+            // "panel": [a, b, c, d]: fades in from a to b, stays, fades out from c to d. A
+            // covering backdrop fades in place: it covers the whole screen on every frame.
             ojson r = p["panel"];
             p.erase("panel");
             ojson base = p.contains("pose") ? p["pose"] : ojson::object();
-            const double y = base.value("y", 0.0), dy = 24;
+            const bool covers = p.value("hit", ojson(true)) == "cover";
+            const double y = base.value("y", 0.0), dy = covers ? 0 : 24;
             ojson hidden = base, shown = base;
             hidden["alpha"] = 0.0;
             hidden["y"] = y + dy;

@@ -8,10 +8,14 @@
 //  - at most two narration tracks sound at once: a line on one track may finish while the
 //    next starts on another (a lesson choice leaves `mysound3` speaking; Next and Previous
 //    across a track boundary leave the old track playing to its cue), never all three;
+//  - a grammar topic's narration sounds only while its stage stands between the start of its
+//    opening run and its reset frame (checked after the actions that let frames pass, whose
+//    last tick both moved the stage and sounded the track);
 // and once a simulated hour what the process holds in memory. Prints simulated hours per
 // second; exits 1 when an invariant broke.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -23,6 +27,7 @@
 
 #include "bundle/bundle.h"
 #include "course/register.h"
+#include "grammar/grammar_tables.h"
 #include "sim.h"
 
 namespace {
@@ -63,6 +68,8 @@ public:
     void check();
 
 private:
+    void checkGrammarNarration(engine::Engine& e, const std::vector<std::pair<std::string, int>>& streams);
+
     struct Action {
         const char* name;
         int weight;
@@ -168,6 +175,18 @@ const std::vector<Soak::Action>& Soak::actions() {
     return table;
 }
 
+void Soak::checkGrammarNarration(engine::Engine& e, const std::vector<std::pair<std::string, int>>& streams) {
+    for (const auto& track : grammar::kTracks) {
+        const std::string path = "/" + grammar::trackPath(track.instance);
+        if (std::none_of(streams.begin(), streams.end(), [&](const auto& s) { return s.first == path; })) continue;
+        ++seen_["a grammar topic narrating"];
+        const engine::Clip* stage = e.find(grammar::stagePath(track.topic));
+        const int frame = stage ? stage->currentFrame() : 0;
+        if (frame < grammar::kStageOpeningStart || frame >= grammar::topic(track.topic).resetFrame)
+            violation(path + " sounds with its stage " + (stage ? "on frame " + std::to_string(frame) : "gone"));
+    }
+}
+
 void Soak::check() {
     if (sim_.host().services().exitCode && !reportedExit_) {
         violation("the course left without its exit button");
@@ -184,6 +203,7 @@ void Soak::check() {
         if (e.mixer().generatedPlaying()) violation("a recording plays while the recorder panel rests");
     }
     const auto& streams = e.soundingStreams();
+    if (lastTicks_ > 0) checkGrammarNarration(e, streams);
     if (streams.size() > kMaxStreams) {
         std::string which;
         for (const auto& [clip, frame] : streams) which += " " + clip;
@@ -205,13 +225,13 @@ int main(int argc, char** argv) {
     app.add_option("--trace", tracePath, "write every command run to this file, as a course-sim script");
     CLI11_PARSE(app, argc, argv);
 
-    auto loaded = bundle::load(bundlePath);
+    engine::LogicRegistry registry;
+    course::registerAll(registry);
+    auto loaded = bundle::load(bundlePath, registry);
     if (!loaded) {
         std::cerr << "course-soak: " << loaded.problem().message() << '\n';
         return 2;
     }
-    engine::LogicRegistry registry;
-    course::registerAll(registry);
     std::ostringstream answers;
     sim::Simulator simulator(*loaded.value(), registry, answers);
     simulator.host().keepAudio(false);  // the soak never writes the sound out: keeping it would grow without end

@@ -72,13 +72,13 @@ EMSCRIPTEN_KEEPALIVE void course_add_file(const char* name, const unsigned char*
 // the reason in course_error().
 EMSCRIPTEN_KEEPALIVE int course_load(int automation) {
     Page& p = page();
-    auto loaded = bundle::load(p.files);
+    course::registerAll(p.registry);
+    auto loaded = bundle::load(p.files, p.registry);
     if (!loaded) {
         p.error = loaded.problem().message();
         return 0;
     }
     p.library = std::move(loaded.value());
-    course::registerAll(p.registry);
     if (auto made = createContext(); !made) {
         p.error = made.problem().message();
         return 0;

@@ -66,6 +66,12 @@ json& placementOf(json& m, const std::string& symbol, const std::string& child) 
     throw std::runtime_error("no placement " + child + " in " + symbol);
 }
 
+// Makes the first `n` covering drawings of a symbol take the pointer only where they show.
+void uncover(json& m, const std::string& symbol, int n) {
+    for (auto& p : m["symbols"][symbol]["placements"])
+        if (n > 0 && p.value("hit", json(true)) == "cover") p.erase("hit"), --n;
+}
+
 }  // namespace
 
 TEST(Check, CompiledCourseMeetsEveryRule) {
@@ -319,6 +325,15 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
              for (auto& p : m["symbols"]["Symbol131_97"]["placements"]) if (p.value("to", 0) == 365) p["to"] = 364;
          },
          "Symbol131_97", "the logic's needs", 0},
+        {"the quiz's backdrop taking the pointer only where it shows",
+         [](json& m) { uncover(m, "Symbol148copy_245", 1); },
+         "Symbol148copy_245", "panels cover", 3},
+        {"the first vocabulary page's backdrop likewise",
+         [](json& m) { uncover(m, "Symbol139_199", 1); },
+         "Symbol139_199", "panels cover", 2},
+        {"a closing grammar stage's deck open to clicks",
+         [](json& m) { uncover(m, "stageg3_123", 1); },
+         "stageg3_123", "panels cover", 12},
     };
     const json original = readManifest();
     for (const auto& c : cases) {
