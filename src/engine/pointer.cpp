@@ -118,8 +118,10 @@ void Engine::pointerUp() {
         draggedSlider_ = nullptr;
         updatePointerTargets();
         pressTarget_ = nullptr;
-        if (pressed && pressed->alive() && pressed == hoverTarget_)
+        if (pressed && pressed->alive() && pressed == hoverTarget_) {
+            keyboard_->clicked(*pressed);
             fire(PointerKind::Click, pressed, outward(pressed));
+        }
         updatePointerTargets();
     });
 }
@@ -136,7 +138,9 @@ bool Engine::reachable(const Clip& clip) const {
 void Engine::click(Clip& clip) {
     dispatch([&] {
         markHandlerRan();
-        if (clip.alive()) fire(PointerKind::Click, &clip, outward(&clip));
+        if (!clip.alive()) return;
+        keyboard_->clicked(clip);
+        fire(PointerKind::Click, &clip, outward(&clip));
     });
 }
 
