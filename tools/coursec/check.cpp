@@ -15,6 +15,7 @@
 #include "shell/main_timeline.h"
 #include "shell/symbol179_72.h"
 #include "shell/symbol187_43.h"
+#include "text_fit.h"
 
 namespace coursec {
 
@@ -474,6 +475,10 @@ std::vector<std::string> quizAnswerProblems(const std::vector<std::string>& answ
     return p;
 }
 
+void ruleTextsFit(const Library& lib, Out& out) {
+    for (Finding& f : checkTextsFit(lib)) out.push_back(std::move(f));
+}
+
 const std::vector<CheckRule>& checkRules() {
     static const std::vector<CheckRule> rules = {
         {"root", ruleRoot},
@@ -490,6 +495,7 @@ const std::vector<CheckRule>& checkRules() {
         {"lesson table", ruleLessonTable},
         {"quiz answers", ruleQuiz},
         {"quiz fields", ruleQuizFields},
+        {"texts fit", ruleTextsFit},
     };
     return rules;
 }

@@ -306,6 +306,7 @@ Compiled compileCourse(const CompileOptions& o) {
         catch (const std::exception& e) { problems.push_back({.file = "layout/style.json", .what = e.what()}); }
     }
     ojson symbols = ojson::object();
+    li.fontDir = o.fontDir;
     buildLayout((fs::path(o.sources) / "layout").string(), li, symbols, problems);
 
     ojson m;

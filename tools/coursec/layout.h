@@ -33,6 +33,7 @@ struct LayoutInputs {
     const Course* course = nullptr;
     std::vector<TrackSymbol> tracks;                   // conversation and grammar tracks
     ojson style = ojson::object();
+    std::string fontDir;  // the two typefaces, so that texts laid out to flow are measured
 };
 
 // Fills `symbols` (name -> symbol JSON). Problems are appended.
