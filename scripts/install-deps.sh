@@ -14,7 +14,7 @@ packages=(
   festival festvox-us-slt-hts flite espeak-ng
   fonts-dejavu-core
   xvfb xauth bc
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev file lintian desktop-file-utils appstream
   emscripten chromium
 )
 
