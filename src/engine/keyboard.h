@@ -6,10 +6,11 @@
 // the thumb-drag event a drag would give. Space is never the ring's: the table gives it one
 // meaning wherever the ring stands. The ring shows only once a key has moved it, and a
 // pointer press takes it away. When the ring leaves a control that its own click covered (a
-// panel it opened), the ring goes back to that control once the panel has closed. A shortcut names a control by its instance path and clicks
-// it. Either way the click is the one a pointer pressed and released over the control would
-// give, and it happens only where the pointer could give it: the control is alive, seen, not
-// covered at its centre and answers clicks.
+// panel it opened), the ring goes back to that control once the panel has closed. A shortcut
+// names a control by its instance path and clicks it. Either way the click is the one a
+// pointer pressed and released over the control would give, and it happens only where the
+// pointer could give it: the control is alive, seen, not covered at its centre and answers
+// clicks.
 //
 // The shortcut table is course content, one row a line:
 //

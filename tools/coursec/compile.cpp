@@ -294,9 +294,9 @@ Compiled compileCourse(const CompileOptions& o) {
     // ---- fonts ----
     fs::create_directories(tmpOut / "fonts");
     std::error_code ec;
-    for (auto [id, file] : std::vector<std::pair<std::string, std::string>>{{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}}) {
-        fs::copy_file(fs::path(o.fontDir) / file, tmpOut / "fonts" / (id + ".ttf"), fs::copy_options::overwrite_existing, ec);
-        if (ec) problems.push_back({.what = "font " + file + ": " + ec.message()});
+    for (auto [id, file] : kTypefaces) {
+        fs::copy_file(fs::path(o.fontDir) / file, tmpOut / "fonts" / (std::string(id) + ".ttf"), fs::copy_options::overwrite_existing, ec);
+        if (ec) problems.push_back({.what = "font " + std::string(file) + ": " + ec.message()});
     }
 
     // ---- layout and manifest ----

@@ -256,7 +256,7 @@ void genLessonMenu(const Course& c, ojson& out) {
 class Measure {
 public:
     explicit Measure(const std::string& fontDir) {
-        for (auto [id, file] : {std::pair{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}}) {
+        for (auto [id, file] : kTypefaces) {
             std::ifstream in(fs::path(fontDir) / file, std::ios::binary);
             if (!in) continue;
             auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

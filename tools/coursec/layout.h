@@ -29,6 +29,9 @@ struct TrackSymbol {
     std::vector<std::pair<std::string, int>> sounds;   // sound id, frame
 };
 
+// The bundle's two typefaces: their ids and the files of the build's font folder they are.
+inline constexpr std::pair<const char*, const char*> kTypefaces[] = {{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}};
+
 struct LayoutInputs {
     const Course* course = nullptr;
     std::vector<TrackSymbol> tracks;                   // conversation and grammar tracks
