@@ -2,6 +2,9 @@
 //
 //   course [--course BUNDLE] [--windowed] [--screenshot-after N FILE.png] [--help] [--version]
 //
+// The build names it `course`; the package installs it under the package's own name. Its help
+// and messages use the name it was started by.
+//
 // Without --course it runs the course compiled into the build folder, or the demo bundle of
 // the build folder when the course has not been built. --screenshot-after runs N ticks
 // without a window, as fast as it can, and writes what the screen then shows.
@@ -28,6 +31,9 @@
 
 namespace {
 
+// The name the program was started by, for its help and its messages.
+std::string gName = "course";
+
 struct Options {
     std::string bundle;
     bool windowed = false;
@@ -50,7 +56,7 @@ std::string defaultBundle() {
 }
 
 std::optional<int> parse(int argc, char** argv, Options& o) {
-    CLI::App cli{"Runs the English course, full screen.", "course"};
+    CLI::App cli{"Runs the English course, full screen.", gName};
     cli.set_version_flag("--version", platform::kCourseVersion);
     cli.add_option("--course", o.bundle, "the course bundle (default: " + defaultBundle() + ")");
     cli.add_flag("--windowed", o.windowed, "a window, never full screen");
@@ -60,7 +66,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
     if (auto status = platform::parseCommandLine(cli, argc, argv)) return status;
     if (screenshot->count()) {
         if (shot.first < 0 || shot.first > 10'000'000) {
-            std::cerr << "course: --screenshot-after needs a tick count from 0 to 10000000, not " << shot.first << "\n";
+            std::cerr << gName << ": --screenshot-after needs a tick count from 0 to 10000000, not " << shot.first << "\n";
             return platform::kExitUsage;
         }
         o.screenshotTicks = shot.first;
@@ -73,7 +79,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
 int screenshot(const Options& o, const engine::LogicRegistry& registry) {
     bundle::LoadResult loaded = bundle::load(o.bundle, registry);
     if (!loaded) {
-        std::cerr << "course: the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
+        std::cerr << gName << ": the course bundle " << o.bundle << " cannot be used: " << loaded.problem().message() << "\n";
         return platform::kExitCourseUnloadable;
     }
     const engine::Library& library = *loaded.value();
@@ -83,16 +89,17 @@ int screenshot(const Options& o, const engine::LogicRegistry& registry) {
     host.tick(o.screenshotTicks);
     auto shot = platform::renderScreenshot(host.engine(), library, library.width, library.height, o.screenshotFile);
     if (!shot) {
-        std::cerr << "course: " << shot.problem().message() << "\n";
+        std::cerr << gName << ": " << shot.problem().message() << "\n";
         return platform::kExitFailed;
     }
-    std::cerr << "course: wrote " << o.screenshotFile << " after " << o.screenshotTicks << " ticks\n";
+    std::cerr << gName << ": wrote " << o.screenshotFile << " after " << o.screenshotTicks << " ticks\n";
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 0 && argv[0][0]) gName = std::filesystem::path(argv[0]).filename().string();
     Options o;
     if (auto status = parse(argc, argv, o)) return *status;
     engine::LogicRegistry registry;
@@ -104,9 +111,9 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     options.windowed = o.windowed;
     desktop::CourseStart start(o.bundle, options, registry);
-    start.setNotices([](const std::string& text) { std::cerr << "course: " << text << "\n"; });
+    start.setNotices([](const std::string& text) { std::cerr << gName << ": " << text << "\n"; });
     if (!start.run()) {
-        std::cerr << "course: " << start.error() << "\n";
+        std::cerr << gName << ": " << start.error() << "\n";
         start.showError();
         return start.status();
     }

@@ -17,6 +17,17 @@ endforeach()
 # prefix (the program looks there, relative to its own folder, first).
 include(GNUInstallDirs)
 set(COURSE_PACKAGE "everyday-english-3")
+# Who makes the course, as the package, its copyright file and its metadata name them: the
+# project's home page (by default the maker's website the course links to) and a team with an
+# address to write to.
+set(COURSE_HOMEPAGE "${COURSE_WEBSITE_URL}" CACHE STRING "The project's home page, named by the package")
+set(COURSE_TEAM "Everyday English team" CACHE STRING "Who makes the course, as the package names them")
+string(REGEX REPLACE "^[A-Za-z]+://([^/:]+).*$" "\\1" course_homepage_host "${COURSE_HOMEPAGE}")
+set(COURSE_MAINTAINER "${COURSE_TEAM} <team@${course_homepage_host}>" CACHE STRING
+    "The package's maintainer: NAME <ADDRESS>")
+if(NOT COURSE_MAINTAINER MATCHES "^[^<>]+ <[^<> @]+@[^<> @]+>$")
+  message(FATAL_ERROR "COURSE_MAINTAINER is '${COURSE_MAINTAINER}': it must read NAME <ADDRESS>")
+endif()
 set(COURSE_INSTALLED_BUNDLE "${CMAKE_INSTALL_DATADIR}/${COURSE_PACKAGE}/course")
 
 # Gives `target` the two addresses as the string macros COURSE_WEBSITE_URL and COURSE_SOCIAL_URL.

@@ -15,7 +15,7 @@ packages=(
   hunspell-en-us libhunspell-dev
   fonts-dejavu-core
   xvfb xauth bc
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev file lintian desktop-file-utils appstream
   emscripten chromium
 )
 

@@ -135,7 +135,7 @@ engine::Result<WavSound> readWav(const std::string& path) {
     return sound;
 }
 
-bool writeWav(const std::string& path, const std::vector<float>& samples, int channels, int rate) {
+bool writeWav(const std::string& path, std::span<const float> samples, int channels, int rate) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char((v >> (8 * i)) & 0xFF)); };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,6 @@ engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<c
 // problem names the file.
 engine::Result<WavSound> readWav(const std::string& path);
 // Writes interleaved float samples as a 16-bit PCM WAV file.
-bool writeWav(const std::string& path, const std::vector<float>& samples, int channels, int rate);
+bool writeWav(const std::string& path, std::span<const float> samples, int channels, int rate);
 
 }  // namespace bundle

@@ -154,9 +154,25 @@ std::vector<Clip*> Keyboard::ringOrder() const {
     return out;
 }
 
+// A ring whose control has gone (the panel it stood in has closed) returns to the control
+// the ring left for that panel, once it can be reached again.
 Clip* Keyboard::ringed() const {
     Clip* c = ring_ ? *ring_ : nullptr;
-    return c && c->alive() && takesTheRing(*c) && engine_.reachable(*c) ? c : nullptr;
+    if (c && c->alive() && takesTheRing(*c) && engine_.reachable(*c)) return c;
+    if (c && c->alive()) return nullptr;  // still there, only covered or faded for now
+    while (!returns_.empty()) {
+        std::shared_ptr<Clip*> back = returns_.back();
+        Clip* r = *back;
+        if (!r || !r->alive()) {
+            returns_.pop_back();
+            continue;
+        }
+        if (!ring_ || !takesTheRing(*r) || !engine_.reachable(*r)) return nullptr;
+        returns_.pop_back();
+        ring_ = back;
+        return r;
+    }
+    return nullptr;
 }
 
 void Keyboard::moveRing(bool backwards) {
@@ -167,6 +183,7 @@ void Keyboard::moveRing(bool backwards) {
     }
     // From the control in the ring, or else from the field the pointer gave the focus.
     Clip* from = ringed() ? ringed() : engine_.focused();
+    rememberCovered();
     auto at = std::find(order.begin(), order.end(), from);
     long n = long(order.size()), i = at == order.end() ? (backwards ? 0 : -1) : long(at - order.begin());
     Clip* next = order[size_t(((i + (backwards ? -1 : 1)) % n + n) % n)];
@@ -174,6 +191,20 @@ void Keyboard::moveRing(bool backwards) {
     // A field in the ring takes the typing; any other control leaves no field focused.
     engine_.focus(next->textField() ? next : nullptr);
     engine_.markVisualChange();
+}
+
+// The ring leaves a control that something opened over it (its own click, by key or pointer,
+// opened a panel): that control takes the ring back once what covers it has gone.
+void Keyboard::rememberCovered() {
+    Clip* c = ring_ && *ring_ ? *ring_ : (lastClicked_ ? *lastClicked_ : nullptr);
+    if (!c || !c->alive() || engine_.reachable(*c)) return;
+    std::shared_ptr<Clip*> h = c->handle();
+    std::erase_if(returns_, [&](const std::shared_ptr<Clip*>& r) { return !*r || *r == c; });
+    returns_.push_back(h);
+}
+
+void Keyboard::clicked(Clip& control) {
+    lastClicked_ = control.handle();
 }
 
 bool Keyboard::matchesField(const std::string& pattern, std::string& number) const {
@@ -229,9 +260,9 @@ bool Keyboard::keyDown(const KeyEvent& event) {
         engine_.markVisualChange();
         return true;
     }
-    // Enter and Space click the control in the ring; in a field they are left to the table and
-    // to the typing.
-    if (c && answersClicks(*c) && !c->textField() && (key == "enter" || key == "space")) {
+    // Enter clicks the control in the ring; in a field it is left to the table. Space is the
+    // table's alone (play or pause), wherever the ring stands.
+    if (c && answersClicks(*c) && !c->textField() && key == "enter") {
         engine_.click(*c);
         return true;
     }

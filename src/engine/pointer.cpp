@@ -135,6 +135,7 @@ void Engine::pointerUp() {
         pressTarget_ = nullptr;
         if (pressed && pressed->alive() && pressed == hoverTarget_) {
             lastClick_ = {pressed->handle(), pointer_, ticks_};
+            keyboard_->clicked(*pressed);
             fire(PointerKind::Click, pressed, outward(pressed));
         }
         updatePointerTargets();
@@ -153,7 +154,9 @@ bool Engine::reachable(const Clip& clip) const {
 void Engine::click(Clip& clip) {
     dispatch([&] {
         markHandlerRan();
-        if (clip.alive()) fire(PointerKind::Click, &clip, outward(&clip));
+        if (!clip.alive()) return;
+        keyboard_->clicked(clip);
+        fire(PointerKind::Click, &clip, outward(&clip));
     });
 }
 

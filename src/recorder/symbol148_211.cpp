@@ -30,7 +30,8 @@ Symbol148_211::Symbol148_211(engine::Clip& clip) : Logic(clip) {
     action(kOpenFrame, &Symbol148_211::setUp);
 }
 
-// The toggles stay wired through the closing run, so one clicked there is ended here.
+// The exit runs the closing run only: the toggles stay offered and wired through it, so a
+// recording or playback still under way (or started there) ends here, as the panel closes.
 void Symbol148_211::rest() {
     self().stop();
     endWhatRuns();
@@ -50,7 +51,6 @@ void Symbol148_211::setUp() {
     playMode = false;
     child(kRecordLabel).setPointerEnabled(false);
     child(kPlayLabel).setPointerEnabled(false);
-    setTogglesTakeClicks(true);
     wireToggles();
     hidePlayUI();
     showLimitNote(false);
@@ -60,19 +60,7 @@ void Symbol148_211::setUp() {
 void Symbol148_211::wireExit() {
     engine::ClipRef exit = child(kExit);
     wireHoverToggle(exit, engine::PointerKind::Out);
-    onPointer(exit, engine::PointerKind::Click, "close", [this] {
-        endWhatRuns();
-        // The closing panel offers nothing: no play toggle for the recording just ended, and
-        // no toggle to start a recording or playback that would outlast the panel.
-        hidePlayUI();
-        setTogglesTakeClicks(false);
-        self().gotoAndPlay(kClosingFrame);
-    });
-}
-
-void Symbol148_211::setTogglesTakeClicks(bool on) {
-    child(kRecordToggle).setPointerEnabled(on);
-    child(kPlayToggle).setPointerEnabled(on);
+    onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kClosingFrame); });
 }
 
 void Symbol148_211::wireToggles() {

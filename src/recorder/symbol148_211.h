@@ -16,13 +16,13 @@
 // recording plays at the speed and pitch at which it was spoken. A playback the learner stops
 // resumes at the first sample not yet handed out; one that ran to its end starts over.
 //
-// The microphone and the sound output serve only the open panel: the exit click ends a
-// recording or playback under way, as the learner's own click on its toggle would, and leaves
-// the closing panel with its toggles taking no clicks and no play toggle shown; so does
-// the rest frame (a toggle clicked during the closing run) and a set-up that finds one still
-// running (the panel sent back to its opening run while open). Without that, the microphone
-// would go on while the panel is closed and fill the next opening's buffer, and an old
-// playback would read the fresh buffer and reset the fresh controls with its notice.
+// The exit click only sends the panel through its closing run: the toggles stay as they were,
+// shown and taking clicks, until the panel has closed. The microphone and the sound output
+// serve only a panel that is not closed: the rest frame ends a recording or playback still
+// under way, as the learner's own click on its toggle would, and so does a set-up that finds
+// one running (the panel sent back to its opening run while open). Without that, the
+// microphone would go on while the panel is closed and fill the next opening's buffer, and an
+// old playback would read the fresh buffer and reset the fresh controls with its notice.
 #pragma once
 
 #include <memory>
@@ -81,7 +81,6 @@ private:
     // Set-up steps.
     void wireExit();
     void wireToggles();
-    void setTogglesTakeClicks(bool on);
     void init();
 
     // The toggles.

@@ -17,28 +17,9 @@
 #include <vector>
 
 #include "engine/symbol.h"
+#include "text_layout.h"
 
 namespace render {
-
-struct Font;
-
-struct LaidLine {
-    float x = 0, baseline = 0, width = 0;
-    size_t begin = 0, end = 0;          // byte range of the text on this line
-    std::vector<uint32_t> glyphs;       // glyph indices in the font
-    std::vector<float> pen;             // x of each glyph, relative to the line's x
-    std::vector<size_t> bytes;          // byte offset of each glyph
-};
-
-struct TextLayout {
-    const Font* font = nullptr;
-    float size = 0, lineStep = 0, ascent = 0, descent = 0;
-    std::vector<LaidLine> lines;
-    // Where a caret at `byte` stands: its x, the top of its line and the line's height.
-    void caret(size_t byte, float& x, float& top, float& height) const;
-    // x of a byte offset on one line.
-    float xOn(const LaidLine& line, size_t byte) const;
-};
 
 struct GlyphImage {
     int x = 0, y = 0, w = 0, h = 0;     // in the atlas, pixels
@@ -50,12 +31,13 @@ public:
     Text();
     ~Text();
     // Remembers where the library's font files lie; fonts are read on first use.
-    void init(const engine::Library& library);
+    void init(const engine::Library& library) { layouter_.init(library); }
     // Where a font that cannot draw a glyph is reported, once a font.
     void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
-    // Lays out `text` inside `box`; `wrap` breaks long lines at spaces. Each line is shaped
-    // whole, so kerning pairs are applied.
-    TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
+    // Lays out `text` inside `box` (text_layout.h).
+    TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
+        return layouter_.layout(text, style, box, wrap);
+    }
 
     // The atlas texture (GL name) and the atlas coordinates of its white patch. The atlas holds
     // coverage only (one channel: the shader draws it as white of that alpha), and starts small.
@@ -73,12 +55,10 @@ public:
     static constexpr int kFirstAtlasSize = 512, kLargestAtlasSize = 2048;
 
 private:
-    const Font* font(const std::string& id);
+    TextLayouter layouter_;
+    std::function<void(const std::string&)> notice_;
     int size_ = kFirstAtlasSize;
     bool full_ = false;
-    const engine::Library* library_ = nullptr;
-    std::function<void(const std::string&)> notice_;
-    std::map<std::string, std::unique_ptr<Font>> fonts_;
     std::map<std::tuple<const Font*, uint32_t, int, int>, GlyphImage> glyphs_;
     unsigned texture_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;

@@ -101,7 +101,7 @@ TEST(FocusRing, TabWalksTheControlsOnScreenAndEnterClicksTheRingedOne) {
     for (int i = 0; i < 40 && s.one("ring")["ring"] != "/about"; ++i) s.run("key tab");
     s.run("key enter\ntick 30\nexpect aboutt frame 17");
     EXPECT_EQ(s.one("ring")["order"], json::array({"/aboutt/exitt3"}));
-    s.run("key tab\nkey space\ntick 20\nexpect aboutt frame 1");
+    s.run("key tab\nkey enter\ntick 20\nexpect aboutt frame 1");
     // The volume slider is in the ring too: Left lowers the volume a tenth, as a drag would.
     s.run("tick 40");
     for (int i = 0; i < 40 && s.one("ring")["ring"] != "/volumc/sc"; ++i) s.run("key tab");
@@ -110,6 +110,53 @@ TEST(FocusRing, TabWalksTheControlsOnScreenAndEnterClicksTheRingedOne) {
     EXPECT_NEAR(s.engine().mixer().transform().volume, 0.8, 1e-9);
     // The pointer takes over: a press clears the ring.
     s.run("key tab\nclick l1/lesson3");
+    EXPECT_EQ(s.one("ring")["ring"], nullptr);
+}
+
+// Tabs the ring onto `path`; fails the test if it never gets there.
+void ringTo(Sim& s, const std::string& path) {
+    for (int i = 0; i < 60 && s.one("ring")["ring"] != path; ++i) s.run("key tab");
+    ASSERT_EQ(s.one("ring")["ring"], path);
+}
+
+// Space has one meaning wherever the ring stands: with a lesson chosen by Tab and Enter it
+// pauses and resumes the line, it does not press the lesson button again.
+TEST(FocusRing, SpacePlaysOrPausesWhereverTheRingStands) {
+    Sim s;
+    s.run(kOpening);
+    ringTo(s, "/l1/lesson2");
+    s.run("key enter\ntick 10\nexpect txtcon frame 28\nexpect mysound playing true");
+    s.run("key space\ntick 5\nexpect mysound playing false\nexpect txtcon frame 28");
+    s.run("key space\ntick 5\nexpect mysound playing true\nexpect txtcon frame 28");
+    EXPECT_EQ(s.one("ring")["ring"], "/l1/lesson2");
+}
+
+// A panel opened from the ring gives the ring back to its button when it closes, whether it
+// was closed from the ring or by Escape; without keyboard navigation no ring shows.
+TEST(FocusRing, AClosedPanelGivesTheRingBackToItsButton) {
+    struct Case {
+        const char* button;
+        const char* panel;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"/quizee", "quizehome", "key escape"},
+        {"/record", "Recordd", "key escape"},
+        {"/about", "aboutt", "key enter"},  // the exit control, the panel's only control, in the ring
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Sim s;
+        s.run(kOpening);
+        ringTo(s, c.button);
+        s.run("key enter\ntick 30\nkey tab");
+        EXPECT_NE(s.one("ring")["ring"], c.button) << "the ring went into the panel";
+        s.run(std::string(c.close) + "\ntick 40\nexpect " + c.panel + " playing false");
+        EXPECT_EQ(s.one("ring")["ring"], c.button);
+    }
+    // Opened by the pointer and closed by Escape: no ring appears.
+    Sim s;
+    s.run(std::string(kOpening) + "click quizee\ntick 30\nkey escape\ntick 40");
     EXPECT_EQ(s.one("ring")["ring"], nullptr);
 }
 

@@ -191,4 +191,28 @@ TEST(Window, BackKeyLeavesUnlessItsDefaultIsCancelled) {
     }
 }
 
+// F11 is the desktop's own: it enters full screen and leaves it, and Escape, which no panel
+// needs, leaves it too; the course never hears F11.
+TEST(Window, F11TogglesFullScreenAndEscapeLeavesIt) {
+    Sdl sdl;
+    auto lib = quadrants();
+    engine::LogicRegistry registry;
+    platform::SdlApp app(*lib, registry, windowOf(320, 180));
+    auto opened = app.open();
+    ASSERT_TRUE(opened) << opened.problem().message();
+    auto fullScreen = [&] { return (SDL_GetWindowFlags(app.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    ASSERT_FALSE(fullScreen());
+    key(SDLK_F11);
+    app.pass(false);
+    EXPECT_TRUE(fullScreen());
+    key(SDLK_F11);
+    app.pass(false);
+    EXPECT_FALSE(fullScreen());
+    key(SDLK_F11);
+    key(SDLK_ESCAPE);
+    app.pass(false);
+    EXPECT_FALSE(fullScreen());
+    EXPECT_FALSE(app.leaving());
+}
+
 }  // namespace

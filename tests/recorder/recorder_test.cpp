@@ -344,9 +344,10 @@ TEST(RecorderClosing, ReopenedPanelStartsWithoutARecording) {
     EXPECT_EQ(p.recordd().currentFrame(), 19) << "the exit is wired again at the second opening";
 }
 
-// The microphone and the sound output serve only the open panel: whatever runs when the panel
-// closes, or when it is sent through its opening run again while open, ends there, and the
-// next set-up finds nothing still writing into its fresh buffers or resetting its controls.
+// The microphone and the sound output serve only a panel that is not closed: whatever runs
+// when the panel has closed, or when it is sent through its opening run again while open, ends
+// there, and the next set-up finds nothing still writing into its fresh buffers or resetting
+// its controls.
 TEST(RecorderClosing, LeavingTheOpenPanelEndsWhatRuns) {
     struct Running {
         const char* name;
@@ -383,9 +384,9 @@ TEST(RecorderClosing, LeavingTheOpenPanelEndsWhatRuns) {
             p.tick(2);
             if (l.byExit) {
                 p.click("exitt2");
+                p.ticksUntil([&] { return p.recordd().currentFrame() == 1; }, 40);
                 EXPECT_FALSE(p.engine().microphone().listening());
                 EXPECT_FALSE(p.engine().mixer().generatedPlaying());
-                p.ticksUntil([&] { return p.recordd().currentFrame() == 1; }, 40);
             }
             p.open();
             expectEmptyRecorder(p);
@@ -399,21 +400,28 @@ TEST(RecorderClosing, LeavingTheOpenPanelEndsWhatRuns) {
     }
 }
 
-// Leaving mid-recording: the closing panel offers no play toggle, and neither toggle starts
-// anything there; the next opening takes clicks again.
-TEST(RecorderClosing, TheClosingPanelOffersNoToggle) {
-    for (const char* toggle : {"rec_btn", "play_btn"}) {
-        SCOPED_TRACE(toggle);
+// The exit runs the closing run and nothing else: the play toggle of a recording stays shown,
+// both toggles still take clicks there, and what they start ends once the panel has closed;
+// the next opening starts afresh.
+TEST(RecorderClosing, TheClosingPanelKeepsItsToggles) {
+    struct Case {
+        const char* toggle;
+        const char* runningFlag;
+    };
+    for (const Case& c : {Case{"rec_btn", "recMode"}, Case{"play_btn", "playMode"}}) {
+        SCOPED_TRACE(c.toggle);
         Panel p;
         useRampMicrophone(p);
         p.open();
         recordFor(p, 10);
         p.click("exitt2");
-        EXPECT_FALSE(p.recordd().child("play_btn")->visible());
+        EXPECT_EQ(p.recordd().currentFrame(), 19);
+        EXPECT_TRUE(shown(p, "play_btn"));
+        EXPECT_TRUE(shown(p, "play_lab"));
         p.tick(2);
-        p.click(toggle);
-        EXPECT_FALSE(p.engine().microphone().listening());
-        EXPECT_FALSE(p.engine().mixer().generatedPlaying());
+        p.click(c.toggle);
+        EXPECT_TRUE(p.flag(c.runningFlag)) << "a click in the closing run starts its toggle";
+        EXPECT_TRUE(p.engine().microphone().listening() || p.engine().mixer().generatedPlaying());
         ASSERT_GT(p.ticksUntil([&] { return p.recordd().currentFrame() == 1; }, 40), 0);
         EXPECT_FALSE(p.engine().microphone().listening());
         EXPECT_FALSE(p.engine().mixer().generatedPlaying());
@@ -423,6 +431,7 @@ TEST(RecorderClosing, TheClosingPanelOffersNoToggle) {
         p.tick(5);
         EXPECT_TRUE(silent(p.channel(0, from)));
         p.open();
+        expectEmptyRecorder(p);
         p.click("rec_btn");
         EXPECT_TRUE(p.engine().microphone().listening());
     }

@@ -1,5 +1,8 @@
 // course-sim [--course BUNDLE] [SCRIPT]: drives the course headless from a script.
 //
+// `audio FILE.wav` writes the sound mixed since the start; from standard input, whose later
+// lines are not known in advance, the last minute of it.
+//
 // Exit status (platform/command_line.h): 0 when every line ran, 1 when a line was an error,
 // 2 for a bad command line or a script that cannot be opened, 4 when the course cannot be
 // loaded.
@@ -19,6 +22,9 @@
 #endif
 
 namespace {
+
+// How much of the mixed sound a script from standard input can still write out.
+constexpr int kPipedAudioSeconds = 60;
 
 std::string defaultBundle() {
     if (std::filesystem::exists(std::string(COURSE_BUILT_BUNDLE) + "/manifest.json")) return COURSE_BUILT_BUNDLE;
@@ -56,6 +62,9 @@ int main(int argc, char** argv) {
 
     int errors = 0;
     if (script.empty()) {
+        // A script read as it comes may ask for the sound at any line, however long it has
+        // run: the last minute is kept, as a ring, so a piped run's memory stays flat.
+        simulator.host().keepAudio(true, size_t(kPipedAudioSeconds * engine::kSampleRate));
         errors = simulator.runScript(std::cin);
     } else {
         std::ifstream file(script);

@@ -20,6 +20,7 @@
 #include "shell/symbol179_72.h"
 #include "shell/symbol187_43.h"
 #include "vocabulary/symbol139_199.h"
+#include "text_fit.h"
 
 namespace coursec {
 
@@ -456,6 +457,10 @@ std::vector<std::string> quizAnswerProblems(const std::vector<std::string>& answ
     return p;
 }
 
+void ruleTextsFit(const Library& lib, Out& out) {
+    for (Finding& f : checkTextsFit(lib)) out.push_back(std::move(f));
+}
+
 const std::vector<CheckRule>& checkRules() {
     static const std::vector<CheckRule> rules = {
         {"root", ruleRoot},
@@ -473,6 +478,7 @@ const std::vector<CheckRule>& checkRules() {
         {"quiz answers", ruleQuiz},
         {"quiz fields", ruleQuizFields},
         {"panels cover", rulePanelsCover},
+        {"texts fit", ruleTextsFit},
     };
     return rules;
 }

@@ -314,9 +314,9 @@ Compiled compileCourse(const CompileOptions& o) {
     // ---- fonts ----
     fs::create_directories(tmpOut / "fonts");
     std::error_code ec;
-    for (auto [id, file] : std::vector<std::pair<std::string, std::string>>{{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}}) {
-        fs::copy_file(fs::path(o.fontDir) / file, tmpOut / "fonts" / (id + ".ttf"), fs::copy_options::overwrite_existing, ec);
-        if (ec) problems.push_back({.what = "font " + file + ": " + ec.message()});
+    for (auto [id, file] : kTypefaces) {
+        fs::copy_file(fs::path(o.fontDir) / file, tmpOut / "fonts" / (std::string(id) + ".ttf"), fs::copy_options::overwrite_existing, ec);
+        if (ec) problems.push_back({.what = "font " + std::string(file) + ": " + ec.message()});
     }
 
     // ---- layout and manifest ----
@@ -326,6 +326,7 @@ Compiled compileCourse(const CompileOptions& o) {
         catch (const std::exception& e) { problems.push_back({.file = "layout/style.json", .what = e.what()}); }
     }
     ojson symbols = ojson::object();
+    li.fontDir = o.fontDir;
     buildLayout((fs::path(o.sources) / "layout").string(), li, symbols, problems);
 
     ojson m;

@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 #include "grammar/grammar_tables.h"
 #include "vocabulary/symbol139_199.h"
+#include "render/text_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -250,8 +251,44 @@ void genLessonMenu(const Course& c, ojson& out) {
     out["Symbol187_43"] = menu;
 }
 
-void genVocabulary(const Course& c, ojson& out) {
+// Texts measured as the screen will set them, in the two typefaces the bundle carries; with
+// no typeface to read (the compiler has said so), every text counts as one line.
+class Measure {
+public:
+    explicit Measure(const std::string& fontDir) {
+        for (auto [id, file] : kTypefaces) {
+            std::ifstream in(fs::path(fontDir) / file, std::ios::binary);
+            if (!in) continue;
+            auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            library_.fonts[id] = {id, file, std::move(bytes)};
+        }
+        layouter_.init(library_);
+    }
+    // How many lines `text` takes in a box `width` wide.
+    int lines(const std::string& text, double size, const char* font, double width) {
+        engine::TextStyle style;
+        style.font = font;
+        style.size = float(size);
+        render::TextLayout laid = layouter_.layout(text, style, {0, 0, float(width), 0}, true);
+        return laid.font ? std::max(1, int(laid.lines.size())) : 1;
+    }
+
+private:
+    engine::Library library_;
+    render::TextLayouter layouter_;
+};
+
+// One vocabulary page: the words in two columns, row by row; a row is as high as the longer
+// of its two entries, whose meaning and example wrap in their boxes and push what follows
+// down, so no text runs into another.
+void genVocabulary(const Course& c, Measure& measure, ojson& out, Problems& problems) {
     using Vocabulary = vocabulary::Symbol139_199;
+    struct Entry {
+        double word = 26, meaning = 0, example = 0;  // heights
+        double height(double gap) const { return word + 1 + meaning + (example > 0 ? 1.25 + example : 0) + gap; }
+    };
+    constexpr double kTop = 136, kBottom = 650;  // the room on the page below the title
+    constexpr double kColumnWidth = 460, kMeaningSize = 15, kExampleSize = 14, kLineHeight = 1.25;
     ojson s = clip(Vocabulary::kAfterLastPage);
     auto& P = s["placements"];
     for (const auto& page : Vocabulary::kPages) {
@@ -281,16 +318,41 @@ void genVocabulary(const Course& c, ojson& out) {
             addFaded(2, text("The word list of this lesson comes soon.", 180, 150, 900, 40, 24, "#334155"));
         } else {
             const auto& words = it->second;
-            const int perColumn = (int(words.size()) + 1) / 2;
-            const double rowH = std::min(76.0, 500.0 / std::max(1, perColumn));
-            for (size_t i = 0; i < words.size() && i < 16; ++i) {
-                const double x = i < size_t(perColumn) ? 180 : 660;
-                const double y = 136 + double(i % perColumn) * rowH;
-                const auto& w = words[i];
-                addFaded(3, text(w.word + (w.pos.empty() ? "" : "  (" + w.pos + ")"), x, y, 450, 26, 22, "#0369a1", "bold"));
-                addFaded(3, text(w.meaning, x, y + 27, 460, 22, 15, "#1e293b"));
-                if (rowH >= 70) addFaded(3, text(w.example, x, y + 47, 460, 22, 14, "#475569"));
+            const size_t shown = std::min<size_t>(words.size(), 16);
+            const size_t perColumn = (shown + 1) / 2;
+            // Room for an example under every meaning only while the rows are roomy enough.
+            const double rowH = std::min(76.0, (kBottom - kTop - 14) / double(std::max<size_t>(1, perColumn)));
+            const bool examples = rowH >= 70;
+            // The space under a row of one-line entries, kept under every row.
+            const double gap = rowH - Entry{26, kMeaningSize * kLineHeight, examples ? kExampleSize * kLineHeight : 0}.height(0);
+            std::vector<Entry> entries(shown);
+            for (size_t i = 0; i < shown; ++i) {
+                entries[i].meaning = measure.lines(words[i].meaning, kMeaningSize, "body", kColumnWidth) * kMeaningSize * kLineHeight;
+                if (examples)
+                    entries[i].example = measure.lines(words[i].example, kExampleSize, "body", kColumnWidth) * kExampleSize * kLineHeight;
             }
+            double y = kTop;
+            for (size_t row = 0; row < perColumn; ++row) {
+                double height = rowH;
+                for (size_t i : {row, row + perColumn})
+                    if (i < shown) height = std::max(height, entries[i].height(gap));
+                for (size_t i : {row, row + perColumn}) {
+                    if (i >= shown) continue;
+                    const double x = i < perColumn ? 180 : 660;
+                    const auto& w = words[i];
+                    const Entry& e = entries[i];
+                    addFaded(3, text(w.word + (w.pos.empty() ? "" : "  (" + w.pos + ")"), x, y, 450, e.word, 22, "#0369a1", "bold"));
+                    addFaded(3, text(w.meaning, x, y + e.word + 1, kColumnWidth, e.meaning, kMeaningSize, "#1e293b"));
+                    if (examples)
+                        addFaded(3, text(w.example, x, y + e.word + 1 + e.meaning + 1.25, kColumnWidth, e.example, kExampleSize, "#475569"));
+                }
+                y += height;
+            }
+            if (y > kBottom)
+                problems.push_back({.file = "vocabulary/lesson" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".txt",
+                                    .what = "the words of lesson " + std::to_string(n) + " need " + std::to_string(int(y - kTop)) +
+                                            " px of a page that has " + std::to_string(int(kBottom - kTop)) +
+                                            ": shorten a meaning or an example"});
         }
         P.push_back(child(5, seg.open, seg.last - 1, std::string(Vocabulary::kExit), "exit_button", 1084, 62));
     }
@@ -481,7 +543,8 @@ ojson face(const ojson& m, const std::string& fill) {
     if (!label.empty()) {
         const double ls = m.value("labelSize", 18.0);
         const double lx = m.contains("icon") ? 12 + is + 8 : 0;
-        looks.push_back(text(label, lx, (h - ls * 1.25) / 2, w - lx - (m.contains("icon") ? 6 : 0), ls * 1.3, ls,
+        // Beside an icon the label has the face's width up to a thin margin ("Grammar" needs it).
+        looks.push_back(text(label, lx, (h - ls * 1.25) / 2, w - lx - (m.contains("icon") ? 2 : 0), ls * 1.3, ls,
                              m.value("labelColor", std::string("#f8fafc")), "bold", m.contains("icon") ? "left" : "centre"));
     }
     return looks;
@@ -590,7 +653,8 @@ void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson&
     genTitles(c, symbols);
     genScenes(c, symbols);
     genLessonMenu(c, symbols);
-    genVocabulary(c, symbols);
+    Measure measure(in.fontDir);
+    genVocabulary(c, measure, symbols, problems);
     genQuiz(c, symbols);
     genHelp(c, symbols);
     genGrammar(c, symbols);

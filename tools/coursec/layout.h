@@ -29,10 +29,14 @@ struct TrackSymbol {
     std::vector<std::pair<std::string, int>> sounds;   // sound id, frame
 };
 
+// The bundle's two typefaces: their ids and the files of the build's font folder they are.
+inline constexpr std::pair<const char*, const char*> kTypefaces[] = {{"body", "DejaVuSans.ttf"}, {"bold", "DejaVuSans-Bold.ttf"}};
+
 struct LayoutInputs {
     const Course* course = nullptr;
     std::vector<TrackSymbol> tracks;                   // conversation and grammar tracks
     ojson style = ojson::object();
+    std::string fontDir;  // the two typefaces, so that texts laid out to flow are measured
 };
 
 // Fills `symbols` (name -> symbol JSON). Problems are appended.

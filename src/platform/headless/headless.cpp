@@ -41,7 +41,15 @@ void Host::tick(int count) {
         if (!keepAudio_) continue;
         const auto& block = engine().tickAudio();
         audio_.insert(audio_.end(), block.begin(), block.end());
+        // A ring, trimmed once it holds twice its length: each sample is moved at most once.
+        if (keptSamples_ != kKeepAll && audio_.size() >= 2 * keptSamples_)
+            audio_.erase(audio_.begin(), audio_.end() - long(keptSamples_));
     }
+}
+
+std::span<const float> Host::audio() const {
+    std::span<const float> all = audio_;
+    return keptSamples_ == kKeepAll || all.size() <= keptSamples_ ? all : all.last(keptSamples_);
 }
 
 void Host::mixAudio(bool on) {
@@ -49,8 +57,10 @@ void Host::mixAudio(bool on) {
     runner_.setMixWanted(mixAudio_ || keepAudio_);
 }
 
-void Host::keepAudio(bool on) {
+void Host::keepAudio(bool on, size_t lastFrames) {
     keepAudio_ = on;
+    keptSamples_ = lastFrames * 2;
+    if (keptSamples_ != kKeepAll) audio_.reserve(2 * keptSamples_ + 2 * 4096);
     runner_.setMixWanted(mixAudio_ || keepAudio_);
 }
 

@@ -4,10 +4,11 @@
 // the runner, which then runs exactly that tick. Its microphone delivers, on that same clock,
 // samples from a WAV file or silence, and nothing while the permission is refused. Sound is
 // mixed only when asked for, and every tick's mix kept in memory only when asked for. Nothing
-// depends on wall-clock time, so every run is the same; without kept sound its memory stays
-// flat however long it runs.
+// depends on wall-clock time, so every run is the same; without kept sound, or with sound kept
+// as a ring of its last frames, its memory stays flat however long it runs.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,14 @@ public:
     // ticks decode and add no samples, while streams still sound and end with their frames.
     // Mixes every tick's sound into engine().tickAudio() from now on, or stops mixing it.
     void mixAudio(bool on);
-    // Keeps every tick's mixed sound from now on (about 10 MB a minute), or stops keeping it;
-    // kept sound is mixed.
-    void keepAudio(bool on);
-    // The sound mixed while it was kept, interleaved stereo at 44.1 kHz.
-    const std::vector<float>& audio() const { return audio_; }
+    // Keeps every tick's mixed sound from now on (about 21 MB a minute), or stops keeping it;
+    // kept sound is mixed. With a limit, only the last `lastFrames` stereo frames are kept
+    // (a ring: memory stays flat however long the run).
+    void keepAudio(bool on, size_t lastFrames = kKeepAll);
+    // The sound mixed while it was kept, interleaved stereo at 44.1 kHz: all of it, or the
+    // last frames the limit lets through.
+    std::span<const float> audio() const;
+    static constexpr size_t kKeepAll = 0;
 
 private:
     Services services_;
@@ -78,6 +82,7 @@ private:
     Runner runner_;
     bool mixAudio_ = false;
     bool keepAudio_ = false;
+    size_t keptSamples_ = kKeepAll;  // samples, two a frame
     std::vector<float> audio_;
 };
 

@@ -276,15 +276,25 @@ void SdlApp::handleKey(const SDL_KeyboardEvent& k) {
         engine().markVisualChange();
         return;
     }
+    // F11 is the desktop's own: it enters and leaves full screen, whatever the course shows.
+    if (k.keysym.sym == SDLK_F11) {
+        setFullScreen(!fullScreen());
+        return;
+    }
     engine::KeyEvent event = keyEvent(k.keysym);
     const bool cancelled = engine().keyDown(event);
     if (cancelled) return;
     // Default actions of a desktop: the back key leaves, as it would on a phone; Escape
     // leaves full screen.
     if (event.key == engine::Key::Back) services_.leave(0);
-    if (event.key == engine::Key::Escape && !options_.windowed &&
-        (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP))
-        SDL_SetWindowFullscreen(window(), 0);
+    if (event.key == engine::Key::Escape && fullScreen()) setFullScreen(false);
+}
+
+bool SdlApp::fullScreen() const { return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void SdlApp::setFullScreen(bool on) {
+    if (SDL_SetWindowFullscreen(window(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        notice_(std::string("full screen: refused by the window system: ") + SDL_GetError());
 }
 
 void SdlApp::syncCursorAndTextInput() {

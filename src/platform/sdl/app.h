@@ -89,6 +89,8 @@ public:
 private:
     void handle(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& k);
+    bool fullScreen() const;
+    void setFullScreen(bool on);
     void handleWindow(const SDL_WindowEvent& w);
     void pointerAt(float windowX, float windowY);
     void setActive(bool active);

@@ -178,6 +178,26 @@ TEST_F(SimTest, SoundFollowsTheTrackAndIsWritten) {
     std::filesystem::remove(path);
 }
 
+// Sound kept as a ring (a piped script) holds exactly the last frames of what a whole keep
+// holds, and no more, however long the run; under its length it holds everything.
+TEST_F(SimTest, SoundKeptAsARingHoldsTheLastFrames) {
+    sim::Simulator whole(*library_, registry_, out_);
+    constexpr size_t kFrames = 3000;  // under two ticks of sound
+    sim_->host().keepAudio(true, kFrames);
+    for (int ticks : {1, 3, 60}) {
+        SCOPED_TRACE(ticks);
+        run("tick " + std::to_string(ticks));
+        std::istringstream same("tick " + std::to_string(ticks));
+        whole.runScript(same);
+        const auto all = whole.host().audio();
+        const auto kept = sim_->host().audio();
+        ASSERT_EQ(kept.size(), std::min(all.size(), 2 * kFrames));
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.end() - long(kept.size())));
+        if (ticks == 3)  // the chime of ticks 1 to 4: the stretch compared is sound, not silence
+            EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](float v) { return v != 0; }));
+    }
+}
+
 TEST_F(SimTest, MicrophoneSources) {
     auto path = std::filesystem::temp_directory_path() / ("sim-mic-" + std::to_string(::getpid()) + ".wav");
     bundle::writeWav(path.string(), std::vector<float>(5000, 0.5f), 1, 44100);
