@@ -35,6 +35,13 @@ struct LayoutInputs {
     ojson style = ojson::object();
 };
 
+// The bundle's sound ids of a conversation line's narration and of a grammar segment's (k from 1).
+std::string lineSoundId(int line);
+std::string grammarSoundId(const std::string& track, size_t k);
+
+// Where the grammar decks show their captions, under the slide's text (local units of a deck).
+inline constexpr engine::Rect kCaptionBand{104, 414, 864, 66};
+
 // Fills `symbols` (name -> symbol JSON). Problems are appended.
 void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, Problems& problems);
 
