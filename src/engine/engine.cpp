@@ -226,7 +226,7 @@ void Engine::followReading() {
     readingNow_.clear();
     if (readAlong_)
         for (const Mixer::StreamVoice& v : voices_)
-            if (const SoundAsset* a = assetOf(v); a && a->words) readingNow_.push_back({a, readPoint(*a->words, millisecondsAt(v.position))});
+            if (const SoundAsset* a = assetOf(v); a && a->words) readingNow_.push_back({a, readPoint(*a->words, millisecondsAt(v.position), frameMilliseconds())});
     if (readingNow_ != reading_) {
         reading_.swap(readingNow_);
         markVisualChange();

@@ -6,6 +6,7 @@
 // Clips discarded during an event are freed only when that event has finished.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +137,7 @@ public:
         int32_t ms = 0;
     };
     Heard heard(const std::vector<const SoundAsset*>& sounds) const;
+    int32_t frameMilliseconds() const { return 1000 / std::max(1, library_->frameRate); }
 
     // Drawing: what is on screen now, and a counter that moves whenever it may have changed.
     DisplayList displayList() const;

@@ -37,15 +37,16 @@ struct WordTimings {
     std::vector<TimedSentence> sentences;
 };
 
-// What sounds at `ms` into a sound: the sentence shown from its start until the next one
-// starts (or, after the last, until its turn or its end), the word whose span holds `ms`, and
-// whether the learner's turn is on.
+// What sounds in the frame heard from `ms` into a sound for `frameMs`: the sentence shown from
+// its start until the next one starts (or, after the last, until its turn or its end), the
+// word heard in that frame (one wholly inside it, else the one that sounds longest in it, so
+// that a word shorter than a frame is lit too), and whether the learner's turn is on.
 struct ReadPoint {
     int sentence = -1, word = -1;
     bool turn = false;
     bool operator==(const ReadPoint&) const = default;
 };
-ReadPoint readPoint(const WordTimings& timings, int32_t ms);
+ReadPoint readPoint(const WordTimings& timings, int32_t ms, int32_t frameMs);
 
 struct ReadAlong {
     enum class Mode { None, Words, Caption };

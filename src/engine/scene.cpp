@@ -111,7 +111,7 @@ struct ListBuilder : LayerVisitor {
         if (!engine.readAlong()) return;
         const Engine::Heard heard = engine.heard(r.soundRefs);
         if (!heard.sound || !heard.sound->words) return;
-        const ReadPoint at = readPoint(*heard.sound->words, heard.ms);
+        const ReadPoint at = readPoint(*heard.sound->words, heard.ms, engine.frameMilliseconds());
         if (at.sentence < 0) return;
         const TimedSentence& sentence = heard.sound->words->sentences[size_t(at.sentence)];
         if (r.mode == ReadAlong::Mode::Words && sentence.text != own) return;

@@ -115,3 +115,16 @@ TEST_F(ReadAlong, ThePictureChangesWhenTheWordDoesNotAtEveryTick) {
 }
 
 }  // namespace
+
+namespace {
+
+// The word lit in a frame: one wholly inside it, else the one heard longest in it, so that a
+// word shorter than a frame is never skipped.
+TEST(ReadPoint, AWordShorterThanAFrameIsLitInItsFrame) {
+    engine::WordTimings t;
+    t.sentences.push_back({"wait for a table", 0, 900, 0, {{0, 4, 0, 400}, {5, 8, 400, 410}, {9, 10, 410, 440}, {11, 16, 440, 900}}});
+    const struct { int ms; int word; } rows[] = {{0, 0}, {340, 0}, {375, 1}, {395, 1}, {405, 2}, {416, 2}, {440, 3}, {880, 3}, {900, -1}};
+    for (const auto& r : rows) EXPECT_EQ(engine::readPoint(t, r.ms, 41).word, r.word) << r.ms << " ms";
+}
+
+}  // namespace

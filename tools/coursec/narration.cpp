@@ -99,31 +99,7 @@ Lexicon readLexicon(const std::string& file, Problems& problems) {
     return out;
 }
 
-std::string respell(const std::string& text, const Lexicon& lexicon) {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    std::string out = text;
-    for (const auto& [written, spoken] : lexicon) {
-        const std::string key = lower(written);
-        std::string low = lower(out);
-        for (size_t at = low.find(key); at != std::string::npos; at = low.find(key, at)) {
-            const size_t end = at + key.size();
-            const bool startsWord = at == 0 || !wordChar(low[at - 1]);
-            const bool endsWord = end == low.size() || !wordChar(low[end]);
-            if (startsWord && endsWord) {
-                out.replace(at, key.size(), spoken);
-                low.replace(at, key.size(), lower(spoken));
-                at += spoken.size();
-            } else {
-                at += 1;
-            }
-        }
-    }
-    return out;
-}
+std::string respell(const std::string& text, const Lexicon& lexicon) { return timings::respelled(text, lexicon).text; }
 
 std::string hashText(const std::string& s) {
     uint64_t h = 1469598103934665603ULL;
@@ -500,8 +476,10 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
         if (!j.recording.empty()) {
             j.hash = "rec" + fileHash(j.recording);
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
-            if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0) { j.fromCache = true; return; }
+            if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0 && fs::exists(timings::fileFor(j.wav))) { j.fromCache = true; return; }
             if (auto made = normalise(j.recording, nullptr, j.wav, cacheDir, j.hash); !made) j.problem = made.problem();
+            else if (auto timed = timings::alignRecordingBeside(j.wav, j.pieces.empty() ? std::vector<NarrationPiece>{{j.text, false}} : j.pieces, lexicon, cacheDir); !timed)
+                j.problem = timed.problem();
             j.seconds = wavSeconds(j.wav);
             return;
         }

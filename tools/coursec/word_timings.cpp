@@ -247,6 +247,98 @@ engine::Result<TokenTimes> fliteTokens(const std::string& segmentsFile, const st
     return alignPhones(segments, phones, ids, starts);
 }
 
+namespace {
+
+std::string tempFile(const std::string& cacheDir, const std::string& stem, const std::string& ext) {
+    static std::atomic<int> counter{0};
+    return (fs::path(cacheDir) / "tmp" / (stem + "-" + std::to_string(getpid()) + "-al" + std::to_string(counter++) + ext)).string();
+}
+
+// A token as the recogniser's dictionary spells it: lower case, its end punctuation left off.
+std::string dictionaryWord(const std::string& token) {
+    std::string w = lower(bareToken(token));
+    for (char c : w)
+        if (!((c >= 'a' && c <= 'z') || c == '\'')) return {};
+    return w;
+}
+
+}  // namespace
+
+engine::Result<TokenTimes> alignRecording(const std::string& wav, const std::vector<std::string>& pieces, const std::string& cacheDir) {
+    // The grammar: every word of every piece, in order; each remembers its piece and token.
+    std::vector<TokenTime> order;
+    std::string words;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const auto toks = tokens(pieces[p]);
+        for (size_t t = 0; t < toks.size(); ++t) {
+            const std::string token = pieces[p].substr(toks[t].first, toks[t].second - toks[t].first);
+            if (bareToken(token).empty()) continue;
+            const std::string w = dictionaryWord(token);
+            if (w.empty()) return engine::Problem{.file = wav, .what = "'" + token + "' cannot be aligned: write it in letters (or respell it in lexicon.txt)"};
+            order.push_back({int(p), int(t), 0, 0});
+            words += (words.empty() ? "" : " ") + w;
+        }
+    }
+    if (order.empty()) return TokenTimes{};
+    const std::string stem = fs::path(wav).stem().string();
+    const std::string grammar = tempFile(cacheDir, stem, ".jsgf"), audio = tempFile(cacheDir, stem, ".16k.wav"), out = tempFile(cacheDir, stem, ".align");
+    { std::ofstream(grammar) << "#JSGF V1.0;\ngrammar line;\npublic <line> = " << words << ";\n"; }
+    auto cleanUp = [&] { for (const auto& f : {grammar, audio, out}) fs::remove(f); };
+    engine::Status ran = run({"sox", wav, "-r", "16000", "-c", "1", "-b", "16", audio});
+    if (ran) ran = run({"pocketsphinx_continuous", "-infile", audio, "-jsgf", grammar, "-time", "yes", "-hmm", kAlignModel, "-dict", kAlignDictionary,
+                        "-logfn", "/dev/null"}, {}, out);
+    if (!ran) { cleanUp(); return engine::Problem{.file = wav, .what = "forced alignment: " + ran.problem().message()}; }
+    // "WORD START END CONFIDENCE" a line; silence and noise are bracketed ("<sil>", "[NOISE]").
+    std::ifstream in(out);
+    std::string line;
+    size_t next = 0;
+    while (std::getline(in, line) && next < order.size()) {
+        std::istringstream row(line);
+        std::string w;
+        double start = 0, end = 0, confidence = 0;
+        if (!(row >> w >> start >> end >> confidence) || w.empty() || w[0] == '<' || w[0] == '[') continue;
+        order[next].start = start;
+        order[next].end = end;
+        ++next;
+    }
+    cleanUp();
+    if (auto read = readWav(wav)) tightenToSound(order, read.value());
+    if (next < order.size())
+        return engine::Problem{.file = wav, .what = "forced alignment found " + std::to_string(next) + " of its " + std::to_string(order.size()) +
+                                                    " words: does the recording say its text?"};
+    return order;
+}
+
+engine::Status alignRecordingBeside(const std::string& wav, const std::vector<NarrationPiece>& pieces,
+                                    const std::vector<std::pair<std::string, std::string>>& lexicon, const std::string& cacheDir) {
+    std::vector<std::string> spoken;
+    for (const auto& p : pieces) spoken.push_back(respelled(p.text, lexicon).text);
+    auto aligned = alignRecording(wav, spoken, cacheDir);
+    if (!aligned) return aligned.problem();
+    if (!write(fileFor(wav), aligned.value())) return engine::Problem{.file = fileFor(wav), .what = "cannot be written"};
+    return engine::Done{};
+}
+
+void tightenToSound(TokenTimes& times, const Audio& a) {
+    if (a.samples.empty() || a.rate <= 0) return;
+    double sum = 0;
+    for (float v : a.samples) sum += double(v) * v;
+    const double quiet = std::sqrt(sum / double(a.samples.size())) / 50;
+    const double step = 0.01;
+    auto loud = [&](double t) {
+        const size_t from = size_t(std::max(0.0, t) * a.rate), n = size_t(step * a.rate);
+        if (from >= a.samples.size()) return false;
+        double e = 0;
+        const size_t to = std::min(a.samples.size(), from + n);
+        for (size_t i = from; i < to; ++i) e += double(a.samples[i]) * a.samples[i];
+        return std::sqrt(e / double(std::max<size_t>(1, to - from))) >= quiet;
+    };
+    for (TokenTime& t : times) {
+        while (t.start + 2 * step < t.end && !loud(t.start)) t.start += step;
+        while (t.end - 2 * step > t.start && !loud(t.end - step)) t.end -= step;
+    }
+}
+
 double soundOnset(const Audio& a) {
     const size_t window = std::max<size_t>(1, size_t(a.rate * 0.02));
     const double threshold = 0.003;
@@ -324,10 +416,8 @@ std::vector<std::pair<size_t, size_t>> shownWords(const std::string& text) {
     return out;
 }
 
-std::vector<size_t> spokenOrigins(const std::string& text, const std::vector<std::pair<std::string, std::string>>& lexicon) {
-    // The respelling of narration.cpp, keeping for each byte of the result the byte of `text`
-    // it stands for: a replacement spreads its bytes evenly over the written form it replaces,
-    // so "s or es" -> "S or E S" still gives each shown word its own spoken tokens.
+Respelled respelled(const std::string& text, const std::vector<std::pair<std::string, std::string>>& lexicon) {
+    // Spread evenly, "s or es" -> "S or E S" still gives each shown word its own spoken tokens.
     std::string out = text;
     std::vector<size_t> origin(text.size());
     for (size_t i = 0; i < origin.size(); ++i) origin[i] = i;
@@ -348,6 +438,11 @@ std::vector<size_t> spokenOrigins(const std::string& text, const std::vector<std
             at += spoken.size();
         }
     }
+    return {out, origin};
+}
+
+std::vector<size_t> spokenOrigins(const std::string& text, const std::vector<std::pair<std::string, std::string>>& lexicon) {
+    const auto [out, origin] = respelled(text, lexicon);
     std::vector<size_t> result;
     for (auto [from, to] : tokens(out)) {
         size_t first = from;

@@ -66,6 +66,21 @@ TokenTimes alignPhones(const std::vector<std::pair<std::string, double>>& segmen
                        const std::vector<std::vector<std::string>>& tokenPhones, const std::vector<int>& tokenIds,
                        const std::vector<double>& segmentStarts);
 
+// A recording has no synthesiser to ask: its words are found by forced alignment, the
+// recogniser held to a grammar of exactly the text's words in order. `pieces` are the texts
+// as spoken (respelled), one after the other in `wav`; the times are seconds in `wav`.
+engine::Result<TokenTimes> alignRecording(const std::string& wav, const std::vector<std::string>& pieces, const std::string& cacheDir);
+// The same for a normalised recording of `pieces` (as written), its times written beside it.
+engine::Status alignRecordingBeside(const std::string& wav, const std::vector<NarrationPiece>& pieces,
+                                    const std::vector<std::pair<std::string, std::string>>& lexicon, const std::string& cacheDir);
+inline constexpr const char* kAlignModel = "/usr/share/pocketsphinx/model/en-us/en-us";
+inline constexpr const char* kAlignDictionary = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict";
+
+// The recogniser lets a word take in the silence before it (a pause at a comma): each span is
+// narrowed to where its sound is, 10 ms at a time, the ends moved in past windows quieter than
+// a fiftieth of the clip's RMS.
+void tightenToSound(TokenTimes& times, const Audio& a);
+
 // Where sound begins: the first sample over sox's silence threshold (0.3 % of full scale)
 // that starts 20 ms of sound, in seconds. What a silence trim at the head removes.
 double soundOnset(const Audio& a);
@@ -93,6 +108,14 @@ using ClipWords = std::vector<Sentence>;
 // The words of a shown text: runs of non-space characters holding a letter or digit, without
 // the punctuation at either end.
 std::vector<std::pair<size_t, size_t>> shownWords(const std::string& text);
+// The text as the voices say it (lexicon.txt's "written = spoken" applied to whole words,
+// ignoring case, longer entries first), and for each of its bytes the byte of `text` it
+// stands for: a replacement spreads its bytes evenly over the written form it replaces.
+struct Respelled {
+    std::string text;
+    std::vector<size_t> origin;
+};
+Respelled respelled(const std::string& text, const std::vector<std::pair<std::string, std::string>>& lexicon);
 // For each whitespace-separated token of the respelled text, the byte of `text` it came from.
 std::vector<size_t> spokenOrigins(const std::string& text, const std::vector<std::pair<std::string, std::string>>& lexicon);
 
