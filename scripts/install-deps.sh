@@ -12,6 +12,7 @@ packages=(
   libpng-dev libfreetype-dev libharfbuzz-dev
   clang libclang-rt-dev
   festival festvox-us-slt-hts flite espeak-ng
+  pocketsphinx pocketsphinx-en-us
   fonts-dejavu-core
   xvfb xauth bc
   dpkg-dev desktop-file-utils appstream

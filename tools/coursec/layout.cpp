@@ -412,7 +412,8 @@ void genGrammar(const Course& c, const Style& st, ojson& out) {
         const engine::Rect& band = kCaptionBand;
         if (frames >= 2) {
             P.push_back(place(0, 2, frames, shape("roundrect", band.x, band.y, band.w, band.h, st.str("/caption/fill", "#e2e8f0"), 12)));
-            ojson caption = place(1, 2, frames, text("", band.x + 16, band.y + 8, band.w - 32, band.h - 12, st.num("/caption/size", 20),
+            // Three lines of the longest sentence (near 150 letters) fit the band.
+            ojson caption = place(1, 2, frames, text("", band.x + 16, band.y + 5, band.w - 32, band.h - 8, st.num("/caption/size", 18),
                                                    st.str("/caption/color", "#0f172a"), "body", "centre", 1.2));
             caption["text"]["readAlong"] = readAlong(st, "caption", deckSounds(c, tp.deck));
             P.push_back(caption);

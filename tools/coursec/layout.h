@@ -39,8 +39,9 @@ struct LayoutInputs {
 std::string lineSoundId(int line);
 std::string grammarSoundId(const std::string& track, size_t k);
 
-// Where the grammar decks show their captions, under the slide's text (local units of a deck).
-inline constexpr engine::Rect kCaptionBand{104, 414, 864, 66};
+// Where the grammar decks show their captions: under the slide's text, between its Back and
+// Next buttons (local units of a deck).
+inline constexpr engine::Rect kCaptionBand{156, 412, 808, 74};
 
 // Fills `symbols` (name -> symbol JSON). Problems are appended.
 void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, Problems& problems);
