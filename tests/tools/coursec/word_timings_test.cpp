@@ -3,11 +3,15 @@
 // times (flite's segments, forced alignment of a recording) against hand-marked word starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
+#include "bundle/bundle.h"
+#include "conversation/txtcon_3.h"
 #include "proc.h"
+#include "shell/main_timeline.h"
 #include "word_timings.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +132,42 @@ TEST_F(Fixture, ARecordingAlignsWithinFiftyMillisecondsOfTheMarks) {
     auto digits = alignRecording((dir / "s.wav").string(), {"Room 204."}, dir.string());
     ASSERT_FALSE(digits);
     EXPECT_NE(digits.problem().message().find("'204.' cannot be aligned"), std::string::npos) << digits.problem().message();
+}
+
+// Relative luminance and contrast of colours as drawn under a tint.
+double luminance(const engine::Color& c, const engine::ColorTransform& tint) {
+    auto channel = [&](int ch, uint8_t v) {
+        const double s = tint.apply(ch, float(v)) / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(0, c.r) + 0.7152 * channel(1, c.g) + 0.0722 * channel(2, c.b);
+}
+double contrast(const engine::Color& a, const engine::Color& b, const engine::ColorTransform& tint) {
+    const double la = luminance(a, tint), lb = luminance(b, tint);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The lit word reads under the content's colours and under every swatch's tint: its ink on its
+// box, and its ink against the line's other words (the box may match them: under the white
+// tint box and text are both white, and the lit word is black on white amid white words).
+TEST(WordTimings, TheLitWordReadsUnderEveryTint) {
+    auto loaded = bundle::load(COURSE_BUNDLE_DIR);
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    const engine::Symbol* txtcon = loaded.value()->symbol(conversation::txtcon_3::kSymbol);
+    ASSERT_NE(txtcon, nullptr);
+    std::vector<std::pair<std::string, engine::ColorTransform>> tints = {{"none", {}}};
+    for (const auto& s : shell::MainTimeline::kSwatches) tints.push_back({std::string(s.name), s.tint});
+    int lines = 0;
+    for (const engine::Placement& p : txtcon->placements) {
+        const engine::ReadAlong& r = p.text.readAlong;
+        if (p.kind != engine::Placement::Kind::Text || r.mode != engine::ReadAlong::Mode::Words) continue;
+        ++lines;
+        for (const auto& [name, tint] : tints) {
+            EXPECT_GE(contrast(r.ink, r.box, tint), 4.5) << name << ", line on frame " << p.from;
+            EXPECT_GE(contrast(r.ink, p.text.style.color, tint), 3.0) << name << ": the lit word must stand out from the words around it";
+        }
+    }
+    EXPECT_EQ(lines, 296);
 }
 
 }  // namespace
