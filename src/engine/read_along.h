@@ -39,8 +39,8 @@ struct WordTimings {
 
 // What sounds in the frame heard from `ms` into a sound for `frameMs`: the sentence shown from
 // its start until the next one starts (or, after the last, until its turn or its end), the
-// word heard in that frame (one wholly inside it, else the one that sounds longest in it, so
-// that a word shorter than a frame is lit too), and whether the learner's turn is on.
+// word of which the frame holds the largest share (so that a word shorter than a frame is
+// lit too), and whether the learner's turn is on.
 struct ReadPoint {
     int sentence = -1, word = -1;
     bool turn = false;

@@ -390,7 +390,10 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     // The gain follows the source's loudness, measured once per source file.
     AudioMeasures src;
     double srcSeconds = 0;
-    const std::string srcMeasures = (fs::path(cacheDir) / (j.hash + kMeasuresVersion)).string();
+    // Named by the source's content too: a source rewritten under the same name (a cache shared
+    // by builds whose pipelines differ) must not meet measures or clips made from the old one.
+    const std::string source = j.hash + "-" + fileHash(j.wav);
+    const std::string srcMeasures = (fs::path(cacheDir) / (source + kMeasuresVersion)).string();
     if (!readMeasures(srcMeasures, srcSeconds, src)) {
         // Only the level matters here; pitch and timbre are measured on the encoded clip.
         auto read = readWav(j.wav);
@@ -401,7 +404,7 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
         writeMeasures(srcMeasures, a.seconds(), src);
     }
     const double gain = std::round((targetLufs - src.loudness) * 10) / 10;
-    const std::string key = j.hash + "-t" + number(j.tempo) + "-g" + number(gain) + "-l";
+    const std::string key = source + "-t" + number(j.tempo) + "-g" + number(gain) + "-l";
     const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
     const std::string measures = cached + kMeasuresVersion;
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
