@@ -55,7 +55,7 @@ struct ReadAlong {
     std::vector<const SoundAsset*> soundRefs;    // resolved by Library::link()
     std::string turn;                            // Caption: the prompt shown before a sentence to repeat
     Color ink{0, 0, 0, 255};                     // the lit word's glyphs and underline
-    Color box{255, 214, 102, 255};               // drawn behind the lit word
+    Color box{255, 224, 102, 255};               // drawn behind the lit word
 };
 
 }  // namespace engine

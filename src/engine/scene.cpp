@@ -115,15 +115,13 @@ struct ListBuilder : LayerVisitor {
         if (at.sentence < 0) return;
         const TimedSentence& sentence = heard.sound->words->sentences[size_t(at.sentence)];
         if (r.mode == ReadAlong::Mode::Words && sentence.text != own) return;
-        size_t shift = 0;
-        if (r.mode == ReadAlong::Mode::Caption) {
-            item.text = at.turn ? r.turn + " " + sentence.text : sentence.text;
-            shift = at.turn ? r.turn.size() + 1 : 0;
-            if (at.turn) item.litTo = int(r.turn.size());
-        }
-        if (at.word >= 0 && !at.turn) {
-            item.litFrom = int(sentence.words[size_t(at.word)].from + shift);
-            item.litTo = int(sentence.words[size_t(at.word)].to + shift);
+        const bool caption = r.mode == ReadAlong::Mode::Caption;
+        if (caption) item.text = at.turn ? r.turn + " " + sentence.text : sentence.text;
+        if (at.turn) {
+            if (caption) item.litTo = int(r.turn.size());  // the prompt: the learner's turn
+        } else if (at.word >= 0) {
+            item.litFrom = int(sentence.words[size_t(at.word)].from);
+            item.litTo = int(sentence.words[size_t(at.word)].to);
         }
     }
     void field(const Clip& clip) override {
