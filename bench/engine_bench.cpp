@@ -4,7 +4,10 @@
 //  - a chain of 50 nested go-tos (each entered frame's action sends the next clip on),
 //    against plain function calls of the same depth;
 //  - mixing one second (24 ticks) of three streams, against copying and adding the same
-//    samples.
+//    samples;
+//  - a frame of a conversation line (the tick, and the display list the screen is drawn
+//    from) with its narration sounding and its word lit, against the same frame with read
+//    along switched off.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -210,6 +213,56 @@ void BM_MixOneSecondThreeStreams_Baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSampleRate);
 }
 BENCHMARK(BM_MixOneSecondThreeStreams_Baseline);
+
+// The 300-clip tree with a line of forty words reading along with a narration that sounds on
+// a looping track: what a frame of the conversation asks of the engine.
+struct Line : Tree {
+    Line() {
+        lib.symbols["Track"].frameCount = 240;
+        lib.symbols["root"].placements.push_back(childPlacement("t", "Track", 1));
+        std::string text;
+        TimedSentence sentence;
+        for (int w = 0; w < 40; ++w) {
+            const std::string word = "word" + std::to_string(w);
+            if (!text.empty()) text += " ";
+            sentence.words.push_back({uint32_t(text.size()), uint32_t(text.size() + word.size()), 240 * w, 240 * w + 220});
+            text += word;
+        }
+        sentence.text = text;
+        sentence.end = sentence.words.back().end;
+        lib.sounds["line"] = SoundAsset{"line", "line.ogg", std::make_shared<PcmSource>(std::vector<float>(size_t(10 * kSampleRate)), 1),
+                                        std::make_shared<WordTimings>(WordTimings{{sentence}})};
+        lib.symbols["Track"].sounds.push_back({"line", 1, nullptr});
+        Placement p;
+        p.kind = Placement::Kind::Text;
+        p.text.text = text;
+        p.text.readAlong.mode = ReadAlong::Mode::Words;
+        p.text.readAlong.sounds = {"line"};
+        p.keys = {{1, Pose{}}};
+        lib.symbols["root"].placements.push_back(p);
+        lib.link();
+        engine = std::make_unique<Engine>(lib, registry, services);
+        engine->start();
+        engine->setMixing(false);
+    }
+};
+
+void frameOfALine(benchmark::State& state, bool readAlong) {
+    Line line;
+    line.engine->setReadAlong(readAlong);
+    size_t lit = 0;
+    for (auto _ : state) {
+        line.engine->tick();
+        DisplayList list = line.engine->displayList();
+        lit += list.items.back().litTo > 0;
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["lit"] = double(lit) / double(state.iterations());
+}
+void BM_FrameOfALineReadingAlong(benchmark::State& state) { frameOfALine(state, true); }
+BENCHMARK(BM_FrameOfALineReadingAlong);
+void BM_FrameOfALineReadingAlong_Baseline(benchmark::State& state) { frameOfALine(state, false); }
+BENCHMARK(BM_FrameOfALineReadingAlong_Baseline);
 
 }  // namespace
 

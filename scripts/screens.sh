@@ -42,6 +42,28 @@ click a1
 tick 380
 click grammar/grammer/movieClip_6/but6/button_6
 tick 30"
+  "read-along-line|tick 210
+click l1/lesson2
+tick 40"
+  "read-along-orange|tick 210
+click l1/lesson2
+click color
+click orangecolor
+tick 40"
+  "grammar-caption|tick 210
+click a1
+tick 380
+click grammar/grammer/movieClip_6/but6/button_6
+tick 30
+click grammar/grammer/stageg/stageg1/gramar1/startg
+tick 50"
+  "grammar-turn|tick 210
+click a1
+tick 380
+click grammar/grammer/movieClip_5/but1/button_5
+tick 30
+click grammar/grammer/stageg/stageg2/gramar2/startg
+tick 950"
   "recorder|tick 210
 click record
 tick 30"

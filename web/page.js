@@ -60,6 +60,7 @@
     for (const group of ['fonts', 'sounds'])
       for (const entry of Object.values(manifest[group] || {})) files.push(entry.file);
     if (manifest.icon) files.push(manifest.icon);  // the loader decodes it with the rest
+    if (manifest.words) files.push(manifest.words);  // the sounds' word timings, for read along
     return [...new Set(files)];
   }
 

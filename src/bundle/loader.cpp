@@ -250,6 +250,10 @@ public:
         if (auto* b = member(top, "bitmaps")) readBitmaps(*b);
         if (auto* f = member(top, "fonts")) readFonts(*f);
         if (auto* s = member(top, "sounds")) readSounds(*s);
+        if (auto* w = member(top, "words")) {
+            if (!w->is_string()) where_.fail("words", "must be a file name");
+            readWordsFile(w->get<std::string>());
+        }
         if (auto* k = member(top, "shortcuts")) readShortcuts(*k);
         const json* symbols = member(top, "symbols");
         if (!symbols) where_.fail("symbols", "is missing");
@@ -365,6 +369,71 @@ private:
         }
     }
 
+    // The word timings of the sounds: read with the manifest's rules, problems naming this file.
+    void readWordsFile(const std::string& name) {
+        const Bytes bytes = bundleFile(name, "words");
+        Where manifest = where_;
+        where_ = {reader_->where(name), ""};
+        if (bytes.size() > limits::kWordsFileBytes)
+            where_.fail("", "is larger than " + std::to_string(limits::kWordsFileBytes >> 20) + " MB");
+        const std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (size_t at = 0; !nestsWithin(chars, limits::kManifestDepth, at)) where_.fail("", "values nest too deeply");
+        json doc;
+        try { doc = json::parse(bytes); } catch (const json::exception& e) { where_.fail("", std::string("not valid JSON: ") + e.what()); }
+        const json& top = object(where_, doc, "");
+        if (integer(where_, top, "format", 0, "") != 1) where_.fail("format", "must be 1");
+        const json* clips = member(top, "clips");
+        if (!clips) where_.fail("clips", "is missing");
+        for (auto& [id, list] : object(where_, *clips, "clips").items()) {
+            auto it = lib_.sounds.find(id);
+            if (it == lib_.sounds.end()) where_.fail("clips." + id, "times sound '" + id + "', which is not defined");
+            it->second.words = std::make_shared<const engine::WordTimings>(readTimings(list, "clips." + id));
+        }
+        where_ = manifest;
+    }
+
+    engine::WordTimings readTimings(const json& list, const std::string& field) {
+        engine::WordTimings t;
+        if (array(where_, list, field).size() > limits::kTimedSentences)
+            where_.fail(field, "holds more than " + std::to_string(limits::kTimedSentences) + " sentences");
+        constexpr int kLongest = int(limits::kSoundFrames / 44100 * 1000);
+        auto ms = [&](const json& o, const char* key, const std::string& f) {
+            const int v = integer(where_, o, key, 0, f);
+            if (v < 0 || v > kLongest) where_.fail(f + key, "must lie between 0 and " + std::to_string(kLongest) + " ms");
+            return v;
+        };
+        for (size_t s = 0; s < list.size(); ++s) {
+            const std::string f = field + "[" + std::to_string(s) + "].";
+            const json& o = object(where_, list[s], f);
+            engine::TimedSentence sentence;
+            sentence.text = requiredText(where_, o, "text", f);
+            if (sentence.text.size() > limits::kSentenceBytes)
+                where_.fail(f + "text", "is longer than " + std::to_string(limits::kSentenceBytes) + " bytes");
+            sentence.start = ms(o, "start", f);
+            sentence.end = ms(o, "end", f);
+            sentence.turnEnd = ms(o, "turnEnd", f);
+            if (sentence.end < sentence.start) where_.fail(f + "end", "comes before its start");
+            if (sentence.turnEnd && sentence.turnEnd < sentence.end) where_.fail(f + "turnEnd", "comes before the sentence ends");
+            const json* words = member(o, "words");
+            if (!words) where_.fail(f + "words", "is missing");
+            if (array(where_, *words, f + "words").size() > limits::kSentenceWords)
+                where_.fail(f + "words", "holds more than " + std::to_string(limits::kSentenceWords) + " words");
+            for (size_t w = 0; w < words->size(); ++w) {
+                const std::string wf = f + "words[" + std::to_string(w) + "]";
+                const json& row = (*words)[w];
+                if (!row.is_array() || row.size() != 4 || !std::all_of(row.begin(), row.end(), [](const json& v) { return v.is_number_integer(); }))
+                    where_.fail(wf, "must be four whole numbers: first byte, end byte, start and end in ms");
+                const auto from = row[0].get<long long>(), to = row[1].get<long long>(), start = row[2].get<long long>(), end = row[3].get<long long>();
+                if (from < 0 || to <= from || to > (long long)sentence.text.size())
+                    where_.fail(wf, "its bytes must be a span of the sentence's " + std::to_string(sentence.text.size()));
+                if (start < 0 || end < start || end > kLongest) where_.fail(wf, "its times must run forwards within an hour");
+                sentence.words.push_back({uint32_t(from), uint32_t(to), int32_t(start), int32_t(end)});
+            }
+            t.sentences.push_back(std::move(sentence));
+        }
+        return t;
+    }
+
     void readSymbol(const std::string& name, const json& def) {
         where_.symbol = name;
         object(where_, def, "");
@@ -472,6 +541,7 @@ private:
             out.text.box = rect(where_, *t, f);
             out.text.style = textStyle(where_, *t, f);
             checkFont(out.text.style.font, f + "font");
+            if (auto* r = member(*t, "readAlong")) readReadAlong(out.text.readAlong, *r, f + "readAlong.");
         }
         if (const json* hit = member(p, "hit")) {
             out.cover = hit->is_string() && hit->get<std::string>() == "cover";
@@ -496,6 +566,24 @@ private:
             }
         }
         return out;
+    }
+
+    void readReadAlong(engine::ReadAlong& r, const json& o, const std::string& f) {
+        object(where_, o, f);
+        const std::string mode = requiredText(where_, o, "mode", f);
+        if (mode == "words") r.mode = engine::ReadAlong::Mode::Words;
+        else if (mode == "caption") r.mode = engine::ReadAlong::Mode::Caption;
+        else where_.fail(f + "mode", "must be words or caption, not '" + mode + "'");
+        const json* sounds = member(o, "sounds");
+        if (!sounds) where_.fail(f + "sounds", "is missing");
+        for (const json& id : array(where_, *sounds, f + "sounds")) {
+            if (!id.is_string()) where_.fail(f + "sounds", "must list sound ids");
+            if (!lib_.sounds.count(id.get<std::string>())) where_.fail(f + "sounds", "names sound '" + id.get<std::string>() + "', which is not defined");
+            r.sounds.push_back(id.get<std::string>());
+        }
+        r.turn = text(where_, o, "turn", "", f);
+        r.ink = color(where_, o, "ink", r.ink, f);
+        r.box = color(where_, o, "box", r.box, f);
     }
 
     void readShape(engine::ShapeDef& s, const json& sh, const std::string& f) {

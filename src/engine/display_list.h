@@ -22,6 +22,9 @@ struct DrawItem {
     std::string text;
     int caret = -1;                      // byte offset when focused, else -1
     int selectionStart = 0, selectionEnd = 0;
+    // Text that reads along: the bytes of the word lit (none when from == to); a caption's
+    // text is in `text`.
+    int litFrom = 0, litTo = 0;
 
     bool operator==(const DrawItem&) const = default;
 };

@@ -194,6 +194,7 @@ void Engine::mixTick() {
         soundersStale_ = false;
     }
     for (Clip* c : sounders_) collectStreams(*c);
+    followReading();
     const int frames = framesInTick(ticks_ - 1);
     streamPathsNamed_ = soundingClips_.empty();
     const bool sounding = !voices_.empty() || mixer_.generatedPlaying();
@@ -210,6 +211,41 @@ void Engine::mixTick() {
     if (!tickAudioSilent_) std::fill(tickAudio_.begin(), tickAudio_.end(), 0.0f);
     tickAudio_.resize(size_t(frames) * 2);
     tickAudioSilent_ = true;
+}
+
+namespace {
+
+int32_t millisecondsAt(int64_t position) { return int32_t(position * 1000 / kSampleRate); }
+
+const SoundAsset* assetOf(const Mixer::StreamVoice& v) { return static_cast<const SoundPlacement*>(v.sound)->soundRef; }
+
+}  // namespace
+
+// A lit word that moves on changes the picture although no clip's drawing changed.
+void Engine::followReading() {
+    readingNow_.clear();
+    if (readAlong_)
+        for (const Mixer::StreamVoice& v : voices_)
+            if (const SoundAsset* a = assetOf(v); a && a->words) readingNow_.push_back({a, readPoint(*a->words, millisecondsAt(v.position), frameMilliseconds())});
+    if (readingNow_ != reading_) {
+        reading_.swap(readingNow_);
+        markVisualChange();
+    }
+}
+
+void Engine::setReadAlong(bool on) {
+    if (on == readAlong_) return;
+    readAlong_ = on;
+    markVisualChange();
+}
+
+Engine::Heard Engine::heard(const std::vector<const SoundAsset*>& sounds) const {
+    for (const Mixer::StreamVoice& v : voices_) {
+        const SoundAsset* a = assetOf(v);
+        for (const SoundAsset* s : sounds)
+            if (s == a) return {a, millisecondsAt(v.position)};
+    }
+    return {};
 }
 
 bool Engine::soundsWithin(const Clip& top) const {

@@ -6,6 +6,7 @@
 // Clips discarded during an event are freed only when that event has finished.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,19 @@ public:
     // Streams that sounded in the last tick: (clip path, frame).
     const std::vector<std::pair<std::string, int>>& soundingStreams() const;
 
+    // Read along (read_along.h): whether texts that follow a narration light its words; on
+    // unless switched off.
+    void setReadAlong(bool on);
+    bool readAlong() const { return readAlong_; }
+    // Of `sounds`, the first that sounded in the last tick and where: milliseconds into it at
+    // the frame its clip stands on. Null sound when none of them sounds.
+    struct Heard {
+        const SoundAsset* sound = nullptr;
+        int32_t ms = 0;
+    };
+    Heard heard(const std::vector<const SoundAsset*>& sounds) const;
+    int32_t frameMilliseconds() const { return 1000 / std::max(1, library_->frameRate); }
+
     // Drawing: what is on screen now, and a counter that moves whenever it may have changed.
     DisplayList displayList() const;
     uint64_t visualRevision() const { return visualRevision_; }
@@ -160,6 +174,7 @@ private:
     void listSounders(Clip& clip);
     void collectStreams(Clip& clip);
     void nameSoundingStreams() const;
+    void followReading();
     // Whether a clip that sounded in the last tick lies in the subtree of `top`.
     bool soundsWithin(const Clip& top) const;
     void updatePointerTargets();
@@ -222,6 +237,9 @@ private:
     mutable std::vector<std::pair<std::string, int>> streamPaths_;
     mutable bool streamPathsNamed_ = true;
     std::set<std::string> reportedLabels_;
+    bool readAlong_ = true;
+    // Where the timed sounds of the last tick stood: a change moves the visual revision.
+    std::vector<std::pair<const SoundAsset*, ReadPoint>> reading_, readingNow_;
     std::function<void(const Problem&)> problemReport_;
 };
 

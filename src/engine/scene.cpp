@@ -102,7 +102,27 @@ struct ListBuilder : LayerVisitor {
         item.matrix = world * local;
         item.color = color.after(fade);
         item.placement = &p;
+        if (p.kind == Placement::Kind::Text && p.text.readAlong.mode != ReadAlong::Mode::None) readAlong(p.text.readAlong, p.text.text, item);
         out.items.push_back(std::move(item));
+    }
+    // Lights the word heard; a caption shows the sentence heard, and nothing while none is. A
+    // text of its own lights only words of its own text.
+    void readAlong(const ReadAlong& r, const std::string& own, DrawItem& item) const {
+        if (!engine.readAlong()) return;
+        const Engine::Heard heard = engine.heard(r.soundRefs);
+        if (!heard.sound || !heard.sound->words) return;
+        const ReadPoint at = readPoint(*heard.sound->words, heard.ms, engine.frameMilliseconds());
+        if (at.sentence < 0) return;
+        const TimedSentence& sentence = heard.sound->words->sentences[size_t(at.sentence)];
+        if (r.mode == ReadAlong::Mode::Words && sentence.text != own) return;
+        const bool caption = r.mode == ReadAlong::Mode::Caption;
+        if (caption) item.text = at.turn ? r.turn + " " + sentence.text : sentence.text;
+        if (at.turn) {
+            if (caption) item.litTo = int(r.turn.size());  // the prompt: the learner's turn
+        } else if (at.word >= 0) {
+            item.litFrom = int(sentence.words[size_t(at.word)].from);
+            item.litTo = int(sentence.words[size_t(at.word)].to);
+        }
     }
     void field(const Clip& clip) override {
         const TextField& f = *clip.textField();

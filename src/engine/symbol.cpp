@@ -160,6 +160,16 @@ static Status linkClip(Library& lib, Symbol& s) {
         if (!p.symbolRef)
             return fault("child '" + p.name + "' names symbol '" + p.symbol + "', which the bundle does not define");
     }
+    for (auto& p : s.placements) {
+        ReadAlong& r = p.text.readAlong;
+        r.soundRefs.clear();
+        if (p.kind != Placement::Kind::Text || r.mode == ReadAlong::Mode::None) continue;
+        for (const std::string& id : r.sounds) {
+            auto it = lib.sounds.find(id);
+            if (it == lib.sounds.end()) return fault("a text reads along with sound '" + id + "', which is not defined");
+            r.soundRefs.push_back(&it->second);
+        }
+    }
     indexSpans(s);
     indexMovingFrames(s);
     for (auto& snd : s.sounds) {

@@ -21,6 +21,7 @@
 
 #include "result.h"
 #include "geometry.h"
+#include "read_along.h"
 #include "shortcut.h"
 
 namespace engine {
@@ -49,6 +50,7 @@ struct TextDef {
     std::string text;       // UTF-8; '\n' breaks lines; long lines wrap inside box.w
     Rect box;
     TextStyle style;
+    ReadAlong readAlong;    // the narration whose words it lights
 };
 
 struct BitmapDef {
@@ -221,6 +223,7 @@ struct SoundAsset {
     std::string id;
     std::string file;
     std::shared_ptr<SoundSource> source;        // read and decoded while it sounds, by the loader's source type
+    std::shared_ptr<const WordTimings> words;   // when each word sounds; null when unknown
 };
 
 struct Library {

@@ -13,6 +13,16 @@ namespace render {
 
 namespace {
 
+// A caption shows the text the engine put in the item; every other text its own.
+const std::string& shownText(const engine::DrawItem& item) {
+    const engine::TextDef& t = item.placement->text;
+    return t.readAlong.mode == engine::ReadAlong::Mode::Caption ? item.text : t.text;
+}
+
+}  // namespace
+
+namespace {
+
 const char* kVertexShader = R"(
 attribute vec2 aPos;
 attribute vec2 aUv;
@@ -122,7 +132,10 @@ struct Renderer::Impl {
     void drawItem(const engine::DrawItem& item);
     void drawBitmap(const engine::BitmapDef& b, const engine::Matrix& m);
     void drawShape(const engine::ShapeDef& s, const engine::Matrix& m);
-    void drawLayout(const TextLayout& layout, const engine::Matrix& m, const engine::Color& c);
+    // Glyphs of bytes [litFrom, litTo) are drawn in `lit` instead of `c`.
+    void drawLayout(const TextLayout& layout, const engine::Matrix& m, const engine::Color& c, size_t litFrom = 0,
+                    size_t litTo = 0, const engine::Color& lit = {});
+    void drawText(const engine::DrawItem& item, const engine::TextDef& t);
     void drawField(const engine::DrawItem& item);
     bool ensureCanvas();
     engine::Rect itemBounds(const engine::DrawItem& item);
@@ -346,7 +359,7 @@ engine::Rect Renderer::Impl::itemBounds(const engine::DrawItem& item) {
             case engine::DrawItem::Kind::Bitmap: local = p.bitmap.box; break;
             case engine::DrawItem::Kind::Shape: local = grown(p.shape.box, p.shape.strokeWidth / 2); break;
             case engine::DrawItem::Kind::Text: {
-                const TextLayout layout = text.layout(p.text.text, p.text.style, p.text.box, true);
+                const TextLayout layout = text.layout(shownText(item), p.text.style, p.text.box, true);
                 local = p.text.box;
                 for (const LaidLine& line : layout.lines)
                     local = local.united({line.x, line.baseline - layout.ascent, line.width, layout.ascent + layout.descent});
@@ -484,7 +497,7 @@ void Renderer::Impl::drawItem(const engine::DrawItem& item) {
         case Kind::Bitmap: drawBitmap(p.bitmap, item.matrix); break;
         case Kind::Shape: drawShape(p.shape, item.matrix); break;
         case Kind::Text:
-            drawLayout(text.layout(p.text.text, p.text.style, p.text.box, true), item.matrix, p.text.style.color);
+            drawText(item, p.text);
             break;
         case Kind::TextField: break;
     }
@@ -524,7 +537,30 @@ void Renderer::Impl::drawShape(const engine::ShapeDef& s, const engine::Matrix& 
     }
 }
 
-void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& m, const engine::Color& c) {
+// A text that reads along lights its word: a box behind it, an underline, and the glyphs in
+// the ink colour, so the lit word shows by its shape as well as by its colour.
+void Renderer::Impl::drawText(const engine::DrawItem& item, const engine::TextDef& t) {
+    const std::string& shown = shownText(item);
+    const TextLayout layout = text.layout(shown, t.style, t.box, true);
+    const size_t from = size_t(std::max(0, item.litFrom)), to = std::min(shown.size(), size_t(std::max(0, item.litTo)));
+    if (from >= to) {
+        drawLayout(layout, item.matrix, t.style.color);
+        return;
+    }
+    const float underline = std::max(1.5f, t.style.size * 0.07f), pad = t.style.size * 0.08f;
+    for (const LaidLine& line : layout.lines) {
+        const size_t a = std::max(line.begin, from), b = std::min(line.end, to);
+        if (a >= b) continue;
+        const float x0 = layout.xOn(line, a) - pad, x1 = layout.xOn(line, b) + pad;
+        const float top = line.baseline - layout.ascent;
+        solidRect({x0, top, x1 - x0, layout.ascent + layout.descent}, item.matrix, t.readAlong.box);
+        solidRect({x0 + pad, line.baseline + layout.descent * 0.35f, x1 - x0 - 2 * pad, underline}, item.matrix, t.readAlong.ink);
+    }
+    drawLayout(layout, item.matrix, t.style.color, from, to, t.readAlong.ink);
+}
+
+void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& m, const engine::Color& c, size_t litFrom,
+                                size_t litTo, const engine::Color& lit) {
     if (!layout.font || c.a == 0) return;
     // The glyphs' pixel size: the font size as it appears on the output along each axis.
     const float kx = std::hypot(m.a, m.b) * outX, ky = std::hypot(m.c, m.d) * outY;
@@ -571,7 +607,7 @@ void Renderer::Impl::drawLayout(const TextLayout& layout, const engine::Matrix& 
             const float u1 = float(img->x + img->w) / as, v1 = float(img->y + img->h) / as;
             const float uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
             use(text.atlasTexture());
-            emit(q, uv, c);
+            emit(q, uv, line.bytes[g] >= litFrom && line.bytes[g] < litTo ? lit : c);
         }
     }
 }

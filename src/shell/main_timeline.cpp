@@ -20,7 +20,7 @@ namespace shell {
 
 using Kind = engine::Symbol::Kind;
 
-const std::array<MainTimeline::Wiring, 16> MainTimeline::kClicks{{
+const std::array<MainTimeline::Wiring, 17> MainTimeline::kClicks{{
     {"facebook", kSetUpFrame, Kind::Button, &MainTimeline::openSocialPage},
     {"about", kSetUpFrame, Kind::Button, &MainTimeline::openAbout},
     {"playb", kSetUpFrame, Kind::Button, &MainTimeline::play},
@@ -34,6 +34,7 @@ const std::array<MainTimeline::Wiring, 16> MainTimeline::kClicks{{
     {"exitb", kSetUpFrame, Kind::Clip, &MainTimeline::leave},
     {"color", kSetUpFrame, Kind::Button, &MainTimeline::toggleSwatches},
     {"s1a", 12, Kind::Button, &MainTimeline::toggleText},
+    {"readalong", kSetUpFrame, Kind::Clip, &MainTimeline::toggleReadAlong},
     {"movieClip_5", 83, Kind::Clip, &MainTimeline::delayForward},
     {"movieClip_6", 83, Kind::Clip, &MainTimeline::delayBack},
     {"website", kLastFrame, Kind::Button, &MainTimeline::openWebsite},
@@ -177,6 +178,14 @@ void MainTimeline::openAbout() { child("aboutt").gotoAndPlay(2); }
 void MainTimeline::toggleText() {
     engine::ClipRef txtcon = child("txtcon");
     txtcon.visible() ? txtcon.hide() : txtcon.show();
+}
+
+// The switch's frame 1 shows read along on, frame 2 off; it starts on, as the engine does.
+void MainTimeline::toggleReadAlong() {
+    engine::ClipRef button = child("readalong");
+    const bool on = button.currentFrame() == 1;
+    button.gotoAndStop(on ? 2 : 1);
+    engine().setReadAlong(!on);
 }
 
 void MainTimeline::lessonMovieBack() { child("lessonmovie").prevFrame(); }

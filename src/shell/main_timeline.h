@@ -87,7 +87,7 @@ public:
 
     // The click of every control but the sections' buttons and the swatches (which set-up
     // wires), by wiring frame.
-    static const std::array<Wiring, 16> kClicks;
+    static const std::array<Wiring, 17> kClicks;
 
     // Shown only by the clock control: set-up hides them.
     static constexpr std::array<std::string_view, 3> kDelayControls{"movieClip_5", "movieClip_6", "timerr"};
@@ -114,6 +114,7 @@ private:
     void openWebsite();
     void openAbout();
     void toggleText();
+    void toggleReadAlong();
     void lessonMovieBack();
     void lessonMovieForward();
     void leave();

@@ -1,11 +1,11 @@
 // Clips that rest on their first frame until a line or the learner moves them: the portrait
-// `persons`, the delay setting `timerr`, the help pages `lessonmovie` and the conversation
-// picture `conver1`.
+// `persons`, the delay setting `timerr`, the help pages `lessonmovie`, the conversation
+// picture `conver1` and the read-along switch `readalong`.
 //
 // Without a stop they would play on from their creation: the portraits would flicker through
 // every speaker, the delay setting would change at every tick before the learner's first
 // arrow click, and the pictures would run through every lesson on a main screen nobody
-// touches. A frame-1 stop is all they need, so one class serves the four symbols, each
+// touches. A frame-1 stop is all they need, so one class serves these symbols, each
 // registered under its own name.
 #pragma once
 
@@ -27,7 +27,7 @@ private:
 
 // The symbols of the course that rest on their first frame.
 inline constexpr const char* kRestingSymbols[] = {"persons_portraits", "timerr_setting", "lessonmovie_help",
-                                                  "conver1_scenes"};
+                                                  "conver1_scenes", "readalong_switch"};
 
 // What each resting symbol must hold for the logic that moves it (nothing for the portraits,
 // whose labels come from the line table, or for the help pages). The delay setting `timerr`

@@ -62,6 +62,29 @@ json baseManifest() {
     })");
 }
 
+TEST(Loader, ReadsTheSoundsWordTimings) {
+    BundleDir dir("words");
+    json m = baseManifest();
+    dir.write("words.json", R"({"format": 1, "clips": {"tone": [{"text": "Go on.", "start": 0, "end": 90, "turnEnd": 100,
+                               "words": [[0, 2, 0, 40], [3, 5, 40, 90]]}]}})");
+    m["words"] = "words.json";
+    m["symbols"]["main"]["placements"].push_back(
+        json::parse(R"({"depth": 3, "text": {"text": "Go on.", "readAlong": {"mode": "words", "sounds": ["tone"], "box": "#ffe066"}}})"));
+    dir.manifest(m);
+    auto result = bundle::load(dir.path());
+    ASSERT_TRUE(result) << result.problem().message();
+    const engine::Library& lib = *result.value();
+    const auto& words = lib.sounds.at("tone").words;
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->sentences.size(), 1u);
+    EXPECT_EQ(words->sentences[0].turnEnd, 100);
+    EXPECT_EQ(words->sentences[0].words[1], (engine::TimedWord{3, 5, 40, 90}));
+    const engine::Placement& text = lib.symbol("main")->placements.back();
+    EXPECT_EQ(text.text.readAlong.mode, engine::ReadAlong::Mode::Words);
+    EXPECT_EQ(text.text.readAlong.soundRefs, (std::vector<const engine::SoundAsset*>{&lib.sounds.at("tone")}));
+    EXPECT_EQ(text.text.readAlong.box, (engine::Color{255, 224, 102, 255}));
+}
+
 TEST(Loader, ReadsAWellFormedBundle) {
     BundleDir dir("good");
     dir.manifest(baseManifest());
@@ -199,6 +222,34 @@ const std::vector<BrokenCase> kBrokenCases = {
          m["sounds"]["tone"]["file"] = "voice.wav";
      },
      {"field 'sounds.tone.file'", "'voice.wav', which is a folder"}},
+    // Word timings: their own file, named in the message with the field at fault.
+    {"words_of_an_unknown_sound", [](json& m, const BundleDir& d) {
+         d.write("words.json", R"({"format": 1, "clips": {"hum": []}})");
+         m["words"] = "words.json";
+     },
+     {"words.json", "field 'clips.hum'", "'hum', which is not defined"}},
+    {"word_beyond_its_sentence", [](json& m, const BundleDir& d) {
+         d.write("words.json", R"({"format": 1, "clips": {"tone": [{"text": "Go on.", "start": 0, "end": 90,
+                                   "words": [[0, 2, 0, 40], [3, 9, 40, 90]]}]}})");
+         m["words"] = "words.json";
+     },
+     {"words.json", "field 'clips.tone[0].words[1]'", "span of the sentence's 6"}},
+    {"word_times_backwards", [](json& m, const BundleDir& d) {
+         d.write("words.json", R"({"format": 1, "clips": {"tone": [{"text": "Go", "start": 0, "end": 90, "words": [[0, 2, 90, 40]]}]}})");
+         m["words"] = "words.json";
+     },
+     {"words.json", "field 'clips.tone[0].words[0]'", "forwards"}},
+    {"words_file_missing", [](json& m, auto&) { m["words"] = "gone.json"; }, {"field 'words'", "gone.json"}},
+    {"reads_along_with_an_unknown_sound", [](json& m, auto&) {
+         m["symbols"]["main"]["placements"].push_back(json::parse(R"({"depth": 3, "text": {"text": "Go",
+             "readAlong": {"mode": "words", "sounds": ["hum"]}}})"));
+     },
+     {"symbol 'main'", "readAlong.sounds", "'hum'"}},
+    {"reads_along_how", [](json& m, auto&) {
+         m["symbols"]["main"]["placements"].push_back(json::parse(R"({"depth": 3, "text": {"text": "Go",
+             "readAlong": {"mode": "karaoke", "sounds": ["tone"]}}})"));
+     },
+     {"symbol 'main'", "readAlong.mode", "karaoke"}},
     // The message names the place, and never repeats a value that may be huge or deep.
     {"frame_set_holds_a_list", [](json& m, auto&) { m["symbols"]["track"]["frameSets"]["cue"] = json::parse("[12, [1, 2, 3]]"); },
      {"symbol 'track'", "field 'frameSets.cue[1]'", "must be a frame number, not a list"}},
@@ -224,7 +275,9 @@ TEST_P(BrokenBundle, IsRefusedWithAMessageNamingThePlace) {
     dir.manifest(m);
     auto result = bundle::load(dir.path());
     ASSERT_FALSE(result);
-    EXPECT_NE(result.problem().message().find("manifest.json"), std::string::npos) << result.problem().message();
+    // The file at fault: the manifest, or the file a case names first (the word timings).
+    const std::string file = c.mentions.front().ends_with(".json") ? c.mentions.front() : "manifest.json";
+    EXPECT_NE(result.problem().message().find(file), std::string::npos) << result.problem().message();
     for (const auto& word : c.mentions) EXPECT_NE(result.problem().message().find(word), std::string::npos) << result.problem().message();
 }
 

@@ -260,3 +260,85 @@ TEST(Runner, AGoToAMissingLabelIsNoticedOnceNamingClipSymbolAndLabel) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], "symbol 'box': field 'labels': clip /b has no label 'nowhere' to go to");
 }
+
+namespace {
+
+// A line of fifty words, each 200 ms with 50 ms between them, laid on frame 2 of a track that
+// plays from the start, and the line's text reading along with it.
+struct ReadingCourse {
+    fixture::Fixture f;
+    std::string line;
+    engine::WordTimings timings;
+    ReadingCourse() {
+        f.symbol("root");
+        f.symbol("Track", 400);
+        f.child("root", "t", "Track");
+        engine::TimedSentence s;
+        for (int w = 0; w < 50; ++w) {
+            const std::string word = "w" + std::to_string(w);
+            if (!line.empty()) line += " ";
+            s.words.push_back({uint32_t(line.size()), uint32_t(line.size() + word.size()), 250 * w, 250 * w + 200});
+            line += word;
+        }
+        s.text = line;
+        s.end = s.words.back().end;
+        timings.sentences = {s};
+        f.sound("Track", "s", fixture::rampSound(14 * kSecond), 2);
+        f.lib.sounds["s"].words = std::make_shared<engine::WordTimings>(timings);
+        engine::Placement p;
+        p.kind = engine::Placement::Kind::Text;
+        p.text.text = line;
+        p.text.readAlong.mode = engine::ReadAlong::Mode::Words;
+        p.text.readAlong.sounds = {"s"};
+        p.depth = f.nextDepth++;
+        p.keys = {{1, {}}};
+        f.lib.symbols.at("root").placements.push_back(p);
+        f.lib.rootSymbol = "root";
+        EXPECT_TRUE(f.lib.link());
+    }
+    std::string lit(const engine::DisplayList& list) const {
+        for (const auto& i : list.items)
+            if (i.kind == engine::DrawItem::Kind::Text) return line.substr(size_t(i.litFrom), size_t(i.litTo - i.litFrom));
+        return "?";
+    }
+};
+
+}  // namespace
+
+// The lit word follows the sound the device plays, not the ticks made ahead of it: at every
+// display refresh it is the word heard, give or take the one frame the picture may lag.
+TEST(Runner, TheLitWordIsTheOneBeingHeard) {
+    ReadingCourse c;
+    platform::Services services;
+    platform::SimulatedClock clock;
+    DeviceAtClock device(clock, 1024);
+    platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 2048});
+    runner.setClock(clock);
+    runner.start();
+    runner.setSoundSink(&device);
+    runner.step();
+    device.start();
+    const int frameMs = 1000 / 24 + 1;
+    int exact = 0, checked = 0;
+    std::srand(11);
+    while (clock.now() < 12 * kSecond) {
+        clock.advance(500 + std::rand() % 500);
+        runner.step();
+        // Output frame h is sound frame h: the track's frame 2 sounds from the first tick.
+        const int ms = int(device.heardFrames() * 1000 / kSecond);
+        const std::string lit = c.lit(runner.shown());
+        std::string heard;
+        for (const auto& w : c.timings.sentences[0].words) {
+            if (ms >= w.start && ms < w.end) heard = c.line.substr(w.from, w.to - w.from);
+            if (lit == c.line.substr(w.from, w.to - w.from))
+                EXPECT_TRUE(w.start < ms + frameMs && w.end > ms - frameMs) << lit << " lit at " << ms << " ms";
+        }
+        if (!heard.empty()) {
+            ++checked;
+            exact += lit == heard;
+        }
+    }
+    // Off by a frame only near a word's ends: 2 frames in each 200 ms word at most.
+    EXPECT_GT(checked, 400);
+    EXPECT_GE(exact, checked * 7 / 10) << exact << " of " << checked;
+}

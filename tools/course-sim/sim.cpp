@@ -130,6 +130,7 @@ const std::map<std::string, Simulator::Command>& Simulator::commands() {
         {"fields", {&Simulator::cmdFields, 1, 1, "fields PATH"}},
         {"tree", {&Simulator::cmdTree, 0, 1, "tree [PATH]"}},
         {"sound", {&Simulator::cmdSound, 0, 0, "sound"}},
+        {"reading", {&Simulator::cmdReading, 0, 0, "reading"}},
         {"opened", {&Simulator::cmdOpened, 0, 0, "opened"}},
         {"exited", {&Simulator::cmdExited, 0, 0, "exited"}},
         {"audio", {&Simulator::cmdAudio, 1, 1, "audio FILE.wav"}},
@@ -500,6 +501,20 @@ Status Simulator::cmdSound(const Args&, const std::string&) {
     print(json{{"volume", host_.engine().mixer().transform().volume},
                {"streams", streams},
                {"generated", {{"playing", host_.engine().mixer().generatedPlaying()}}}});
+    return Done{};
+}
+
+// The texts on screen that read along, each with what it shows and the part of it lit.
+Status Simulator::cmdReading(const Args&, const std::string&) {
+    json texts = json::array();
+    for (const engine::DrawItem& item : host_.engine().displayList().items) {
+        if (item.kind != engine::DrawItem::Kind::Text || item.placement->text.readAlong.mode == engine::ReadAlong::Mode::None) continue;
+        const bool caption = item.placement->text.readAlong.mode == engine::ReadAlong::Mode::Caption;
+        const std::string& shown = caption ? item.text : item.placement->text.text;
+        const size_t from = std::min(shown.size(), size_t(item.litFrom)), to = std::min(shown.size(), size_t(std::max(item.litFrom, item.litTo)));
+        texts.push_back({{"text", shown}, {"lit", shown.substr(from, to - from)}});
+    }
+    print(json{{"reading", texts}, {"on", host_.engine().readAlong()}});
     return Done{};
 }
 

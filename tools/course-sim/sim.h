@@ -82,6 +82,7 @@ private:
     engine::Status cmdFields(const Args&, const std::string&);
     engine::Status cmdTree(const Args&, const std::string&);
     engine::Status cmdSound(const Args&, const std::string&);
+    engine::Status cmdReading(const Args&, const std::string&);
     engine::Status cmdOpened(const Args&, const std::string&);
     engine::Status cmdExited(const Args&, const std::string&);
     engine::Status cmdAudio(const Args&, const std::string&);

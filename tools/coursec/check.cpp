@@ -21,6 +21,7 @@
 #include "shell/symbol187_43.h"
 #include "vocabulary/symbol139_199.h"
 #include "text_fit.h"
+#include "word_timings.h"
 
 namespace coursec {
 
@@ -348,6 +349,56 @@ void ruleNarrationFits(const Library& lib, Out& out) {
     }
 }
 
+// Every narration on a track says when its words sound: every word of the text shown for it
+// has one span, the spans in order and inside the clip. A conversation line is timed for the
+// very text its line shows.
+void ruleWordTimings(const Library& lib, Out& out) {
+    auto clipMs = [](const engine::SoundAsset& a) { return a.source ? int((a.source->frames() * 1000 + 44099) / 44100) : 0; };
+    std::set<std::string> shownAsLine;
+    if (const Symbol* txtcon = lib.symbol(conversation::txtcon_3::kSymbol)) {
+        for (const Placement& p : txtcon->placements) {
+            const engine::ReadAlong& r = p.text.readAlong;
+            if (p.kind != Placement::Kind::Text || r.mode != engine::ReadAlong::Mode::Words) continue;
+            for (const engine::SoundAsset* a : r.soundRefs) {
+                shownAsLine.insert(a->id);
+                if (!a->words) { out.push_back({txtcon->name, p.from, "word timings", "sound '" + a->id + "' has none"}); continue; }
+                if (std::string why = timings::broken(a->words->sentences, {p.text.text}, clipMs(*a)); !why.empty())
+                    out.push_back({txtcon->name, p.from, "word timings", "'" + a->id + "': " + why});
+            }
+        }
+    }
+    auto trackSounds = [&](const char* symbol) {
+        const Symbol* s = lib.symbol(symbol);
+        if (!s) return;
+        for (const auto& sp : s->sounds) {
+            if (!sp.soundRef || shownAsLine.count(sp.sound)) continue;
+            if (!sp.soundRef->words) { out.push_back({symbol, sp.frame, "word timings", "sound '" + sp.sound + "' has none"}); continue; }
+            std::vector<std::string> texts;
+            for (const auto& sentence : sp.soundRef->words->sentences) texts.push_back(sentence.text);
+            if (texts.empty()) out.push_back({symbol, sp.frame, "word timings", "'" + sp.sound + "' times no sentence"});
+            if (std::string why = timings::broken(sp.soundRef->words->sentences, texts, clipMs(*sp.soundRef)); !why.empty())
+                out.push_back({symbol, sp.frame, "word timings", "'" + sp.sound + "': " + why});
+        }
+    };
+    for (const auto& tr : contract::tracks()) trackSounds(tr.symbol);
+    for (const auto& g : contract::grammarTracks()) trackSounds(g.symbol);
+}
+
+// A caption keeps clear of every other text its clip shows on the same frames.
+void ruleCaptionsClear(const Library& lib, Out& out) {
+    for (const auto& [name, s] : lib.symbols)
+        for (const Placement& c : s.placements) {
+            if (c.kind != Placement::Kind::Text || c.text.readAlong.mode != engine::ReadAlong::Mode::Caption) continue;
+            const engine::Rect box = c.poseAt(c.from).matrix().mapRect(c.text.box);
+            for (const Placement& p : s.placements) {
+                if (&p == &c || p.kind != Placement::Kind::Text || p.text.text.empty() || p.to < c.from || p.from > c.to) continue;
+                const engine::Rect other = p.poseAt(std::max(p.from, c.from)).matrix().mapRect(p.text.box);
+                if (box.x < other.x + other.w && other.x < box.x + box.w && box.y < other.y + other.h && other.y < box.y + box.h)
+                    out.push_back({name, std::max(p.from, c.from), "captions clear", "the caption covers the text '" + p.text.text.substr(0, 40) + "'"});
+            }
+        }
+}
+
 void ruleConversationTracks(const Library& lib, Out& out) { expectLineStretches(lib, conversation::kTrackSpans, out); }
 
 void expectLessonTable(const Library& lib, std::span<const conversation::Lesson> lessons, Out& out) {
@@ -474,6 +525,8 @@ const std::vector<CheckRule>& checkRules() {
         {"conversation tracks", ruleConversationTracks},
         {"grammar tracks", ruleGrammarTracks},
         {"narration fits", ruleNarrationFits},
+        {"word timings", ruleWordTimings},
+        {"captions clear", ruleCaptionsClear},
         {"lesson table", ruleLessonTable},
         {"quiz answers", ruleQuiz},
         {"quiz fields", ruleQuizFields},

@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "sources.h"
 #include "spelling.h"
+#include "word_timings.h"
 
 namespace fs = std::filesystem;
 
@@ -124,10 +125,8 @@ Compiled compileCourse(const CompileOptions& o) {
         problems.push_back({.what = "the lessons hold " + std::to_string(lines.size()) + " lines; the course needs " + std::to_string(contract::kLines)});
     for (const Line* l : lines) {
         if (l->number > contract::kLines) break;
-        char id[16];
-        std::snprintf(id, sizeof id, "line%03d", l->number);
         SpeechJob j;
-        j.id = id;
+        j.id = lineSoundId(l->number);
         j.text = l->text;
         speakerOf.push_back({l->lesson, l->role == "nophoto" ? "narrator" : l->portrait});
         if (l->role == "nophoto") j.voice = narrator;
@@ -145,7 +144,7 @@ Compiled compileCourse(const CompileOptions& o) {
         for (size_t k = 0; k < it->second.slides.size() && k < segments; ++k) {
             if (it->second.slides[k].say.empty()) { grammarJobs[gt.instance].push_back(SIZE_MAX); continue; }
             SpeechJob j;
-            j.id = "g_" + std::string(gt.instance) + "_" + std::to_string(k + 1);
+            j.id = grammarSoundId(gt.instance, k + 1);
             j.text = it->second.slides[k].say;
             j.pieces = it->second.slides[k].pieces;
             j.voice = voices.count("grammar") ? voices["grammar"] : narrator;
@@ -267,6 +266,17 @@ Compiled compileCourse(const CompileOptions& o) {
         placements[i].seconds = enc[i].seconds;
         spoken += enc[i].seconds;
     }
+    // ---- when each word sounds in its clip, as encoded ----
+    std::map<std::string, timings::ClipWords> clipWords;
+    for (size_t i = 0; i < enc.size(); ++i) {
+        if (enc[i].problem) continue;
+        const SpeechJob& j = jobs[encodedJob[i]];
+        const auto pieces = j.pieces.empty() ? std::vector<NarrationPiece>{{j.text, false}} : j.pieces;
+        auto words = timings::bundleWords(j.wav, pieces, encodedJob[i] >= lineJobs, enc[i].tempo, enc[i].seconds, lexicon);
+        if (!words.empty()) clipWords[j.id] = std::move(words);
+    }
+    { std::ofstream(tmpOut / "voice" / "words.json") << timings::bundleJson(clipWords); }
+
     // ---- what the learner hears: timing, voices apart, loudness ----
     std::vector<SpeakerVoice> lessonVoices;
     std::vector<ClipLevel> levels;
@@ -348,6 +358,7 @@ Compiled compileCourse(const CompileOptions& o) {
     m["fonts"] = {{"body", {{"file", "fonts/body.ttf"}}}, {"bold", {{"file", "fonts/bold.ttf"}}}};
     m["sounds"] = ojson::object();
     for (const auto& [id, f] : soundFiles) m["sounds"][id] = {{"file", f}};
+    m["words"] = "voice/words.json";
     m["shortcuts"] = shortcutRows((fs::path(o.sources) / "shortcuts.txt"), problems);
     m["symbols"] = symbols;
     // Without indentation: half the bytes, which the program reads and parses in half the time

@@ -132,6 +132,13 @@ std::string speakerName(const Course& c, const Line& l) {
 
 // ---- generated symbols ----
 
+// The lit word: black ink on a light box, which reads under every text tint (black stays
+// black under all three, and each tint leaves the box light).
+ojson readAlong(const Style& st, const char* mode, const std::vector<std::string>& sounds) {
+    return {{"mode", mode}, {"sounds", sounds}, {"ink", st.str("/readAlong/ink", "#000000")}, {"box", st.str("/readAlong/box", "#ffe066")},
+            {"turn", st.str("/readAlong/turn", "Your turn:")}};
+}
+
 void genTxtcon(const Course& c, const Style& st, ojson& out) {
     const int frames = 330;
     ojson s = clip(frames);
@@ -155,7 +162,9 @@ void genTxtcon(const Course& c, const Style& st, ojson& out) {
         }
         // A black shadow under the text keeps every tint readable: black stays black under all three.
         P.push_back(place(3, n, n, text(l->text, x + 2, ty + 2, w, 120, sz, "#000000", "bold", "left", 1.2)));
-        P.push_back(place(4, n, n, text(l->text, x, ty, w, 120, sz, colour, "bold", "left", 1.2)));
+        ojson shown = place(4, n, n, text(l->text, x, ty, w, 120, sz, colour, "bold", "left", 1.2));
+        shown["text"]["readAlong"] = readAlong(st, "words", {lineSoundId(n)});
+        P.push_back(shown);
     }
     // Who speaks travels with the clip: "portrait:LABEL" lists the lines shown with that
     // portrait. (The title lines are the logic's own: it computes them from its lesson table.)
@@ -412,7 +421,30 @@ void genHelp(const Course& c, ojson& out) {
     out["lessonmovie_help"] = s;
 }
 
-void genGrammar(const Course& c, ojson& out) {
+std::vector<std::string> deckSounds(const Course& c, const char* deck) {
+    std::vector<std::string> ids;
+    for (const auto& gt : contract::grammarTracks()) {
+        auto it = c.grammar.find(gt.instance);
+        if (std::string(gt.deck) != deck || it == c.grammar.end()) continue;
+        for (size_t k = 0; k < it->second.slides.size() && k <= gt.cues.size(); ++k)
+            if (!it->second.slides[k].say.empty()) ids.push_back(grammarSoundId(gt.instance, k + 1));
+    }
+    return ids;
+}
+
+}  // namespace
+
+std::string lineSoundId(int line) {
+    char id[16];
+    std::snprintf(id, sizeof id, "line%03d", line);
+    return id;
+}
+
+std::string grammarSoundId(const std::string& track, size_t k) { return "g_" + track + "_" + std::to_string(k); }
+
+namespace {
+
+void genGrammar(const Course& c, const Style& st, ojson& out) {
     const auto& topics = contract::topics();
     // Slide decks.
     for (size_t t = 0; t < topics.size(); ++t) {
@@ -437,6 +469,17 @@ void genGrammar(const Course& c, ojson& out) {
             P.push_back(place(0, f, f, text(topicName + " \xC2\xB7 " + std::to_string(k) + "/" + std::to_string(frames - 1), 40, 10, 1000, 24, 18, "#0369a1", "bold")));
             P.push_back(place(0, f, f, text(heading, 40, 44, 1040, 48, 36, "#0f172a", "bold")));
             P.push_back(place(0, f, f, text(body, 40, 110, 1040, 300, 26, "#1e293b", "body", "left", 1.35)));
+        }
+        // The caption band: the sentence being said, its word lit; a sentence to repeat marked as
+        // the learner's turn while there is room to say it.
+        const engine::Rect& band = kCaptionBand;
+        if (frames >= 2) {
+            P.push_back(place(0, 2, frames, shape("roundrect", band.x, band.y, band.w, band.h, st.str("/caption/fill", "#e2e8f0"), 12)));
+            // Three lines of the longest sentence (near 150 letters) fit the band.
+            ojson caption = place(1, 2, frames, text("", band.x + 16, band.y + 5, band.w - 32, band.h - 8, st.num("/caption/size", 18),
+                                                   st.str("/caption/color", "#0f172a"), "body", "centre", 1.2));
+            caption["text"]["readAlong"] = readAlong(st, "caption", deckSounds(c, tp.deck));
+            P.push_back(caption);
         }
         if (frames >= 2) P.push_back(child(1, 2, frames, "nextgarmar6", "grammar_next", 980, 420));
         if (frames >= 3) P.push_back(child(1, 3, frames, "Prevgarmar6", "grammar_prev", 40, 420));
@@ -657,7 +700,7 @@ void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson&
     genVocabulary(c, measure, symbols, problems);
     genQuiz(c, symbols);
     genHelp(c, symbols);
-    genGrammar(c, symbols);
+    genGrammar(c, st, symbols);
     for (const auto& t : in.tracks) {
         ojson s = clip(t.frames);
         for (const auto& [l, f] : t.labels) s["labels"][l] = f;

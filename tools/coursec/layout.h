@@ -39,6 +39,14 @@ struct LayoutInputs {
     std::string fontDir;  // the two typefaces, so that texts laid out to flow are measured
 };
 
+// The bundle's sound ids of a conversation line's narration and of a grammar segment's (k from 1).
+std::string lineSoundId(int line);
+std::string grammarSoundId(const std::string& track, size_t k);
+
+// Where the grammar decks show their captions: under the slide's text, between its Back and
+// Next buttons (local units of a deck).
+inline constexpr engine::Rect kCaptionBand{156, 412, 808, 74};
+
 // Fills `symbols` (name -> symbol JSON). Problems are appended.
 void buildLayout(const std::string& layoutFolder, const LayoutInputs& in, ojson& symbols, Problems& problems);
 

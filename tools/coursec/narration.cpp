@@ -14,6 +14,7 @@
 
 #include "proc.h"
 #include "sources.h"
+#include "word_timings.h"
 
 namespace fs = std::filesystem;
 
@@ -98,31 +99,7 @@ Lexicon readLexicon(const std::string& file, Problems& problems) {
     return out;
 }
 
-std::string respell(const std::string& text, const Lexicon& lexicon) {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    std::string out = text;
-    for (const auto& [written, spoken] : lexicon) {
-        const std::string key = lower(written);
-        std::string low = lower(out);
-        for (size_t at = low.find(key); at != std::string::npos; at = low.find(key, at)) {
-            const size_t end = at + key.size();
-            const bool startsWord = at == 0 || !wordChar(low[at - 1]);
-            const bool endsWord = end == low.size() || !wordChar(low[end]);
-            if (startsWord && endsWord) {
-                out.replace(at, key.size(), spoken);
-                low.replace(at, key.size(), lower(spoken));
-                at += spoken.size();
-            } else {
-                at += 1;
-            }
-        }
-    }
-    return out;
-}
+std::string respell(const std::string& text, const Lexicon& lexicon) { return timings::respelled(text, lexicon).text; }
 
 std::string hashText(const std::string& s) {
     uint64_t h = 1469598103934665603ULL;
@@ -210,7 +187,9 @@ struct Utterance {
 // Brings a synthesised or supplied file to 44.1 kHz mono 16-bit with the voice's pitch shift and
 // pace, leading and trailing silence trimmed and a few milliseconds of lead-in so the first
 // sound is never clipped.
-engine::Status normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem) {
+// `tokens`, the synthesiser's word timings for `raw`, follow the same steps into WAV.words.
+engine::Status normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem,
+                         const engine::Result<timings::TokenTimes>* tokens = nullptr) {
     std::string norm = tempName(cacheDir, stem, ".wav");
     std::vector<std::string> argv = {"sox", raw, "-r", "44100", "-c", "1", "-b", "16", norm};
     if (voice && voice->shift != 0) { argv.push_back("pitch"); argv.push_back(std::to_string(voice->shift)); }
@@ -221,18 +200,22 @@ engine::Status normalise(const std::string& raw, const Voice* voice, const std::
         fs::remove(norm);
         return ran;
     }
+    if (tokens && !*tokens) return tokens->problem();
+    if (tokens)
+        if (auto timed = timings::afterNormalise(tokens->value(), raw, voice ? voice->pace : 1.0, 0.04, norm); !timed) return timed;
+    if (tokens) fs::rename(timings::fileFor(norm), timings::fileFor(wav));
     fs::rename(norm, wav);
     if (wavSeconds(wav) <= 0) return engine::Problem{.what = "synthesis gave no audio"};
     return engine::Done{};
 }
 
-engine::Status synthesiseSingle(const Utterance& u, const std::string& txt, const std::string& raw) {
+engine::Status synthesiseSingle(const Utterance& u, const std::string& txt, const std::string& raw, const std::string& segments) {
     const Voice& v = u.voice;
     if (v.engine == "flite") {
         std::vector<std::string> argv = {"flite", "-voice", v.voice, "--setf", "duration_stretch=" + number(v.stretch)};
         if (v.f0 > 0) { argv.push_back("--setf"); argv.push_back("int_f0_target_mean=" + std::to_string(v.f0)); }
-        for (const std::string& a : {std::string("-f"), txt, std::string("-o"), raw}) argv.push_back(a);
-        return run(argv);
+        for (const std::string& a : {std::string(timings::kFliteSegmentsOption), std::string("-f"), txt, std::string("-o"), raw}) argv.push_back(a);
+        return run(argv, {}, segments);
     }
     return run({"espeak-ng", "-v", v.voice, "-p", std::to_string(v.pitch), "-s", std::to_string(int(v.speed)), "-w", raw, "-f", txt});
 }
@@ -254,11 +237,12 @@ void synthesiseFestivalBatch(std::vector<Utterance*>& batch, const std::string& 
     std::vector<std::string> raws;
     {
         std::ofstream s(script);
-        s << "(voice_cmu_us_slt_arctic_hts)\n";
+        s << "(voice_cmu_us_slt_arctic_hts)\n" << timings::festivalScheme();
         if (v.speed > 0) s << "(set! hts_engine_params (append hts_engine_params (list (list \"-r\" " << number(v.speed) << "))))\n";
         for (Utterance* u : batch) {
             raws.push_back(tempName(cacheDir, u->hash, ".raw.wav"));
-            s << "(utt.save.wave (utt.synth (Utterance Text " << schemeString(u->text) << ")) " << schemeString(raws.back()) << " 'riff)\n";
+            const std::string synth = "(utt.synth (Utterance Text " + schemeString(u->text) + "))";
+            s << "(utt.save.wave " << timings::festivalSave(synth, schemeString(raws.back() + ".tok")) << " " << schemeString(raws.back()) << " 'riff)\n";
         }
     }
     const engine::Status ran = run({"festival", "-b", script});
@@ -266,20 +250,31 @@ void synthesiseFestivalBatch(std::vector<Utterance*>& batch, const std::string& 
     for (size_t i = 0; i < batch.size(); ++i) {
         engine::Status made = !ran ? ran
                               : !fs::exists(raws[i]) ? engine::Problem{.what = "festival wrote no audio"}
-                                                     : normalise(raws[i], &v, batch[i]->wav, cacheDir, batch[i]->hash);
+                                                     : [&] {
+                                                           const engine::Result<timings::TokenTimes> tokens = timings::readFestivalTokens(raws[i] + ".tok");
+                                                           return normalise(raws[i], &v, batch[i]->wav, cacheDir, batch[i]->hash, &tokens);
+                                                       }();
         if (!made) batch[i]->problem = made.problem();
         fs::remove(raws[i]);
+        fs::remove(raws[i] + ".tok");
     }
 }
 
 void synthesiseOne(Utterance& u, const std::string& cacheDir) {
     std::string txt = tempName(cacheDir, u.hash, ".txt"), raw = tempName(cacheDir, u.hash, ".raw.wav");
     { std::ofstream(txt) << u.text << "\n"; }
-    engine::Status made = synthesiseSingle(u, txt, raw);
+    const std::string segments = raw + ".seg";
+    engine::Status made = synthesiseSingle(u, txt, raw, segments);
     fs::remove(txt);
-    if (made) made = normalise(raw, &u.voice, u.wav, cacheDir, u.hash);
+    if (made) {
+        const engine::Result<timings::TokenTimes> tokens = u.voice.engine == "flite"
+            ? timings::fliteTokens(segments, u.text, u.voice.voice, cacheDir)
+            : engine::Result<timings::TokenTimes>(timings::TokenTimes{});   // espeak tells none: the words check says so
+        made = normalise(raw, &u.voice, u.wav, cacheDir, u.hash, &tokens);
+    }
     if (!made) u.problem = made.problem();
     fs::remove(raw);
+    fs::remove(segments);
 }
 
 // The silence after piece i of a narration: after a repeat sentence, room to say it again;
@@ -292,16 +287,19 @@ double gapAfter(const std::vector<NarrationPiece>& pieces, size_t i, double piec
 // Joins the pieces of a narration with the silence after each.
 engine::Status joinPieces(const std::vector<std::string>& wavs, const std::vector<NarrationPiece>& pieces, const std::string& out) {
     Audio joined;
+    std::vector<double> offsets;
     for (size_t i = 0; i < wavs.size(); ++i) {
         auto read = readWav(wavs[i]);
         if (!read) return read.problem();
         const Audio& a = read.value();
         joined.rate = a.rate;
+        offsets.push_back(joined.seconds());
         joined.samples.insert(joined.samples.end(), a.samples.begin(), a.samples.end());
         joined.samples.insert(joined.samples.end(), size_t(gapAfter(pieces, i, a.seconds()) * a.rate), 0.f);
     }
     std::string tmp = out + ".part";
     if (!writeWav(tmp, joined)) return engine::Problem{.what = "cannot write " + tmp};
+    if (auto timed = timings::join(wavs, offsets, out); !timed) return timed;
     fs::rename(tmp, out);
     return engine::Done{};
 }
@@ -392,7 +390,10 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     // The gain follows the source's loudness, measured once per source file.
     AudioMeasures src;
     double srcSeconds = 0;
-    const std::string srcMeasures = (fs::path(cacheDir) / (j.hash + kMeasuresVersion)).string();
+    // Named by the source's content too: a source rewritten under the same name (a cache shared
+    // by builds whose pipelines differ) must not meet measures or clips made from the old one.
+    const std::string source = j.hash + "-" + fileHash(j.wav);
+    const std::string srcMeasures = (fs::path(cacheDir) / (source + kMeasuresVersion)).string();
     if (!readMeasures(srcMeasures, srcSeconds, src)) {
         // Only the level matters here; pitch and timbre are measured on the encoded clip.
         auto read = readWav(j.wav);
@@ -403,7 +404,7 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
         writeMeasures(srcMeasures, a.seconds(), src);
     }
     const double gain = std::round((targetLufs - src.loudness) * 10) / 10;
-    const std::string key = j.hash + "-t" + number(j.tempo) + "-g" + number(gain) + "-l";
+    const std::string key = source + "-t" + number(j.tempo) + "-g" + number(gain) + "-l";
     const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
     const std::string measures = cached + kMeasuresVersion;
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
@@ -447,7 +448,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
     std::map<std::string, std::vector<Utterance*>> festival;
     std::vector<Utterance*> single;
     for (auto& [hash, u] : utterances) {
-        if (fs::exists(u.wav) && wavSeconds(u.wav) > 0) continue;
+        if (fs::exists(u.wav) && wavSeconds(u.wav) > 0 && fs::exists(timings::fileFor(u.wav))) continue;
         u.fresh = true;
         if (u.voice.engine == "festival") festival[u.voice.describe()].push_back(&u);
         else single.push_back(&u);
@@ -478,8 +479,10 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
         if (!j.recording.empty()) {
             j.hash = "rec" + fileHash(j.recording);
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
-            if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0) { j.fromCache = true; return; }
+            if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0 && fs::exists(timings::fileFor(j.wav))) { j.fromCache = true; return; }
             if (auto made = normalise(j.recording, nullptr, j.wav, cacheDir, j.hash); !made) j.problem = made.problem();
+            else if (auto timed = timings::alignRecordingBeside(j.wav, j.pieces.empty() ? std::vector<NarrationPiece>{{j.text, false}} : j.pieces, lexicon, cacheDir); !timed)
+                j.problem = timed.problem();
             j.seconds = wavSeconds(j.wav);
             return;
         }
@@ -500,7 +503,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
             for (const auto& p : j.pieces) joinedKey += p.repeat ? "r" : "s";
             j.hash = hashText(joinedKey + number(kRepeatExtraSeconds) + number(kPieceGapSeconds));
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
-            if (!fs::exists(j.wav))
+            if (!fs::exists(j.wav) || !fs::exists(timings::fileFor(j.wav)))
                 if (auto joined = joinPieces(wavs, j.pieces, j.wav); !joined) j.problem = joined.problem();
             for (size_t k = 0; k < wavs.size(); ++k) j.gapSeconds += gapAfter(j.pieces, k, wavSeconds(wavs[k]));
         }

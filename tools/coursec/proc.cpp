@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace coursec {
 
-engine::Status run(const std::vector<std::string>& argv, const std::string& stdinFile) {
+engine::Status run(const std::vector<std::string>& argv, const std::string& stdinFile, const std::string& stdoutFile) {
     auto fault = [](std::string what) { return engine::Problem{.what = std::move(what)}; };
     if (argv.empty()) return fault("empty command");
     std::vector<char*> args;
@@ -22,7 +22,7 @@ engine::Status run(const std::vector<std::string>& argv, const std::string& stdi
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, stdinFile.empty() ? "/dev/null" : stdinFile.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);

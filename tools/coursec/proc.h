@@ -2,7 +2,8 @@
 //
 // No shell is involved: the program and every argument are passed to posix_spawnp as they
 // are, so course text (which reaches these programs only through files) can never change
-// what a command does. Standard input can be fed from a file; output is discarded.
+// what a command does. Standard input can be fed from a file; standard output goes to a file
+// when one is named, else it is discarded, as is standard error.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@
 namespace coursec {
 
 // Done when the program started and exited with status 0; otherwise what went wrong.
-engine::Status run(const std::vector<std::string>& argv, const std::string& stdinFile = {});
+engine::Status run(const std::vector<std::string>& argv, const std::string& stdinFile = {}, const std::string& stdoutFile = {});
 
 bool programExists(const std::string& name);
 

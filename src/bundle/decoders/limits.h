@@ -21,6 +21,13 @@ constexpr size_t kFontBytes = size_t(32) << 20;
 constexpr float kGlyphPixels = 1024;
 constexpr double kGlyphImage = 2048;
 
+// Word timings (voice/words.json): the file's size, and per sound its sentences, a sentence's
+// bytes and its words.
+constexpr size_t kWordsFileBytes = size_t(16) << 20;
+constexpr size_t kTimedSentences = 4096;
+constexpr size_t kSentenceBytes = 4096;
+constexpr size_t kSentenceWords = 1024;
+
 // The manifest: how deeply values may nest (how deeply symbols may place one another is the
 // engine's own limit, engine::kMaxNesting).
 constexpr int kManifestDepth = 64;

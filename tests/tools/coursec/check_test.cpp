@@ -244,6 +244,19 @@ TEST(Check, OneBrokenRuleOfEachKindIsReportedWithClipFrameAndRule) {
         {"a grammar cue frame moved",
          [](json& m) { m["symbols"]["l6_198"]["frameSets"]["cue"][2] = 3160; },
          "l6_198", "grammar track", 0},
+        {"the sounds' word timings left out", [](json& m) { m.erase("words"); }, "txtcon_3", "word timings", 1},
+        {"a line showing other text than its narration is timed for",
+         [](json& m) {
+             for (auto& p : m["symbols"]["txtcon_3"]["placements"])
+                 if (p.value("from", 0) == 5 && p["text"].contains("readAlong")) p["text"]["text"] = "Something else entirely.";
+         },
+         "txtcon_3", "word timings", 5},
+        {"a caption over the slide's text",
+         [](json& m) {
+             for (auto& p : m["symbols"]["Tween12_117"]["placements"])
+                 if (p.contains("text") && p["text"].contains("readAlong")) p["text"]["y"] = 150;
+         },
+         "Tween12_117", "captions clear", 2},
         {"a line's portrait count broken",
          [](json& m) {
              auto& sets = m["symbols"]["txtcon_3"]["frameSets"];
