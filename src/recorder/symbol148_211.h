@@ -11,9 +11,9 @@
 //
 // Samples are mono 32-bit floats at 44.1 kHz, 4 bytes each, in `soundBytes` while a
 // recording is under way and in `soundO` once it is stopped. A recording is at most ten
-// minutes long: one that reaches that length stops by itself and `rec_limit` says so. Playback hands out up to 8192
-// samples per request, each as one stereo frame (the same value left and right), so a
-// recording plays at the speed and pitch at which it was spoken. A playback the learner stops
+// minutes long: one that reaches that length stops by itself and `rec_limit` says so.
+// Playback hands out up to 8192 samples per request, each as one stereo frame (the same value
+// left and right), so a recording plays at the speed and pitch at which it was spoken. A playback the learner stops
 // resumes at the first sample not yet handed out; one that ran to its end starts over.
 //
 // The exit click only sends the panel through its closing run: the toggles stay as they were,

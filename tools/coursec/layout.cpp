@@ -314,7 +314,7 @@ void genVocabulary(const Course& c, Measure& measure, ojson& out, Problems& prob
             P.push_back(p);
         };
         ojson dim = place(0, a, b, shape("rect", 0, 0, 1280, 720, "#020617d9"));
-        dim["hit"] = "cover";  // the main screen takes no click or key from the page's first frame to its last
+        dim["hit"] = "cover";  // the main screen takes no click or key while the page opens, stands open or closes
         dim["keys"] = ojson::array({{{"frame", a}, {"pose", {{"alpha", 0.0}}}}, {{"frame", seg.open}, {"pose", {{"alpha", 1.0}}}},
                                     {{"frame", seg.open + 1}, {"pose", {{"alpha", 1.0}}}}, {{"frame", b}, {"pose", {{"alpha", 0.0}}}}});
         P.push_back(dim);
