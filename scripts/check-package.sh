@@ -51,6 +51,14 @@ grep -qx "Exec=$package" "$root/usr/share/applications/$id.desktop" ||
 zcat "$root/usr/share/man/man1/$package.1.gz" | grep -q "^$package \\\\-" ||
   { echo "the man page does not name $package"; exit 1; }
 
+# Hardened as Debian builds programs: position-independent, relocations read-only and bound
+# at start, and string and memory calls checked (lintian only informs of some of these).
+elf=$(readelf -dlW "$root/$program")
+for mark in 'Flags: NOW PIE' GNU_RELRO BIND_NOW; do
+  grep -q "$mark" <<<"$elf" || { echo "the program is not hardened: no $mark"; exit 1; }
+done
+readelf --dyn-syms -W "$root/$program" | grep -q '__[a-z]*_chk' || { echo "the program calls no checked (fortified) function"; exit 1; }
+
 # The window shows the very icon the menu shows.
 cmp "$root/usr/share/$package/course/icons/256.png" "$root/usr/share/icons/hicolor/256x256/apps/$id.png"
 
@@ -65,8 +73,7 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 5 "$root/$program" || st
 echo "the installed program starts on its own course"
 
 missing=()
-# Lintian: errors and warnings fail the package (information and pedantic notes are left to
-# read in its output).
+# Lintian: errors and warnings fail the package (its information tags do not).
 if command -v lintian >/dev/null; then
   tags=$(lintian --fail-on none "$deb" 2>&1 | grep -E '^[EW]: ' || true)
   [ -z "$tags" ] || { echo "lintian:"; echo "$tags"; exit 1; }
