@@ -48,25 +48,34 @@ dpkg-deb -x "$deb" "$root"
 # The desktop entry starts the program the package installs, and the man page is its own.
 grep -qx "Exec=$package" "$root/usr/share/applications/$id.desktop" ||
   { echo "the desktop entry does not start $package"; exit 1; }
-zcat "$root/usr/share/man/man1/$package.1.gz" | grep -q "^$package \\\\-" ||
+man=$(zcat "$root/usr/share/man/man1/$package.1.gz")
+grep -q "^$package \\\\-" <<<"$man" ||
   { echo "the man page does not name $package"; exit 1; }
+
+# Hardened as Debian builds programs: position-independent, relocations read-only and bound
+# at start, and string and memory calls checked (lintian only informs of some of these).
+elf=$(readelf -dlW "$root/$program")
+for mark in 'Flags: NOW PIE' GNU_RELRO BIND_NOW; do
+  grep -q "$mark" <<<"$elf" || { echo "the program is not hardened: no $mark"; exit 1; }
+done
+symbols=$(readelf --dyn-syms -W "$root/$program")
+grep -q '__[a-z]*_chk' <<<"$symbols" || { echo "the program calls no checked (fortified) function"; exit 1; }
 
 # The window shows the very icon the menu shows.
 cmp "$root/usr/share/$package/course/icons/256.png" "$root/usr/share/icons/hicolor/256x256/apps/$id.png"
 
 # Installed, the program finds its course where the package put it, and starts with no argument
 # (still running after a few seconds, on SDL's offscreen display).
-"$root/$program" --help 2>&1 | grep -qF "$root/usr/share/$package/course" ||
-  { echo "the installed program does not find its course:"; "$root/$program" --help; exit 1; }
-"$root/$program" --help | grep -q "^Usage: $package " || { echo "the installed program does not call itself $package"; exit 1; }
+help=$("$root/$program" --help 2>&1)
+grep -qF "$root/usr/share/$package/course" <<<"$help" || { echo "the installed program does not find its course:"; echo "$help"; exit 1; }
+grep -q "^Usage: $package " <<<"$help" || { echo "the installed program does not call itself $package"; exit 1; }
 status=0
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 5 "$root/$program" || status=$?
 [ "$status" -eq 124 ] || { echo "the installed program ended with status $status instead of running"; exit 1; }
 echo "the installed program starts on its own course"
 
 missing=()
-# Lintian: errors and warnings fail the package (information and pedantic notes are left to
-# read in its output).
+# Lintian: errors and warnings fail the package (its information tags do not).
 if command -v lintian >/dev/null; then
   tags=$(lintian --fail-on none "$deb" 2>&1 | grep -E '^[EW]: ' || true)
   [ -z "$tags" ] || { echo "lintian:"; echo "$tags"; exit 1; }
