@@ -222,7 +222,7 @@ void genTitles(const Course& c, ojson& out) {
         P.push_back(place(1, l.number, l.number, text("Lesson " + std::to_string(l.number), 20, 14, 130, 30, 20, "#38bdf8", "bold")));
         P.push_back(place(1, l.number, l.number, text(l.title, 162, 10, 460, 36, 28, "#ffffff", "bold")));
     }
-    P.push_back(place(1, 11, 15, text(c.title + ": ten conversations", 20, 12, 600, 34, 26, "#ffffff", "bold")));
+    P.push_back(place(1, 11, 15, text(c.title + ": ten lessons", 20, 12, 600, 34, 26, "#ffffff", "bold")));
     out["lessontitel_271"] = s;
 }
 
