@@ -124,6 +124,8 @@ public:
     int framesInTick(int64_t tick) const;
     // Streams that sounded in the last tick: (clip path, frame).
     const std::vector<std::pair<std::string, int>>& soundingStreams() const;
+    // The sources of the last tick's streams whose data is still on its way (not ready).
+    std::vector<const SoundSource*> unreadyStreams() const;
 
     // Drawing: what is on screen now, and a counter that moves whenever it may have changed.
     DisplayList displayList() const;

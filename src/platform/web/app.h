@@ -9,6 +9,8 @@
 
 #include <deque>
 #include <functional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "devices.h"
@@ -53,6 +55,11 @@ public:
     int64_t framesDrawn() const { return framesDrawn_; }
 
 private:
+    // Whether the timeline must wait: a sound of the last tick, or a picture of the newest
+    // frame, still on its way. Asks the page for each such file, first in its queue.
+    bool waitingForFiles();
+    bool listReady(const engine::DisplayList& list);
+    void need(const std::string& file);
     void handle(engine::Engine& engine, const PageEvent& e);
     void syncTextEntryAndCursor();
     void drawIfChanged();
@@ -76,6 +83,12 @@ private:
     int64_t framesDrawn_ = 0;
     bool textEntry_ = false;
     engine::Cursor cursor_ = engine::Cursor::Arrow;
+
+    // Files the page was asked for ahead of its queue, and whether it shows that we wait.
+    std::set<std::string> asked_;
+    bool waiting_ = false;
+    std::vector<char> atlasReady_;  // an atlas once ready stays ready
+    size_t atlasesPending_ = 0;
 };
 
 }  // namespace platform::web

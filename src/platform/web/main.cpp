@@ -1,5 +1,6 @@
-// The module's entry points, called by the page (web/page.js). The page hands over every file
-// of the bundle it fetched (course_add_file), then calls course_load, course_start once the
+// The module's entry points, called by the page (web/page.js). The page hands over the files
+// of the bundle the first screens need (course_add_file) and names those still to come
+// (course_expect_file), then calls course_load, course_start once the
 // learner's first tap unlocked sound, and course_step on every animation frame; its event
 // handlers call the rest. In automation mode (`?automation`) there is no loop: course_sim runs
 // scripts on the virtual clock.
@@ -63,10 +64,15 @@ bool deliver(PageEvent event) { return page().app && page().app->deliver(std::mo
 
 extern "C" {
 
-// One file of the bundle, by the name the manifest gives it.
+// One file of the bundle, by the name the manifest gives it; also one that arrives while the
+// course runs.
 EMSCRIPTEN_KEEPALIVE void course_add_file(const char* name, const unsigned char* bytes, int length) {
     page().files->add(name, bundle::Bytes(bytes, bytes + length));
 }
+
+// A file of the bundle that follows later (course_add_file): the course loads and starts
+// without it, and waits for it where it needs it.
+EMSCRIPTEN_KEEPALIVE void course_expect_file(const char* name) { page().files->expect(name); }
 
 // Loads the bundle handed over and sets up the engine on the canvas. Returns 1, or 0 with
 // the reason in course_error().
@@ -153,6 +159,9 @@ EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
     }
     return hand(j.dump());
 }
+
+// How many frames were drawn: 0 until the first frame is on the canvas.
+EMSCRIPTEN_KEEPALIVE int course_drawn() { return page().app ? int(page().app->framesDrawn()) : 0; }
 
 // For measurements: {"ticks", "drawn"} of the running course.
 EMSCRIPTEN_KEEPALIVE const char* course_stats() {
