@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "finger.h"
 #include "keys.h"
 #include "page.h"
 
@@ -140,10 +141,7 @@ void WebApp::dispatch(engine::Engine& engine) {
 void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
     switch (e.kind) {
         case PageEvent::Kind::Pointer:
-            // Exact fit from the top-left: the canvas is the stage, stretched on each axis alone.
-            engine.pointerMove({e.fx * float(library_->width), e.fy * float(library_->height)});
-            if (e.phase == PointerPhase::Down) engine.pointerDown();
-            if (e.phase == PointerPhase::Up) engine.pointerUp();
+            handlePointer(engine, e);
             break;
         case PageEvent::Kind::Key: {
             const engine::KeyEvent key = keyEvent(e.text, e.flag);
@@ -161,6 +159,22 @@ void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
             if (active_) engine.activate();
             else engine.deactivate();
             break;
+    }
+}
+
+void WebApp::handlePointer(engine::Engine& engine, const PageEvent& e) {
+    // Exact fit from the top-left: the canvas is the stage, stretched on each axis alone.
+    const float w = float(library_->width), h = float(library_->height);
+    const engine::Point at{e.fx * w, e.fy * h};
+    if (e.phase == PointerPhase::Down) {
+        const engine::Point reached = fingerReach(engine, at, {e.reachX * w, e.reachY * h});
+        fingerShift_ = {reached.x - at.x, reached.y - at.y};
+    }
+    engine.pointerMove({at.x + fingerShift_.x, at.y + fingerShift_.y});
+    if (e.phase == PointerPhase::Down) engine.pointerDown();
+    if (e.phase == PointerPhase::Up) {
+        engine.pointerUp();
+        fingerShift_ = {0, 0};
     }
 }
 

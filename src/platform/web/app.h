@@ -28,6 +28,7 @@ struct PageEvent {
     enum class Kind { Pointer, Key, Text, Active } kind;
     PointerPhase phase = PointerPhase::Move;
     float fx = 0, fy = 0;  // stage fractions (0..1 of the canvas) from the top-left
+    float reachX = 0, reachY = 0;  // a finger's reach around that point, in stage fractions (0: a mouse)
     std::string text;      // the key's value, or the text typed
     bool flag = false;     // shift held, or the page shown
 };
@@ -61,6 +62,7 @@ private:
     bool listReady(const engine::DisplayList& list);
     void need(const std::string& file);
     void handle(engine::Engine& engine, const PageEvent& e);
+    void handlePointer(engine::Engine& engine, const PageEvent& e);
     void syncTextEntryAndCursor();
     void drawIfChanged();
 
@@ -77,6 +79,7 @@ private:
 
     std::deque<PageEvent> events_;
     bool keyCancelled_ = false;
+    engine::Point fingerShift_{0, 0};  // from a touch's point to the control it reached, until it lifts
     bool active_ = true;
     uint64_t drawnRevision_ = 0;
     bool dirty_ = true;

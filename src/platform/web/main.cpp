@@ -14,6 +14,7 @@
 
 #include "app.h"
 #include "automation.h"
+#include "finger.h"
 #include "bundle/bundle.h"
 #include "course/register.h"
 
@@ -112,8 +113,22 @@ EMSCRIPTEN_KEEPALIVE int course_start() {
 // One animation frame; 0 once the course has ended.
 EMSCRIPTEN_KEEPALIVE int course_step() { return page().app && page().app->step() ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy) {
-    deliver({.kind = PageEvent::Kind::Pointer, .phase = platform::web::PointerPhase(phase), .fx = fx, .fy = fy});
+// A touch gives the finger's reach around its point (stage fractions); a mouse gives 0.
+EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy, float reachX, float reachY) {
+    deliver({.kind = PageEvent::Kind::Pointer, .phase = platform::web::PointerPhase(phase), .fx = fx, .fy = fy,
+             .reachX = reachX, .reachY = reachY});
+}
+
+// Where a touch at (fx, fy) with that reach lands: the instance path of the control it reaches,
+// or "" (for measuring the controls' areas under a finger).
+EMSCRIPTEN_KEEPALIVE const char* course_touch_target(float fx, float fy, float reachX, float reachY) {
+    Page& p = page();
+    if (!p.app) return hand("");
+    engine::Engine& e = p.app->engine();
+    const float w = float(p.library->width), h = float(p.library->height);
+    const engine::Point at = platform::web::fingerReach(e, {fx * w, fy * h}, {reachX * w, reachY * h});
+    const engine::Clip* control = platform::web::controlAt(e, at);
+    return hand(control ? control->path() : "");
 }
 
 // Returns 1 when the logic cancelled the key's default action.
