@@ -30,7 +30,8 @@
   // What tests and the measurements read: the phase, and the audio graph's output node.
   // steps and lateFrames count animation frames: those run, and those the display showed
   // without a step because the one before came late.
-  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0 };
+  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0, marks: {} };
+  const mark = (name) => { status.marks[name] = Math.round(performance.now()); };
   window.coursePage = status;
 
   let stage = { width: 1, height: 1 };
@@ -103,7 +104,7 @@
         }
       }
       const bytes = await fetchBytes(url, onBytes);
-      if (this.cache) this.cache.put(url, new Response(bytes)).catch(() => {});
+      if (this.cache) await this.cache.put(url, new Response(bytes)).catch(() => {});
       return bytes;
     },
   };
@@ -184,9 +185,12 @@
     const urls = ['course.js', 'course.wasm', ...first.map((f) => bundleName + '/' + f)];
     total = urls.reduce((sum, url) => sum + (index.sizes[url] || 0), 0);
     progress(0);
+    mark('fetching');
     const bodies = await inParallel(urls, 6, (url) => store.get(url, progress));
+    mark('fetched');
 
     await startModule(bodies[0], bodies[1]);
+    mark('compiled');
     hand('manifest.json', manifestBytes);
     for (const name of later) Module.ccall('course_expect_file', null, ['string'], [name]);
     first.forEach((name, i) => {
@@ -681,7 +685,11 @@
       turn.removeEventListener('pointerup', tap);
       // Both need the learner's gesture: full screen at once, sound as it resumes.
       enterFullScreen();
-      sound.unlock().then(beginCourse);
+      mark('tapped');
+      sound.unlock().then(() => {
+        mark('unlocked');
+        beginCourse();
+      });
     };
     screens.start.addEventListener('pointerup', tap);
     turn.addEventListener('pointerup', tap);
@@ -726,10 +734,12 @@
       fail(e.message || String(e));
       return;
     }
+    mark('handed');
     if (!Module._course_load(automation ? 1 : 0)) {
       fail(Module.UTF8ToString(Module._course_error()));
       return;
     }
+    mark('loaded');
     fit();
     window.addEventListener('resize', fit);
     window.addEventListener('orientationchange', fit);

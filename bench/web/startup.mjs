@@ -62,8 +62,9 @@ async function measure(target, throttle) {
     let offline = null;
     if (course) {
       const [page] = context.pages();
-      await page.waitForFunction(async () => window.coursePage.allArrivedAt &&
-        (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller, null, { timeout: 300000, polling: 500 });
+      await page.waitForFunction(() => window.coursePage.allArrivedAt, null, { timeout: 300000, polling: 500 });
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000, polling: 100 });
       await page.close();
       server.close();
       offline = (await visit(context, url, { course, throttle })).at;
