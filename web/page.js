@@ -1,9 +1,10 @@
-// The page around the course module: it fetches the module and the course bundle (one
-// manifest, then the files it names) with a progress bar, waits for the learner's first tap
-// (which enters full screen and unlocks sound), then steps the module on every animation
-// frame. Every browser object the module needs lives here: the audio output and the
-// microphone, the hidden input element that carries the on-screen keyboard, the screen wake
-// lock, the history entry that catches the back navigation.
+// The page around the course module: it fetches the module and what the course's first
+// screens need (the bundle's index and manifest, the fonts, a few pictures) with a progress
+// bar, waits for the learner's first tap (which enters full screen and unlocks sound), then
+// steps the module on every animation frame while the rest of the bundle follows, and keeps
+// the whole site for offline use (sw.js). Every browser object the module needs lives here:
+// the audio output and the microphone, the hidden input element that carries the on-screen
+// keyboard, the screen wake lock, the history entry that catches the back navigation.
 //
 // `?automation` runs the course on the virtual clock instead and offers
 // window.courseSim(script); `?bundle=NAME` loads another bundle folder beside the page.
@@ -37,6 +38,15 @@
   let stage = { width: 1, height: 1 };
   let running = false;
 
+  // The canvas's WebGL context, made while the first files are on their way (its making takes
+  // a good part of a second on a slow phone); the module asks for it by the same attributes
+  // (src/platform/web/main.cpp) and is handed this one.
+  function makeContextEarly() {
+    mark('context');
+    canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: false });
+    mark('made');
+  }
+
   function show(name) {
     status.phase = name;
     for (const [key, element] of Object.entries(screens)) element.hidden = key !== name;
@@ -51,9 +61,6 @@
 
   // ---- loading ------------------------------------------------------------------------------
 
-  // The build's index of the bundle (`NAME/index.json`): every file's size, the files the first
-  // screens draw from (`first`), and the site's version, which names the store it is kept in.
-  // The rest of the bundle follows once the course runs (`background`).
   async function fetchBytes(url, onBytes) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
@@ -151,6 +158,10 @@
     Module._free(at);
   }
 
+  // First the build's index of the bundle (`NAME/index.json`): every file's size, the files the
+  // first screens draw from (`first`), and the site's version, which names the store the site
+  // is kept in. Those files come before the course starts; the rest of the bundle follows
+  // while it runs (`background`).
   async function load() {
     let loaded = 0, total = 0;
     const progress = (n) => {
@@ -158,7 +169,9 @@
       progressBar.value = total ? Math.min(1, loaded / total) : 0;
       progressText.textContent = megabytes(loaded) + ' of ' + megabytes(total);
     };
-    const indexBytes = await fetchBytes(bundleName + '/index.json', () => {});
+    const indexFetched = fetchBytes(bundleName + '/index.json', () => {});
+    makeContextEarly();
+    const indexBytes = await indexFetched;
     let index;
     try {
       index = JSON.parse(new TextDecoder().decode(indexBytes));
@@ -182,20 +195,22 @@
     const essential = new Set([manifest.icon, ...Object.values(manifest.fonts || {}).map((e) => e.file)]);
     const first = automation || !index.first ? all : all.filter((f) => essential.has(f) || index.first.includes(f));
     const later = all.filter((f) => !first.includes(f));
-    const urls = ['course.js', 'course.wasm', ...first.map((f) => bundleName + '/' + f)];
-    total = urls.reduce((sum, url) => sum + (index.sizes[url] || 0), 0);
+    const urls = first.map((f) => bundleName + '/' + f);
+    total = ['course.js', 'course.wasm', ...urls].reduce((sum, url) => sum + (index.sizes[url] || 0), 0);
     progress(0);
     mark('fetching');
+    // The module compiles while the bundle's first files are still coming.
+    const compiled = Promise.all([store.get('course.js', progress), store.get('course.wasm', progress)])
+      .then(([script, wasm]) => startModule(script, wasm));
     const bodies = await inParallel(urls, 6, (url) => store.get(url, progress));
     mark('fetched');
-
-    await startModule(bodies[0], bodies[1]);
+    await compiled;
     mark('compiled');
     hand('manifest.json', manifestBytes);
     for (const name of later) Module.ccall('course_expect_file', null, ['string'], [name]);
     first.forEach((name, i) => {
-      hand(name, bodies[i + 2]);
-      bodies[i + 2] = null;  // the module holds its own copy now
+      hand(name, bodies[i]);
+      bodies[i] = null;  // the module holds its own copy now
     });
     background.queue = later;
   }
@@ -474,9 +489,7 @@
     },
   };
 
-  // ---- the canvas: size, pointer ------------------------------------------------------------
-
-  // ---- the on-screen keyboard ------------------------------------------------------------
+  // ---- the on-screen keyboard ---------------------------------------------------------------
 
   // An on-screen keyboard covers the lower part of the screen (the visual viewport shrinks) or
   // shrinks the page itself. Either way the course keeps its size and shape: while a field
@@ -514,6 +527,8 @@
       }
     },
   };
+
+  // ---- the canvas: size, pointer ------------------------------------------------------------
 
   // Exact fit from the top-left: the canvas covers the viewport, its pixels those of the
   // screen, so text and edges stay sharp on high-density screens. A page shrunk in height
@@ -627,7 +642,7 @@
     document.addEventListener('visibilitychange', () => Module._course_active(document.hidden ? 0 : 1));
   }
 
-  // ---- coming back from the background -------------------------------------------------------
+  // ---- coming back from the background ------------------------------------------------------
 
   // A phone suspends the page's sound while it is hidden, and releases the wake lock: both are
   // taken up again as soon as the page shows and at every tap or key (a browser that refused
@@ -706,7 +721,7 @@
     show('automation');
   }
 
-  // ---- offline --------------------------------------------------------------------------------
+  // ---- offline ------------------------------------------------------------------------------
 
   // A newer build's worker waiting to take over does so now, before anything of this visit is
   // loaded, so that the page never mixes files of two builds.

@@ -3,7 +3,8 @@
 //   node bench/web/startup.mjs [RUNS]        (after scripts/build-web.sh; default 3 runs each)
 // For each: the time from navigation to the first frame drawn (the course's start tap made as
 // soon as its start screen shows), the requests and bytes (as sent, compressed) before it, the
-// tab's peak memory then, and a second visit with the server gone (the offline copy). Figures
+// tab's peak memory then and once the whole course has come, and a second visit with the
+// server gone (the offline copy). Figures
 // are medians of the runs; ratios are against the empty page measured in the same run.
 import { copyFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -59,17 +60,18 @@ async function measure(target, throttle) {
     const url = server.url + (course ? '' : 'empty-canvas.html');
     const first = await visit(context, url, { course, throttle });
     const peak = await tabPeak(browser);
-    let offline = null;
+    let offline = null, peakAll = null;
     if (course) {
       const [page] = context.pages();
       await page.waitForFunction(() => window.coursePage.allArrivedAt, null, { timeout: 300000, polling: 500 });
+      peakAll = await tabPeak(browser);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000, polling: 100 });
       await page.close();
       server.close();
       offline = (await visit(context, url, { course, throttle })).at;
     }
-    return { ...first, peak, offline };
+    return { ...first, peak, peakAll, offline };
   } finally {
     await browser.close();
     server.close();
@@ -90,6 +92,8 @@ for (const throttle of [1, 4]) {
   console.log(`  before it: course ${of('course', 'requests')} requests, ${mb(of('course', 'bytes'))}; ` +
               `empty page ${of('empty', 'requests')} requests, ${mb(of('empty', 'bytes'))}`);
   console.log(`  second visit offline: first frame ${offline.toFixed(0)} ms (${(offline / empty).toFixed(2)} x the empty page)`);
-  console.log(`  tab peak memory at the first frame: course ${of('course', 'peak').toFixed(0)} MB, ` +
-              `empty page ${of('empty', 'peak').toFixed(0)} MB (${(of('course', 'peak') / of('empty', 'peak')).toFixed(2)} x)`);
+  const emptyPeak = of('empty', 'peak');
+  console.log(`  tab peak memory: course ${of('course', 'peak').toFixed(0)} MB at the first frame ` +
+              `(${(of('course', 'peak') / emptyPeak).toFixed(2)} x), ${of('course', 'peakAll').toFixed(0)} MB once every file came ` +
+              `(${(of('course', 'peakAll') / emptyPeak).toFixed(2)} x); empty page ${emptyPeak.toFixed(0)} MB`);
 }

@@ -37,7 +37,8 @@ Page& page() {
     return p;
 }
 
-// WebGL 1 on the page's canvas, without the extras the renderer does not use.
+// WebGL 1 on the page's canvas, without the extras the renderer does not use. The page made it
+// already, by the same attributes, while it fetched the course (web/page.js).
 engine::Status createContext() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
