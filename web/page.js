@@ -106,12 +106,22 @@
         const kept = await this.cache.match(url).catch(() => null);
         if (kept) {
           const bytes = new Uint8Array(await kept.arrayBuffer());
-          onBytes(bytes.length);
+          if (onBytes) onBytes(bytes.length);
           return bytes;
         }
       }
-      const bytes = await fetchBytes(url, onBytes);
-      if (this.cache) await this.cache.put(url, new Response(bytes)).catch(() => {});
+      if (onBytes) {
+        const bytes = await fetchBytes(url, onBytes);
+        if (this.cache) await this.cache.put(url, new Response(bytes)).catch(() => {});
+        return bytes;
+      }
+      // Without a progress bar to feed: the body is read whole once, and goes to the store as
+      // it streams, with no copies of its own in the page.
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      const kept = this.cache ? this.cache.put(url, response.clone()).catch(() => {}) : null;
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      await kept;
       return bytes;
     },
   };
@@ -150,12 +160,11 @@
     return [...new Set([...files, ...sounds])];
   }
 
-  // Hands one file to the module, by the name the manifest gives it.
+  // Hands one file to the module, by the name the manifest gives it, straight into the room
+  // the module makes for it.
   function hand(name, bytes) {
-    const at = Module._malloc(Math.max(1, bytes.length));
+    const at = Module.ccall('course_file_room', 'number', ['string', 'number'], [name, bytes.length]);
     Module.HEAPU8.set(bytes, at);
-    Module.ccall('course_add_file', null, ['string', 'number', 'number'], [name, at, bytes.length]);
-    Module._free(at);
   }
 
   // First the build's index of the bundle (`NAME/index.json`): every file's size, the files the
@@ -180,7 +189,7 @@
     }
     status.version = index.version;
     await store.open(index.version);
-    const manifestBytes = await store.get(bundleName + '/manifest.json', () => {});
+    const manifestBytes = await store.get(bundleName + '/manifest.json', null);
     let manifest;
     try {
       manifest = JSON.parse(new TextDecoder().decode(manifestBytes));
@@ -235,7 +244,7 @@
       while (this.queue.length) {
         const name = this.queue.shift();
         try {
-          hand(name, await store.get(bundleName + '/' + name, () => {}));
+          hand(name, await store.get(bundleName + '/' + name, null));
         } catch (e) {
           // Tried again later; the course waits where it needs the file.
           console.warn(e.message || String(e));

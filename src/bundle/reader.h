@@ -77,6 +77,14 @@ public:
         expected_.erase(name);
         files_[name] = std::move(bytes);
     }
+    // Room for a file of `size` bytes, held from now on, which the caller fills at once: a
+    // file's bytes come straight into it, with no copy on the way.
+    unsigned char* room(const std::string& name, size_t size) {
+        expected_.erase(name);
+        Bytes& bytes = files_[name];
+        Bytes(size).swap(bytes);
+        return bytes.data();
+    }
     void expect(const std::string& name) {
         if (!files_.count(name)) expected_.insert(name);
     }

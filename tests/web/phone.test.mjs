@@ -159,11 +159,11 @@ describe('back from the background', () => {
 });
 
 describe('the phone held upright', () => {
-  it('shows the turn-your-phone screen instead of a squeezed course, and not when sideways', async () => {
-    for (const [viewport, turned] of [[{ width: 412, height: 915 }, true], [{ width: 915, height: 412 }, false],
-                                      [{ width: 768, height: 1024 }, false]]) {
-      const { page, context } = await openCourse(shared.browser, shared.server.url, { viewport, scale: 2, touch: true });
-      assert.equal(await page.isVisible('#turn'), turned, JSON.stringify(viewport));
+  it('shows the turn-your-phone screen instead of a squeezed course, and not when sideways or on a desktop', async () => {
+    for (const [viewport, touch, turned] of [[{ width: 412, height: 915 }, true, true], [{ width: 768, height: 1024 }, true, true],
+                                             [{ width: 915, height: 412 }, true, false], [{ width: 600, height: 800 }, false, false]]) {
+      const { page, context } = await openCourse(shared.browser, shared.server.url, { viewport, scale: 2, touch });
+      assert.equal(await page.isVisible('#turn'), turned, JSON.stringify({ viewport, touch }));
       if (turned) {
         await page.touchscreen.tap(200, 400);
         await page.waitForFunction(() => window.coursePage.phase === 'running');

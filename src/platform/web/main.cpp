@@ -1,11 +1,12 @@
 // The module's entry points, called by the page (web/page.js). The page hands over the files
-// of the bundle the first screens need (course_add_file) and names those still to come
+// of the bundle the first screens need (course_file_room) and names those still to come
 // (course_expect_file), then calls course_load, course_start once the
 // learner's first tap unlocked sound, and course_step on every animation frame; its event
 // handlers call the rest. In automation mode (`?automation`) there is no loop: course_sim runs
 // scripts on the virtual clock.
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -66,13 +67,14 @@ bool deliver(PageEvent event) { return page().app && page().app->deliver(std::mo
 
 extern "C" {
 
-// One file of the bundle, by the name the manifest gives it; also one that arrives while the
-// course runs.
-EMSCRIPTEN_KEEPALIVE void course_add_file(const char* name, const unsigned char* bytes, int length) {
-    page().files->add(name, bundle::Bytes(bytes, bytes + length));
+// Room for one file of the bundle, by the name the manifest gives it, which the page fills at
+// once: the file's bytes go straight to where the bundle keeps them. Also for a file that
+// arrives while the course runs.
+EMSCRIPTEN_KEEPALIVE unsigned char* course_file_room(const char* name, int length) {
+    return page().files->room(name, size_t(std::max(0, length)));
 }
 
-// A file of the bundle that follows later (course_add_file): the course loads and starts
+// A file of the bundle that follows later (course_file_room): the course loads and starts
 // without it, and waits for it where it needs it.
 EMSCRIPTEN_KEEPALIVE void course_expect_file(const char* name) { page().files->expect(name); }
 
