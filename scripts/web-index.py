@@ -3,10 +3,12 @@
 
   scripts/web-index.py SITE
 
-- BUNDLE/index.json for each bundle folder (a folder with a manifest.json): the size of every
-  file the page may fetch, the files the first screens draw from (`first`: the pictures the root
-  clip shows on its own frames and those its children show on their first frame; the rest of the
-  bundle follows while the course runs), and the site's version;
+- BUNDLE/index.json for each bundle folder (a folder with a manifest.json): the design size,
+  the files the manifest names in the order the course meets them, the files the first screens
+  draw from (`first`: the pictures the root clip shows on its own frames and those its children
+  show on their first frame; the rest of the bundle follows while the course runs), the size of
+  every file the page may fetch, and the site's version. The page reads all it needs from here
+  and hands the manifest to the module unread;
 - sw.js, the service worker, from web/sw.js: it keeps the site for offline use under that
   version, so that a new build replaces the kept course whole;
 - course.webmanifest, which makes the page installable: the course's name and icons, full
@@ -80,6 +82,17 @@ def level_files(atlas):
     return [atlas['file']] + ['%s.%d.%s' % (stem, level, ext) for level in range(1, atlas.get('levels', 1))]
 
 
+def bundle_files(manifest):
+    """Every file the manifest names, in the order the course meets them: the icon and the
+    fonts, the pictures, then the sounds by name (lesson by lesson, line by line)."""
+    files = [manifest['icon']] if manifest.get('icon') else []
+    files += [f['file'] for f in manifest.get('fonts', {}).values()]
+    for atlas in manifest.get('atlases', []):
+        files += level_files(atlas)
+    files += sorted(s['file'] for s in manifest.get('sounds', {}).values())
+    return list(dict.fromkeys(files))
+
+
 def first_files(manifest):
     files = [manifest['icon']] if manifest.get('icon') else []
     files += [f['file'] for f in manifest.get('fonts', {}).values()]
@@ -97,7 +110,8 @@ def write_bundle_index(site, bundle, version):
     for rel in site_files(site):
         if rel.startswith(bundle + '/') or '/' not in rel:
             sizes[rel] = os.path.getsize(os.path.join(site, rel))
-    index = {'version': version, 'sizes': sizes, 'first': first_files(manifest)}
+    index = {'version': version, 'width': manifest.get('width'), 'height': manifest.get('height'),
+             'files': bundle_files(manifest), 'first': first_files(manifest), 'sizes': sizes}
     with open(os.path.join(site, bundle, 'index.json'), 'w', encoding='utf-8') as f:
         json.dump(index, f, separators=(',', ':'))
     return manifest, index

@@ -142,24 +142,6 @@
 
   function megabytes(n) { return (n / 1048576).toFixed(1) + ' MB'; }
 
-  // The files a manifest names, by the bundle format's rules (atlas levels lie beside level 0),
-  // in the order the course meets them: pictures, then sounds in the order of their names
-  // (lesson by lesson, line by line).
-  function filesOf(manifest) {
-    const files = [];
-    if (manifest.icon) files.push(manifest.icon);
-    for (const entry of Object.values(manifest.fonts || {})) files.push(entry.file);
-    for (const atlas of manifest.atlases || []) {
-      files.push(atlas.file);
-      const dot = atlas.file.lastIndexOf('.');
-      for (let level = 1; level < (atlas.levels || 1); ++level)
-        files.push(atlas.file.slice(0, dot) + '.' + level + atlas.file.slice(dot));
-    }
-    const sounds = Object.values(manifest.sounds || {}).map((entry) => entry.file);
-    sounds.sort();
-    return [...new Set([...files, ...sounds])];
-  }
-
   // Hands one file to the module, by the name the manifest gives it, straight into the room
   // the module makes for it.
   function hand(name, bytes) {
@@ -167,9 +149,11 @@
     Module.HEAPU8.set(bytes, at);
   }
 
-  // First the build's index of the bundle (`NAME/index.json`): every file's size, the files the
-  // first screens draw from (`first`), and the site's version, which names the store the site
-  // is kept in. Those files come before the course starts; the rest of the bundle follows
+  // First the build's index of the bundle (`NAME/index.json`, scripts/web-index.py): the design
+  // size, the bundle's files in the order the course meets them, those the first screens draw
+  // from (`first`: the fonts and icon the loader reads among them), every file's size, and the
+  // site's version, which names the store the site is kept in. The manifest goes to the module
+  // unread. Those files come before the course starts; the rest of the bundle follows
   // while it runs (`background`).
   async function load() {
     let loaded = 0, total = 0;
@@ -190,19 +174,11 @@
     status.version = index.version;
     await store.open(index.version);
     const manifestBytes = await store.get(bundleName + '/manifest.json', null);
-    let manifest;
-    try {
-      manifest = JSON.parse(new TextDecoder().decode(manifestBytes));
-    } catch (e) {
-      throw new Error(bundleName + '/manifest.json: ' + e.message);
-    }
-    stage = { width: manifest.width || 1, height: manifest.height || 1 };
+    stage = { width: index.width || 1, height: index.height || 1 };
     status.stage = stage;
     // In automation the whole bundle comes first, so that scripts run as they do headless.
-    const all = filesOf(manifest);
-    // The loader reads the icon and the fonts as the course starts.
-    const essential = new Set([manifest.icon, ...Object.values(manifest.fonts || {}).map((e) => e.file)]);
-    const first = automation || !index.first ? all : all.filter((f) => essential.has(f) || index.first.includes(f));
+    const all = index.files;
+    const first = automation ? all : all.filter((f) => index.first.includes(f));
     const later = all.filter((f) => !first.includes(f));
     const urls = first.map((f) => bundleName + '/' + f);
     total = ['course.js', 'course.wasm', ...urls].reduce((sum, url) => sum + (index.sizes[url] || 0), 0);
