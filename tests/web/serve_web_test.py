@@ -4,18 +4,17 @@
 """
 import gzip
 import http.client
-import importlib.util
 import os
+import runpy
 import socket
 import tempfile
 import threading
 import time
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-script = importlib.util.spec_from_file_location('serve_web', os.path.join(HERE, '..', '..', 'scripts', 'serve-web.py'))
-serve_web = importlib.util.module_from_spec(script)
-script.loader.exec_module(serve_web)
+serve_web = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, '..', '..', 'scripts', 'serve-web.py')))
 
 
 class Served(unittest.TestCase):
