@@ -18,9 +18,11 @@ find_package(PkgConfig REQUIRED)
 # WebGL 1 stands in for GLES2: emscripten's own headers and library.
 add_library(PkgConfig::GLESV2 INTERFACE IMPORTED)
 
-# The code relies on exceptions (JSON parsing, the interpreter's command errors).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The code relies on exceptions (JSON parsing, the interpreter's command errors): WebAssembly's
+# own, which cost nothing until one is thrown. Emscripten's older kind sends every call that
+# might throw through JavaScript, and made loading the course's manifest seven times slower.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 foreach(room src/engine src/bundle src/render src/platform src/platform/headless src/course tools/course-sim src/platform/web)
   add_subdirectory(${room})

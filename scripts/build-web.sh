@@ -28,9 +28,11 @@ cp web/index.html web/page.js web/style.css build/web/bin/course.js build/web/bi
 rm -rf "$site/course" "$site/demo"
 cp -a build/course "$site/course"
 cp -a build/demo "$site/demo"
+# Each bundle's index of sizes and first files, the service worker and the app manifest.
+python3 scripts/web-index.py "$site"
 # Served compressed: a .gz beside every file that shrinks (sounds and images already are).
 find "$site" -type f \( -name '*.js' -o -name '*.wasm' -o -name '*.json' -o -name '*.html' \
-  -o -name '*.css' -o -name '*.ttf' -o -name '*.wav' -o -name '*.svg' \) -print0 |
+  -o -name '*.css' -o -name '*.ttf' -o -name '*.wav' -o -name '*.svg' -o -name '*.webmanifest' \) -print0 |
   while IFS= read -r -d '' f; do
     gzip -9 -k -f -n "$f"
   done

@@ -11,4 +11,5 @@ if ! command -v npm >/dev/null; then
 fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 scripts/build-web.sh
+python3 tests/web/serve_web_test.py
 node --test --test-concurrency=1 tests/web/

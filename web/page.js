@@ -1,9 +1,10 @@
-// The page around the course module: it fetches the module and the course bundle (one
-// manifest, then the files it names) with a progress bar, waits for the learner's first tap
-// (which enters full screen and unlocks sound), then steps the module on every animation
-// frame. Every browser object the module needs lives here: the audio output and the
-// microphone, the hidden input element that carries the on-screen keyboard, the screen wake
-// lock, the history entry that catches the back navigation.
+// The page around the course module: it fetches the module and what the course's first
+// screens need (the bundle's index and manifest, the fonts, a few pictures) with a progress
+// bar, waits for the learner's first tap (which enters full screen and unlocks sound), then
+// steps the module on every animation frame while the rest of the bundle follows, and keeps
+// the whole site for offline use (sw.js). Every browser object the module needs lives here:
+// the audio output and the microphone, the hidden input element that carries the on-screen
+// keyboard, the screen wake lock, the history entry that catches the back navigation.
 //
 // `?automation` runs the course on the virtual clock instead and offers
 // window.courseSim(script); `?bundle=NAME` loads another bundle folder beside the page.
@@ -22,17 +23,29 @@
     start: document.getElementById('start'),
     ended: document.getElementById('ended'),
   };
+  // Not a screen of its own: a small sign over the course while it waits for a file.
+  const fetchingSign = document.getElementById('fetching');
   const progressBar = document.getElementById('progress');
   const progressText = document.getElementById('progress-text');
 
   // What tests and the measurements read: the phase, and the audio graph's output node.
   // steps and lateFrames count animation frames: those run, and those the display showed
   // without a step because the one before came late.
-  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0 };
+  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0, marks: {} };
+  const mark = (name) => { status.marks[name] = Math.round(performance.now()); };
   window.coursePage = status;
 
   let stage = { width: 1, height: 1 };
   let running = false;
+
+  // The canvas's WebGL context, made while the first files are on their way (its making takes
+  // a good part of a second on a slow phone); the module asks for it by the same attributes
+  // (src/platform/web/main.cpp) and is handed this one.
+  function makeContextEarly() {
+    mark('context');
+    canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: false });
+    mark('made');
+  }
 
   function show(name) {
     status.phase = name;
@@ -48,31 +61,8 @@
 
   // ---- loading ------------------------------------------------------------------------------
 
-  // The files a manifest names, by the bundle format's rules (atlas levels lie beside level 0).
-  function filesOf(manifest) {
-    const files = [];
-    for (const atlas of manifest.atlases || []) {
-      files.push(atlas.file);
-      const dot = atlas.file.lastIndexOf('.');
-      for (let level = 1; level < (atlas.levels || 1); ++level)
-        files.push(atlas.file.slice(0, dot) + '.' + level + atlas.file.slice(dot));
-    }
-    for (const group of ['fonts', 'sounds'])
-      for (const entry of Object.values(manifest[group] || {})) files.push(entry.file);
-    if (manifest.icon) files.push(manifest.icon);  // the loader decodes it with the rest
-    if (manifest.words) files.push(manifest.words);  // the sounds' word timings, for read along
-    return [...new Set(files)];
-  }
-
-  // Decoded size of a file without fetching it: our server names it beside a compressed body.
-  async function sizeOf(url) {
-    const response = await fetch(url, { method: 'HEAD' });
-    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-    return Number(response.headers.get('X-Decoded-Length') || response.headers.get('Content-Length') || 0);
-  }
-
-  async function fetchBytes(url, onBytes, init) {
-    const response = await fetch(url, init);
+  async function fetchBytes(url, onBytes) {
+    const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
     if (!response.body) {
       const whole = new Uint8Array(await response.arrayBuffer());
@@ -98,6 +88,44 @@
     return bytes;
   }
 
+  // The site's files for offline use, kept under the site's version (web/sw.js serves them when
+  // the page next opens). Every fetch of the page goes through it: from the store when it is
+  // there, else from the network and into the store.
+  const store = {
+    cache: null,
+    async open(version) {
+      if (!window.caches || !version) return;
+      try {
+        this.cache = await caches.open('course-' + version);
+      } catch (e) {
+        this.cache = null;  // a private window may refuse storage: the page works without it
+      }
+    },
+    async get(url, onBytes) {
+      if (this.cache) {
+        const kept = await this.cache.match(url).catch(() => null);
+        if (kept) {
+          const bytes = new Uint8Array(await kept.arrayBuffer());
+          if (onBytes) onBytes(bytes.length);
+          return bytes;
+        }
+      }
+      if (onBytes) {
+        const bytes = await fetchBytes(url, onBytes);
+        if (this.cache) await this.cache.put(url, new Response(bytes)).catch(() => {});
+        return bytes;
+      }
+      // Without a progress bar to feed: the body is read whole once, and goes to the store as
+      // it streams, with no copies of its own in the page.
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      const kept = this.cache ? this.cache.put(url, response.clone()).catch(() => {}) : null;
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      await kept;
+      return bytes;
+    },
+  };
+
   // Runs `work` over `items`, a few at a time.
   async function inParallel(items, limit, work) {
     const results = new Array(items.length);
@@ -114,45 +142,96 @@
 
   function megabytes(n) { return (n / 1048576).toFixed(1) + ' MB'; }
 
+  // Hands one file to the module, by the name the manifest gives it, straight into the room
+  // the module makes for it.
+  function hand(name, bytes) {
+    const at = Module.ccall('course_file_room', 'number', ['string', 'number'], [name, bytes.length]);
+    Module.HEAPU8.set(bytes, at);
+  }
+
+  // First the build's index of the bundle (`NAME/index.json`, scripts/web-index.py): the design
+  // size, the bundle's files in the order the course meets them, those the first screens draw
+  // from (`first`: the fonts and icon the loader reads among them), every file's size, and the
+  // site's version, which names the store the site is kept in. The manifest goes to the module
+  // unread. Those files come before the course starts; the rest of the bundle follows
+  // while it runs (`background`).
   async function load() {
-    // The manifest is revalidated every time; the files it names come from the cache when
-    // the server says they are unchanged.
     let loaded = 0, total = 0;
     const progress = (n) => {
       loaded += n;
       progressBar.value = total ? Math.min(1, loaded / total) : 0;
       progressText.textContent = megabytes(loaded) + ' of ' + megabytes(total);
     };
-    const manifestBytes = await fetchBytes(bundleName + '/manifest.json', () => {}, { cache: 'no-cache' });
-    const manifestText = new TextDecoder().decode(manifestBytes);
-    let manifest;
+    const indexFetched = fetchBytes(bundleName + '/index.json', () => {});
+    makeContextEarly();
+    const indexBytes = await indexFetched;
+    let index;
     try {
-      manifest = JSON.parse(manifestText);
+      index = JSON.parse(new TextDecoder().decode(indexBytes));
     } catch (e) {
-      throw new Error(bundleName + '/manifest.json: ' + e.message);
+      throw new Error(bundleName + '/index.json: ' + e.message);
     }
-    stage = { width: manifest.width || 1, height: manifest.height || 1 };
+    status.version = index.version;
+    await store.open(index.version);
+    const manifestBytes = await store.get(bundleName + '/manifest.json', null);
+    stage = { width: index.width || 1, height: index.height || 1 };
     status.stage = stage;
-    const urls = ['course.js', 'course.wasm', ...filesOf(manifest).map((f) => bundleName + '/' + f)];
-    const sizes = await inParallel(urls, 8, sizeOf);
-    total = sizes.reduce((a, b) => a + b, 0);
+    // In automation the whole bundle comes first, so that scripts run as they do headless.
+    const all = index.files;
+    const first = automation ? all : all.filter((f) => index.first.includes(f));
+    const later = all.filter((f) => !first.includes(f));
+    const urls = first.map((f) => bundleName + '/' + f);
+    total = ['course.js', 'course.wasm', ...urls].reduce((sum, url) => sum + (index.sizes[url] || 0), 0);
     progress(0);
-    const bodies = await inParallel(urls, 6, (url) => fetchBytes(url, progress, { cache: 'no-cache' }));
-
-    await startModule(bodies[0], bodies[1]);
-    // The bundle's files go to the module by the names the manifest gives them.
-    const hand = (name, bytes) => {
-      const at = Module._malloc(Math.max(1, bytes.length));
-      Module.HEAPU8.set(bytes, at);
-      Module.ccall('course_add_file', null, ['string', 'number', 'number'], [name, at, bytes.length]);
-      Module._free(at);
-    };
+    mark('fetching');
+    // The module compiles while the bundle's first files are still coming.
+    const compiled = Promise.all([store.get('course.js', progress), store.get('course.wasm', progress)])
+      .then(([script, wasm]) => startModule(script, wasm));
+    const bodies = await inParallel(urls, 6, (url) => store.get(url, progress));
+    mark('fetched');
+    await compiled;
+    mark('compiled');
     hand('manifest.json', manifestBytes);
-    urls.slice(2).forEach((url, i) => {
-      hand(url.slice(bundleName.length + 1), bodies[i + 2]);
-      bodies[i + 2] = null;  // the module holds its own copy now
+    for (const name of later) Module.ccall('course_expect_file', null, ['string'], [name]);
+    first.forEach((name, i) => {
+      hand(name, bodies[i]);
+      bodies[i] = null;  // the module holds its own copy now
     });
+    background.queue = later;
   }
+
+  // The rest of the bundle, fetched while the course runs, a file or two at a time. What the
+  // course waits for goes first: a sound with the sounds after it (the rest of its lesson), a
+  // picture alone.
+  const background = {
+    queue: [],
+    lanes: 0,
+    need(name) {
+      const at = this.queue.indexOf(name);
+      if (at <= 0) return;
+      const moved = name.endsWith('.ogg') ? this.queue.splice(at) : this.queue.splice(at, 1);
+      this.queue.unshift(...moved);
+    },
+    start() {
+      while (this.lanes < 2 && this.queue.length) this.lane();
+    },
+    async lane() {
+      this.lanes++;
+      while (this.queue.length) {
+        const name = this.queue.shift();
+        try {
+          hand(name, await store.get(bundleName + '/' + name, null));
+        } catch (e) {
+          // Tried again later; the course waits where it needs the file.
+          console.warn(e.message || String(e));
+          this.queue.push(name);
+          await new Promise((r) => setTimeout(r, 2000));
+        }
+      }
+      this.lanes--;
+      if (!this.queue.length) status.allArrivedAt = status.allArrivedAt || performance.now();
+    },
+  };
 
   function startModule(script, wasm) {
     return new Promise((resolve, reject) => {
@@ -326,7 +405,14 @@
     const root = document.documentElement;
     if (document.fullscreenElement || !root.requestFullscreen) return;
     if (navigator.userActivation && !navigator.userActivation.isActive) return;
-    root.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+    root.requestFullscreen({ navigationUI: 'hide' }).then(lockLandscape, () => {});
+  }
+
+  // Where the browser allows it (in full screen, on a phone), the course stays landscape
+  // however the phone is held; elsewhere the turn-your-phone screen asks for it.
+  function lockLandscape() {
+    const orientation = screen.orientation;
+    if (orientation && orientation.lock) orientation.lock('landscape').catch(() => {});
   }
 
   function end() {
@@ -369,26 +455,75 @@
     },
     textEntry(on, x, y, w, h) {
       textEntryOn = on;
+      keyboard.field = on ? { x, y, w, h } : null;
       if (!on) {
         typing.blur();
+        keyboard.place();
         return;
       }
-      const box = canvas.getBoundingClientRect();
-      typing.style.left = box.left + x * box.width + 'px';
-      typing.style.top = box.top + y * box.height + 'px';
-      typing.style.width = Math.max(1, w * box.width) + 'px';
-      typing.style.height = Math.max(1, h * box.height) + 'px';
+      keyboard.place();
       typing.value = '';
       typing.focus({ preventScroll: true });
     },
     cursor(kind) { canvas.style.cursor = ['default', 'pointer', 'text'][kind] || 'default'; },
+    need(name) { background.need(name); },
+    waiting(on) {
+      status.waiting = on;
+      status.waits = (status.waits || 0) + (on ? 1 : 0);
+      fetchingSign.hidden = !on;
+    },
+  };
+
+  // ---- the on-screen keyboard ---------------------------------------------------------------
+
+  // An on-screen keyboard covers the lower part of the screen (the visual viewport shrinks) or
+  // shrinks the page itself. Either way the course keeps its size and shape: while a field
+  // types, the canvas slides up just enough for the field to show above the keyboard, and back
+  // down when typing ends. The hidden input lies over the field, so the browser keeps it too.
+  const keyboard = {
+    field: null,  // the typing field, in stage fractions
+    shift: 0,     // CSS px the canvas is slid up by
+    visibleHeight() {
+      const view = window.visualViewport;
+      return view ? view.height + view.offsetTop : window.innerHeight;
+    },
+    place() {
+      const cssHeight = parseFloat(canvas.style.height) || window.innerHeight;
+      const cssWidth = parseFloat(canvas.style.width) || window.innerWidth;
+      const f = this.field;
+      this.shift = 0;
+      if (f) {
+        const margin = 8;
+        const bottom = (f.y + f.h) * cssHeight + margin;
+        this.shift = Math.max(0, Math.min(bottom - this.visibleHeight(), f.y * cssHeight));
+      }
+      canvas.style.transform = this.shift ? 'translateY(' + -this.shift + 'px)' : '';
+      status.keyboardShift = this.shift;
+      if (!f) return;
+      typing.style.left = f.x * cssWidth + 'px';
+      typing.style.top = f.y * cssHeight - this.shift + 'px';
+      typing.style.width = Math.max(1, f.w * cssWidth) + 'px';
+      typing.style.height = Math.max(1, f.h * cssHeight) + 'px';
+    },
+    wire() {
+      if (window.visualViewport) {
+        window.visualViewport.addEventListener('resize', () => this.place());
+        window.visualViewport.addEventListener('scroll', () => this.place());
+      }
+    },
   };
 
   // ---- the canvas: size, pointer ------------------------------------------------------------
 
   // Exact fit from the top-left: the canvas covers the viewport, its pixels those of the
-  // screen, so text and edges stay sharp on high-density screens.
+  // screen, so text and edges stay sharp on high-density screens. A page shrunk in height
+  // alone while a field types is the on-screen keyboard's doing: the canvas keeps its size.
+  let fitted = { width: 0, height: 0 };
   function fit() {
+    if (!automation && textEntryOn && window.innerWidth === fitted.width && window.innerHeight < fitted.height) {
+      keyboard.place();
+      return;
+    }
     let width, height;
     if (automation) {
       // The design size, pixel for pixel, as the desktop's screenshots are.
@@ -398,6 +533,7 @@
       canvas.style.height = height / devicePixelRatio + 'px';
     } else {
       const cssWidth = window.innerWidth, cssHeight = window.innerHeight;
+      fitted = { width: cssWidth, height: cssHeight };
       canvas.style.width = cssWidth + 'px';
       canvas.style.height = cssHeight + 'px';
       width = Math.max(1, Math.round(cssWidth * devicePixelRatio));
@@ -406,6 +542,7 @@
     canvas.width = width;
     canvas.height = height;
     if (window.Module && Module._course_resize) Module._course_resize(width, height);
+    keyboard.place();
   }
 
   let pointerId = null, textEntryOn = false;
@@ -413,9 +550,14 @@
     const box = canvas.getBoundingClientRect();
     return [(e.clientX - box.left) / Math.max(1, box.width), (e.clientY - box.top) / Math.max(1, box.height)];
   }
+  // How far around its point a fingertip reaches, in CSS px: a touch this near a control takes it.
+  const FINGER_REACH = 22;
   function pointer(phase, e) {
     const [fx, fy] = stageFractions(e);
-    Module._course_pointer(phase, fx, fy);
+    const box = canvas.getBoundingClientRect();
+    const touch = e.pointerType === 'touch';
+    Module._course_pointer(phase, fx, fy, touch ? FINGER_REACH / Math.max(1, box.width) : 0,
+                           touch ? FINGER_REACH / Math.max(1, box.height) : 0);
     // A tap on the canvas takes the focus from the hidden input; a field still typing keeps it.
     if (textEntryOn && document.activeElement !== typing) typing.focus({ preventScroll: true });
   }
@@ -482,10 +624,25 @@
       if (!running) return;
       if (key('BrowserBack', false)) history.pushState({ course: true }, '');
     });
-    document.addEventListener('visibilitychange', () => {
-      Module._course_active(document.hidden ? 0 : 1);
-      if (!document.hidden) acquireWakeLock();
-    });
+    document.addEventListener('visibilitychange', () => Module._course_active(document.hidden ? 0 : 1));
+  }
+
+  // ---- coming back from the background ------------------------------------------------------
+
+  // A phone suspends the page's sound while it is hidden, and releases the wake lock: both are
+  // taken up again as soon as the page shows and at every tap or key (a browser that refused
+  // to resume without a gesture takes it then). A suspended sound also holds the screen: the
+  // frame on screen is the one being heard.
+  function resumeDevices() {
+    if (!running || document.hidden) return;
+    const context = sound.context;
+    if (context && context.state !== 'running' && context.state !== 'closed') context.resume().catch(() => {});
+    acquireWakeLock();
+  }
+  function wireResume() {
+    document.addEventListener('visibilitychange', resumeDevices);
+    window.addEventListener('pageshow', resumeDevices);
+    for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, resumeDevices, true);
   }
 
   // ---- running ------------------------------------------------------------------------------
@@ -494,6 +651,7 @@
   function frame(now) {
     if (!running) return;
     status.steps++;
+    if (status.firstFrameAt === null && Module._course_drawn() > 0) status.firstFrameAt = performance.now();
     const interval = 1000 / 60;
     if (lastFrameAt) status.lateFrames += Math.max(0, Math.round((now - lastFrameAt) / interval) - 1);
     lastFrameAt = now;
@@ -506,22 +664,35 @@
       fail(Module.UTF8ToString(Module._course_error()));
       return;
     }
-    status.firstFrameAt = performance.now();
+    if (Module._course_drawn() > 0) status.firstFrameAt = performance.now();
     show('running');
     running = true;
     wireKeys();
+    wireResume();
+    background.start();
+    keepOffline();
     requestAnimationFrame(frame);
   }
 
   function waitForTap() {
     status.readyAt = performance.now();
     show('start');
-    screens.start.addEventListener('pointerup', function tap() {
+    // A phone held upright shows the turn-your-phone screen over the start screen: a tap there
+    // starts too, and its full screen turns the course landscape where the browser can lock it.
+    const turn = document.getElementById('turn');
+    const tap = () => {
       screens.start.removeEventListener('pointerup', tap);
+      turn.removeEventListener('pointerup', tap);
       // Both need the learner's gesture: full screen at once, sound as it resumes.
       enterFullScreen();
-      sound.unlock().then(beginCourse);
-    });
+      mark('tapped');
+      sound.unlock().then(() => {
+        mark('unlocked');
+        beginCourse();
+      });
+    };
+    screens.start.addEventListener('pointerup', tap);
+    turn.addEventListener('pointerup', tap);
   }
 
   function startAutomation() {
@@ -535,21 +706,44 @@
     show('automation');
   }
 
+  // ---- offline ------------------------------------------------------------------------------
+
+  // A newer build's worker waiting to take over does so now, before anything of this visit is
+  // loaded, so that the page never mixes files of two builds.
+  async function takeNewerWorker() {
+    if (!navigator.serviceWorker) return;
+    const registration = await navigator.serviceWorker.getRegistration().catch(() => null);
+    if (!registration || !registration.waiting || !navigator.serviceWorker.controller) return;
+    const changed = new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+    registration.waiting.postMessage('take-over');
+    await Promise.race([changed, new Promise((r) => setTimeout(r, 3000))]);
+  }
+
+  // After the first frame, so that it never competes with what the first frame needs.
+  function keepOffline() {
+    if (!navigator.serviceWorker || automation) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e.message));
+  }
+
   async function main() {
     microphone.watchPermission();
     try {
+      await takeNewerWorker();
       await load();
     } catch (e) {
       fail(e.message || String(e));
       return;
     }
+    mark('handed');
     if (!Module._course_load(automation ? 1 : 0)) {
       fail(Module.UTF8ToString(Module._course_error()));
       return;
     }
+    mark('loaded');
     fit();
     window.addEventListener('resize', fit);
     window.addEventListener('orientationchange', fit);
+    keyboard.wire();
     window.inspectCourse = (path) => JSON.parse(Module.ccall('course_inspect', 'string', ['string'], [path]));
     window.courseStats = () => JSON.parse(Module.UTF8ToString(Module._course_stats()));
     if (automation) {

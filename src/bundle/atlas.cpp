@@ -34,6 +34,12 @@ public:
         return levels;
     }
 
+    bool ready() const override {
+        for (int level = 0; level < std::max(1, atlas_.levels); ++level)
+            if (reader_->pending(atlas_.levelFile(level))) return false;
+        return true;
+    }
+
 private:
     std::shared_ptr<const AssetReader> reader_;
     engine::AtlasAsset atlas_;

@@ -39,6 +39,7 @@ public:
     ~OggSource() override { close(); }
     int64_t frames() const override { return frames_; }
     int channels() const override { return channels_; }
+    bool ready() const override { return !reader_->pending(name_); }
 
     // Decodes straight into `out`; only what lies outside the sound, or past where the
     // decoder ended early, is filled with silence.
@@ -186,6 +187,24 @@ engine::Result<OggInfo> oggInfoOf(const AssetReader& reader, const std::string& 
 constexpr size_t kOggHeadBytes = 4096, kOggTailBytes = 16384;
 
 }  // namespace
+
+engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
+                                                               const std::string& name, const SoundShape& stated) {
+    if (reader->pending(name)) {
+        if (!name.ends_with(".ogg")) return engine::Problem{.what = "is still on its way, and only an Ogg sound may be"};
+        if (stated.frames <= 0 || stated.channels <= 0)
+            return engine::Problem{.what = "is still on its way, so the manifest must give its frames and channels"};
+        return OggSource::open(std::move(reader), name, {stated.channels, engine::kSampleRate, stated.frames});
+    }
+    auto opened = openSound(reader, name);
+    if (!opened || stated.frames <= 0) return opened;
+    const auto& source = *opened.value();
+    if (source.frames() != stated.frames || source.channels() != stated.channels)
+        return engine::Problem{.what = "holds " + std::to_string(source.frames()) + " frames in " +
+                                       std::to_string(source.channels()) + " channels, but the manifest says " +
+                                       std::to_string(stated.frames) + " in " + std::to_string(stated.channels)};
+    return opened;
+}
 
 engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
                                                                const std::string& name) {

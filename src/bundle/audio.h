@@ -23,6 +23,16 @@ namespace bundle {
 engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
                                                                const std::string& name);
 
+// What the manifest may say of a sound's file (0: nothing), so that a file still on its way
+// (AssetReader::pending) can be placed by its length before its bytes come. A file at hand
+// must agree with it.
+struct SoundShape {
+    int64_t frames = 0;
+    int channels = 0;
+};
+engine::Result<std::shared_ptr<engine::SoundSource>> openSound(std::shared_ptr<const AssetReader> reader,
+                                                               const std::string& name, const SoundShape& stated);
+
 // Decodes a WAV file (16-bit PCM or 32-bit float, any rate) into interleaved floats; the
 // problem names the file.
 engine::Result<WavSound> readWav(const std::string& path);

@@ -286,7 +286,8 @@ private:
             atlas.height = integer(where_, a, "height", 0, field);
             atlas.levels = integer(where_, a, "levels", 1, field);
             if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field + "levels", "must lie between 1 and 16");
-            checkImageSize(bundleFile(atlas.file, field + "file"), atlas, field);
+            // A file still on its way is checked when it is decoded, which checks every level's size.
+            if (!reader_->pending(atlas.file)) checkImageSize(bundleFile(atlas.file, field + "file"), atlas, field);
             for (int level = 1; level < atlas.levels; ++level) requireFile(atlas.levelFile(level), field + "levels");
             atlas.pixels = atlasPixels(reader_, atlas);
             lib_.atlases.push_back(atlas);
@@ -362,7 +363,11 @@ private:
             engine::SoundAsset sound;
             sound.id = id;
             sound.file = requiredText(where_, s, "file", field);
-            auto source = openSound(reader_, sound.file);
+            const SoundShape stated{integer(where_, s, "frames", 0, field), int(integer(where_, s, "channels", 0, field))};
+            if (stated.frames < 0 || stated.frames > limits::kSoundFrames) where_.fail(field + "frames", "must lie between 1 and an hour's frames");
+            if (stated.channels < 0 || stated.channels > 2) where_.fail(field + "channels", "must be 1 or 2");
+            if ((stated.frames > 0) != (stated.channels > 0)) where_.fail(field + "frames", "frames and channels come together");
+            auto source = openSound(reader_, sound.file, stated);
             if (!source) where_.fail(field + "file", source.problem().what);
             sound.source = std::move(source.value());
             lib_.sounds[id] = std::move(sound);

@@ -144,6 +144,7 @@ std::string FolderReader::where(const std::string& name) const {
 engine::Result<const Bytes*> MemoryReader::fileOf(const std::string& name) const {
     if (std::string why = nameLeavesBundle(name); !why.empty()) return engine::Problem{.what = why};
     auto it = files_.find(name);
+    if (it == files_.end() && pending(name)) return engine::Problem{.what = "names file '" + name + "', which has not arrived yet"};
     if (it == files_.end()) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
     return &it->second;
 }
@@ -160,6 +161,8 @@ engine::Result<FileEnds> MemoryReader::readEnds(const std::string& name, size_t 
     return endsOf(*file.value(), head, tail);
 }
 
-bool MemoryReader::has(const std::string& name) const { return nameLeavesBundle(name).empty() && files_.count(name); }
+bool MemoryReader::has(const std::string& name) const {
+    return nameLeavesBundle(name).empty() && (files_.count(name) || pending(name));
+}
 
 }  // namespace bundle

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     virtual engine::Result<FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const;
     // Whether the bundle holds a file of this name (a name that leaves it is never held).
     virtual bool has(const std::string& name) const = 0;
+    // Whether the bundle holds the file but its bytes are still on their way (a browser
+    // fetching the course as it runs): it cannot be read yet, and whoever needs it waits.
+    virtual bool pending(const std::string&) const { return false; }
     // How messages name the bundle's file: its path, or its name in the fetched set.
     virtual std::string where(const std::string& name) const = 0;
 };
@@ -65,10 +69,26 @@ private:
     ResolvedFolder folder_;
 };
 
-// A bundle whose files were fetched (or made) ahead: names map to bytes.
+// A bundle whose files were fetched (or made) ahead: names map to bytes. A file may be
+// expected before its bytes come: it is held, pending, until they are added.
 class MemoryReader : public AssetReader {
 public:
-    void add(const std::string& name, Bytes bytes) { files_[name] = std::move(bytes); }
+    void add(const std::string& name, Bytes bytes) {
+        expected_.erase(name);
+        files_[name] = std::move(bytes);
+    }
+    // Room for a file of `size` bytes, held from now on, which the caller fills at once: a
+    // file's bytes come straight into it, with no copy on the way.
+    unsigned char* room(const std::string& name, size_t size) {
+        expected_.erase(name);
+        Bytes& bytes = files_[name];
+        Bytes(size).swap(bytes);
+        return bytes.data();
+    }
+    void expect(const std::string& name) {
+        if (!files_.count(name)) expected_.insert(name);
+    }
+    bool pending(const std::string& name) const override { return expected_.count(name) != 0; }
     engine::Result<Bytes> read(const std::string& name) const override;
     engine::Result<FileEnds> readEnds(const std::string& name, size_t head, size_t tail) const override;
     bool has(const std::string& name) const override;
@@ -78,6 +98,7 @@ private:
     engine::Result<const Bytes*> fileOf(const std::string& name) const;
 
     std::map<std::string, Bytes> files_;
+    std::set<std::string> expected_;
 };
 
 // Reads a whole file in one read of its size (the bytes are often held as long as the course

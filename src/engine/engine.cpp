@@ -267,6 +267,13 @@ const std::vector<std::pair<std::string, int>>& Engine::soundingStreams() const 
     return streamPaths_;
 }
 
+std::vector<const SoundSource*> Engine::unreadyStreams() const {
+    std::vector<const SoundSource*> unready;
+    for (const Mixer::StreamVoice& v : voices_)
+        if (!v.source->ready()) unready.push_back(v.source);
+    return unready;
+}
+
 std::shared_ptr<GeneratedSound> Engine::createGeneratedSound() {
     return std::make_shared<GeneratedSound>(mixer_);
 }

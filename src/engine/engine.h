@@ -125,6 +125,8 @@ public:
     int framesInTick(int64_t tick) const;
     // Streams that sounded in the last tick: (clip path, frame).
     const std::vector<std::pair<std::string, int>>& soundingStreams() const;
+    // The sources of the last tick's streams whose data is still on its way (not ready).
+    std::vector<const SoundSource*> unreadyStreams() const;
 
     // Read along (read_along.h): whether texts that follow a narration light its words; on
     // unless switched off.

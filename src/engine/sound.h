@@ -37,6 +37,9 @@ public:
     // outside the sound give silence. Returns false if the data could not be read; the block
     // is then silent, never what `out` held before.
     virtual bool read(int64_t position, int count, float* out) = 0;
+    // False while the sound's data is still on its way (a browser fetching the course as it
+    // runs): the runner then waits for it rather than letting it sound as silence.
+    virtual bool ready() const { return true; }
 };
 
 // Samples held in memory (interleaved, 1 or 2 channels).

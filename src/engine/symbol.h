@@ -202,6 +202,8 @@ class ImageSource {
 public:
     virtual ~ImageSource() = default;
     virtual Result<std::vector<Image>> decode() const = 0;
+    // False while the image's files are still on their way: a frame drawing from it waits.
+    virtual bool ready() const { return true; }
 };
 
 struct AtlasAsset {

@@ -56,14 +56,20 @@ void Runner::step() {
 int Runner::lead() const { return std::max(options_.leadFrames, sink_ ? 2 * sink_->blockFrames() : 0); }
 
 void Runner::runDueTicks() {
+    const auto held = [this] { return hold_ && hold_(); };
     if (sink_) {
-        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead(); ++n)
+        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead() && !held(); ++n)
             tickOnce();
         return;
     }
     const int64_t now = clock_->now();
+    if (held()) {
+        nextTickAt_ = -1;  // the wait is no lateness to catch up afterwards
+        return;
+    }
     if (nextTickAt_ < 0) nextTickAt_ = now + engine_.framesInTick(engine_.ticks());
     for (int n = 0; n < options_.maxTicksPerStep && !leaving() && now >= nextTickAt_; ++n) {
+        if (n > 0 && held()) break;
         tickOnce();
         nextTickAt_ += engine_.framesInTick(engine_.ticks());
     }

@@ -60,6 +60,10 @@ public:
     void setSoundSink(SoundSink* sink);
     void setMicrophone(MicrophoneSource* microphone);
     void setEvents(EventSource* events) { events_ = events; }
+    // While `hold` answers true no tick runs: the timeline stands where it is (a browser waiting
+    // for a sound or picture still on its way). Input is still handled. Without one, ticks run
+    // whenever they are due.
+    void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // Ticks mix their sound only when something takes it: the sound sink, or a caller that
     // asked for every tick's mix (a headless run keeping its sound, a test reading its
     // levels). Unmixed, the course runs the same ticks, streams and sound ends, unheard.
@@ -79,6 +83,10 @@ public:
     // Clock frames until the next tick or the next frame change is due (0: now); a blocking
     // backend may sleep this long unless input arrives.
     int64_t untilDue() const;
+
+    // The newest frame made: the one on screen, or, with a sink, the last one still waiting
+    // for its sound to be heard.
+    const engine::DisplayList& newest() const { return waiting_.empty() ? shown() : waiting_.back().list; }
 
     // The frame that belongs on screen now, the tick it was made by, and a number that
     // changes whenever it does. Without a sink the frame is what the engine draws, made into a
@@ -112,6 +120,7 @@ private:
     MicrophoneSource* microphone_ = nullptr;
     EventSource* events_ = nullptr;
     std::function<void(const std::string&)> notice_;
+    std::function<bool()> hold_;
     bool mixWanted_ = false;
     bool microphoneFailed_ = false;
     std::vector<float> captured_;

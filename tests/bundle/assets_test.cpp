@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,30 @@ TEST(Assets, AFetchedBundleLoadsWithItsFontBytesAndEveryMipmapLevel) {
         EXPECT_EQ(image.rgba.size(), size_t(image.width * image.height * 4));
         EXPECT_EQ(image.rgba[0], level == 0 ? 200 : 40) << "level " << level;
     }
+}
+
+// A bundle may load before an atlas's files come: the atlas is not ready while any of its
+// levels is on its way, and decodes, its sizes checked, once they have all come.
+TEST(Assets, AnAtlasStillOnItsWayLoadsAndIsReadyOnceEveryLevelCame) {
+    auto reader = fetched();
+    auto levels = std::map<std::string, bundle::Bytes>{{"art/a.png", reader->read("art/a.png").value()},
+                                                      {"art/a.1.png", png(3, 3, 40)}};
+    auto later = std::make_shared<bundle::MemoryReader>();
+    later->add("manifest.json", reader->read("manifest.json").value());
+    later->add("fonts/body.ttf", reader->read("fonts/body.ttf").value());
+    for (const auto& [name, bytes] : levels) later->expect(name);
+    auto loaded = bundle::load(later);
+    ASSERT_TRUE(loaded) << loaded.problem().message();
+    const auto& pixels = *loaded.value()->atlases[0].pixels;
+    EXPECT_FALSE(pixels.ready());
+    later->add("art/a.png", levels["art/a.png"]);
+    EXPECT_FALSE(pixels.ready());
+    EXPECT_FALSE(pixels.decode());
+    later->add("art/a.1.png", levels["art/a.1.png"]);
+    EXPECT_TRUE(pixels.ready());
+    auto decoded = pixels.decode();
+    ASSERT_FALSE(decoded) << "a level of the wrong size is found when it comes";
+    EXPECT_NE(decoded.problem().what.find("4 x 4"), std::string::npos);
 }
 
 TEST(Assets, AStoredLevelOfTheWrongSizeIsAProblemNamingItsFile) {

@@ -166,6 +166,38 @@ TEST(Audio, OggLengthNotInTheEndsReadComesFromTheWholeFile) {
     }
 }
 
+// A file still on its way is placed by the length the manifest states: it is not ready and
+// reads as silence until its bytes come, then sounds as any other. A file at hand must agree
+// with what the manifest states.
+TEST(Audio, AnOggStillOnItsWayIsPlacedByTheStatedLengthAndSoundsOnceItComes) {
+    const auto bytes = encodedOgg(4410, 2);
+    auto reader = std::make_shared<bundle::MemoryReader>();
+    reader->expect("voice.ogg");
+    auto opened = bundle::openSound(reader, "voice.ogg", {4410, 2});
+    ASSERT_TRUE(opened) << opened.problem().message();
+    auto source = opened.value();
+    EXPECT_EQ(source->frames(), 4410);
+    EXPECT_FALSE(source->ready());
+    std::vector<float> out(1000 * 2, 1.0f);
+    EXPECT_FALSE(source->read(0, 1000, out.data()));
+    EXPECT_EQ(out[500], 0.0f);
+    reader->add("voice.ogg", bytes);
+    EXPECT_TRUE(source->ready());
+    ASSERT_TRUE(source->read(0, 1000, out.data()));
+    EXPECT_NE(out[500], 0.0f);
+
+    for (auto [stated, problem] : {std::pair{bundle::SoundShape{4410, 1}, "in 1"}, std::pair{bundle::SoundShape{99, 2}, "99"}}) {
+        auto refused = bundle::openSound(reader, "voice.ogg", stated);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.problem().what.find(problem), std::string::npos) << refused.problem().what;
+    }
+    auto pending = std::make_shared<bundle::MemoryReader>();
+    pending->expect("voice.ogg");
+    auto unplaced = bundle::openSound(pending, "voice.ogg", {});
+    ASSERT_FALSE(unplaced);
+    EXPECT_NE(unplaced.problem().what.find("frames and channels"), std::string::npos);
+}
+
 TEST(OggInfo, LengthChannelsAndRateComeFromTheContainer) {
     for (auto [frames, channels] : {std::pair{44100, 1}, std::pair{12345, 2}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(frames) + " frames, " + std::to_string(channels) + " channels");

@@ -114,6 +114,52 @@ TEST(Runner, WithoutSoundTicksFollowTheClockAndAStallCatchesUpOnlyAFew) {
     EXPECT_EQ(runner.engine().ticks(), before + platform::RunnerOptions{}.maxTicksPerStep + 1);
 }
 
+// While the hold answers true the timeline stands (input still reaches the engine); after it,
+// ticks follow the clock from then on without catching up the wait. With a sound device, no
+// tick queues sound while held.
+TEST(Runner, AHoldStopsTheTimelineAndTheWaitIsNotCaughtUp) {
+    OnTheClock on;
+    bool hold = false;
+    on.runner.setHold([&] { return hold; });
+    for (int i = 0; i < 24; ++i) {
+        on.clock.advance(kSecond / 24);
+        on.runner.step();
+    }
+    const int64_t before = on.runner.engine().ticks();
+    EXPECT_GT(before, 20);
+    hold = true;
+    on.clock.advance(3 * kSecond);
+    on.runner.step();
+    EXPECT_EQ(on.runner.engine().ticks(), before);
+    hold = false;
+    on.runner.step();
+    EXPECT_EQ(on.runner.engine().ticks(), before);
+    on.clock.advance(kSecond / 24 + 1);
+    on.runner.step();
+    EXPECT_EQ(on.runner.engine().ticks(), before + 1);
+
+    Course c;
+    platform::Services services;
+    platform::SimulatedClock clock;
+    DeviceAtClock device(clock);
+    platform::Runner paced(c.f.lib, c.f.registry, services);
+    paced.setClock(clock);
+    paced.start();
+    paced.setSoundSink(&device);
+    paced.setHold([&] { return hold; });
+    device.start();
+    hold = true;
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(kSecond / 24);
+        paced.step();
+    }
+    EXPECT_EQ(paced.engine().ticks(), 0);
+    EXPECT_EQ(device.bufferedFrames(), 0);
+    hold = false;
+    paced.step();
+    EXPECT_GT(paced.engine().ticks(), 0);
+}
+
 // Without a sound device the frame on screen is the one the engine draws after the last step,
 // whenever it is asked for; its revision moves only when what is drawn changes.
 TEST(Runner, WithoutSoundTheFrameShownIsTheEnginesWhenAskedFor) {

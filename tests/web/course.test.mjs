@@ -72,7 +72,7 @@ describe('loading and the start tap', () => {
     await page.goto(server.url + '?bundle=nosuchcourse');
     await page.waitForFunction(() => window.coursePage && window.coursePage.error);
     const shown = await page.textContent('#loading p');
-    assert.match(shown, /The course could not be loaded: nosuchcourse\/manifest\.json: 404/);
+    assert.match(shown, /The course could not be loaded: nosuchcourse\/index\.json: 404/);
     await context.close();
   });
 

@@ -5,6 +5,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -94,4 +95,19 @@ export async function waitForClip(page, clip, test, timeout = 20000) {
     if (Date.now() - start > timeout) throw new Error(clip + ' never got there: ' + JSON.stringify(state));
     await page.waitForTimeout(100);
   }
+}
+
+// The site served and one browser for the tests of a file: made before the first, closed after
+// the last.
+export function siteAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+  });
+  return shared;
 }

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "art.h"
+#include "bundle/audio.h"
+#include "bundle/reader.h"
 #include "contract.h"
 #include "cuelayout.h"
 #include "engine/shortcut.h"
@@ -357,7 +359,19 @@ Compiled compileCourse(const CompileOptions& o) {
     for (const auto& [id, b] : art.bitmaps) m["bitmaps"][id] = {{"atlas", b.atlas}, {"x", b.x}, {"y", b.y}, {"w", b.w}, {"h", b.h}};
     m["fonts"] = {{"body", {{"file", "fonts/body.ttf"}}}, {"bold", {{"file", "fonts/bold.ttf"}}}};
     m["sounds"] = ojson::object();
-    for (const auto& [id, f] : soundFiles) m["sounds"][id] = {{"file", f}};
+    // Each sound's length and channels beside its file: a browser fetching the narration as the
+    // course runs places a sound by them before its bytes come.
+    const auto written = std::make_shared<bundle::FolderReader>(tmpOut.string());
+    for (const auto& [id, f] : soundFiles) {
+        m["sounds"][id] = {{"file", f}};
+        auto sound = bundle::openSound(written, f);
+        if (!sound) {
+            problems.push_back({.file = f, .what = sound.problem().what});
+            continue;
+        }
+        m["sounds"][id]["frames"] = sound.value()->frames();
+        m["sounds"][id]["channels"] = sound.value()->channels();
+    }
     m["words"] = "voice/words.json";
     m["shortcuts"] = shortcutRows((fs::path(o.sources) / "shortcuts.txt"), problems);
     m["symbols"] = symbols;

@@ -62,8 +62,31 @@ void askForRgba(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
-// Decodes the image. Nothing in here owns memory that a long jump would leak: the pixels and
-// row pointers live in the caller's objects, and the problem is made only after the jump.
+// libpng reports errors by a long jump back to where setjmp was called. The two functions that
+// call it make only C calls and hold nothing with a destructor, so a jump skips no clean-up and
+// they need no exception handling of their own (the module's exceptions and long jumps may
+// not meet in one function). Each returns false after libpng's error, its message in `reader`.
+bool readHeader(png_structp png, png_infop info, png_uint_32& w, png_uint_32& h, size_t& rowBytes) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, limits::kImageSide, limits::kImageSide);
+    png_set_chunk_malloc_max(png, limits::kPngChunkBytes);
+    png_set_chunk_cache_max(png, 64);
+    png_read_info(png, info);
+    askForRgba(png, info);
+    w = png_get_image_width(png, info);
+    h = png_get_image_height(png, info);
+    rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool readRows(png_structp png, png_bytep* rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+// Decodes the image: the pixels and row pointers live in the caller's objects, made between
+// the two long-jump-guarded reads.
 engine::Status run(ByteSpan bytes, RgbaImage& image, std::vector<png_bytep>& rows) {
     Reader reader{bytes};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
@@ -72,25 +95,24 @@ engine::Status run(ByteSpan bytes, RgbaImage& image, std::vector<png_bytep>& row
         png_destroy_read_struct(&png, nullptr, nullptr);
         return engine::Problem{.what = "cannot be read: out of memory"};
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return engine::Problem{.what = std::string("is a damaged PNG image: ") + reader.message};
-    }
     png_set_read_fn(png, &reader, readBytes);
-    png_set_user_limits(png, limits::kImageSide, limits::kImageSide);
-    png_set_chunk_malloc_max(png, limits::kPngChunkBytes);
-    png_set_chunk_cache_max(png, 64);
-    png_read_info(png, info);
-    askForRgba(png, info);
-    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected pixel layout");
-    image.width = int(w);
-    image.height = int(h);
-    image.pixels.assign(size_t(w) * h * 4, 0);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + size_t(y) * w * 4;
-    png_read_image(png, rows.data());
+    png_uint_32 w = 0, h = 0;
+    size_t rowBytes = 0;
+    bool read = readHeader(png, info, w, h, rowBytes);
+    if (read && rowBytes != size_t(w) * 4) {
+        std::strncpy(reader.message, "unexpected pixel layout", sizeof reader.message - 1);
+        read = false;
+    }
+    if (read) {
+        image.width = int(w);
+        image.height = int(h);
+        image.pixels.assign(size_t(w) * h * 4, 0);
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + size_t(y) * w * 4;
+        read = readRows(png, rows.data());
+    }
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) return engine::Problem{.what = std::string("is a damaged PNG image: ") + reader.message};
     return engine::Done{};
 }
 

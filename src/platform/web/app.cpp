@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "finger.h"
 #include "keys.h"
 #include "page.h"
 
@@ -18,6 +19,12 @@ WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& regi
     runner_.setClock(clock_);
     runner_.setMicrophone(&microphone_);
     runner_.setEvents(this);
+    runner_.setHold([this] { return waitingForFiles(); });
+    for (const engine::AtlasAsset& atlas : library.atlases) {
+        const bool ready = !atlas.pixels || atlas.pixels->ready();
+        atlasReady_.push_back(ready);
+        atlasesPending_ += !ready;
+    }
 }
 
 void WebApp::setNotices(std::function<void(const std::string&)> notice) {
@@ -47,8 +54,55 @@ bool WebApp::step() {
     return !runner_.leaving();
 }
 
+// ---- files still on their way ----------------------------------------------------------------
+
+void WebApp::need(const std::string& file) {
+    if (asked_.insert(file).second) course_page_need(file.c_str());
+}
+
+bool WebApp::listReady(const engine::DisplayList& list) {
+    if (atlasesPending_ == 0) return true;
+    bool ready = true;
+    for (const engine::DrawItem& item : list.items) {
+        if (item.kind != engine::DrawItem::Kind::Bitmap || !item.placement) continue;
+        auto bitmap = library_->bitmaps.find(item.placement->bitmap.id);
+        if (bitmap == library_->bitmaps.end()) continue;
+        const size_t atlas = size_t(bitmap->second.atlas);
+        if (atlas >= atlasReady_.size() || atlasReady_[atlas]) continue;
+        if (library_->atlases[atlas].pixels->ready()) {
+            atlasReady_[atlas] = true;
+            --atlasesPending_;
+            continue;
+        }
+        need(library_->atlases[atlas].file);
+        ready = false;
+    }
+    return ready;
+}
+
+bool WebApp::waitingForFiles() {
+    bool wait = !listReady(runner_.newest());
+    for (const engine::SoundSource* source : runner_.engine().unreadyStreams()) {
+        wait = true;
+        for (const auto& [id, sound] : library_->sounds)
+            if (sound.source.get() == source) need(sound.file);
+    }
+    if (wait != waiting_) {
+        waiting_ = wait;
+        course_page_waiting(wait ? 1 : 0);
+        // What arrived meanwhile is drawn at once.
+        if (!wait) dirty_ = true;
+    }
+    return wait;
+}
+
 void WebApp::drawIfChanged() {
     if (!dirty_ && runner_.shownRevision() == drawnRevision_) return;
+    // A frame whose pictures are still on their way waits on the one before.
+    if (!listReady(runner_.shown())) {
+        waitingForFiles();
+        return;
+    }
     renderer_.draw(runner_.shown());
     drawnRevision_ = runner_.shownRevision();
     dirty_ = false;
@@ -87,10 +141,7 @@ void WebApp::dispatch(engine::Engine& engine) {
 void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
     switch (e.kind) {
         case PageEvent::Kind::Pointer:
-            // Exact fit from the top-left: the canvas is the stage, stretched on each axis alone.
-            engine.pointerMove({e.fx * float(library_->width), e.fy * float(library_->height)});
-            if (e.phase == PointerPhase::Down) engine.pointerDown();
-            if (e.phase == PointerPhase::Up) engine.pointerUp();
+            handlePointer(engine, e);
             break;
         case PageEvent::Kind::Key: {
             const engine::KeyEvent key = keyEvent(e.text, e.flag);
@@ -108,6 +159,22 @@ void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
             if (active_) engine.activate();
             else engine.deactivate();
             break;
+    }
+}
+
+void WebApp::handlePointer(engine::Engine& engine, const PageEvent& e) {
+    // Exact fit from the top-left: the canvas is the stage, stretched on each axis alone.
+    const float w = float(library_->width), h = float(library_->height);
+    const engine::Point at{e.fx * w, e.fy * h};
+    if (e.phase == PointerPhase::Down) {
+        const engine::Point reached = fingerReach(engine, at, {e.reachX * w, e.reachY * h});
+        fingerShift_ = {reached.x - at.x, reached.y - at.y};
+    }
+    engine.pointerMove({at.x + fingerShift_.x, at.y + fingerShift_.y});
+    if (e.phase == PointerPhase::Down) engine.pointerDown();
+    if (e.phase == PointerPhase::Up) {
+        engine.pointerUp();
+        fingerShift_ = {0, 0};
     }
 }
 

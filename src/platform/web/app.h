@@ -9,6 +9,8 @@
 
 #include <deque>
 #include <functional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "devices.h"
@@ -26,6 +28,7 @@ struct PageEvent {
     enum class Kind { Pointer, Key, Text, Active } kind;
     PointerPhase phase = PointerPhase::Move;
     float fx = 0, fy = 0;  // stage fractions (0..1 of the canvas) from the top-left
+    float reachX = 0, reachY = 0;  // a finger's reach around that point, in stage fractions (0: a mouse)
     std::string text;      // the key's value, or the text typed
     bool flag = false;     // shift held, or the page shown
 };
@@ -53,7 +56,13 @@ public:
     int64_t framesDrawn() const { return framesDrawn_; }
 
 private:
+    // Whether the timeline must wait: a sound of the last tick, or a picture of the newest
+    // frame, still on its way. Asks the page for each such file, first in its queue.
+    bool waitingForFiles();
+    bool listReady(const engine::DisplayList& list);
+    void need(const std::string& file);
     void handle(engine::Engine& engine, const PageEvent& e);
+    void handlePointer(engine::Engine& engine, const PageEvent& e);
     void syncTextEntryAndCursor();
     void drawIfChanged();
 
@@ -70,12 +79,19 @@ private:
 
     std::deque<PageEvent> events_;
     bool keyCancelled_ = false;
+    engine::Point fingerShift_{0, 0};  // from a touch's point to the control it reached, until it lifts
     bool active_ = true;
     uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
     int64_t framesDrawn_ = 0;
     bool textEntry_ = false;
     engine::Cursor cursor_ = engine::Cursor::Arrow;
+
+    // Files the page was asked for ahead of its queue, and whether it shows that we wait.
+    std::set<std::string> asked_;
+    bool waiting_ = false;
+    std::vector<char> atlasReady_;  // an atlas once ready stays ready
+    size_t atlasesPending_ = 0;
 };
 
 }  // namespace platform::web

@@ -1,10 +1,12 @@
-// The module's entry points, called by the page (web/page.js). The page hands over every file
-// of the bundle it fetched (course_add_file), then calls course_load, course_start once the
+// The module's entry points, called by the page (web/page.js). The page hands over the files
+// of the bundle the first screens need (course_file_room) and names those still to come
+// (course_expect_file), then calls course_load, course_start once the
 // learner's first tap unlocked sound, and course_step on every animation frame; its event
 // handlers call the rest. In automation mode (`?automation`) there is no loop: course_sim runs
 // scripts on the virtual clock.
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "app.h"
 #include "automation.h"
+#include "finger.h"
 #include "bundle/bundle.h"
 #include "course/register.h"
 
@@ -35,7 +38,8 @@ Page& page() {
     return p;
 }
 
-// WebGL 1 on the page's canvas, without the extras the renderer does not use.
+// WebGL 1 on the page's canvas, without the extras the renderer does not use. The page made it
+// already, by the same attributes, while it fetched the course (web/page.js).
 engine::Status createContext() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -63,10 +67,16 @@ bool deliver(PageEvent event) { return page().app && page().app->deliver(std::mo
 
 extern "C" {
 
-// One file of the bundle, by the name the manifest gives it.
-EMSCRIPTEN_KEEPALIVE void course_add_file(const char* name, const unsigned char* bytes, int length) {
-    page().files->add(name, bundle::Bytes(bytes, bytes + length));
+// Room for one file of the bundle, by the name the manifest gives it, which the page fills at
+// once: the file's bytes go straight to where the bundle keeps them. Also for a file that
+// arrives while the course runs.
+EMSCRIPTEN_KEEPALIVE unsigned char* course_file_room(const char* name, int length) {
+    return page().files->room(name, size_t(std::max(0, length)));
 }
+
+// A file of the bundle that follows later (course_file_room): the course loads and starts
+// without it, and waits for it where it needs it.
+EMSCRIPTEN_KEEPALIVE void course_expect_file(const char* name) { page().files->expect(name); }
 
 // Loads the bundle handed over and sets up the engine on the canvas. Returns 1, or 0 with
 // the reason in course_error().
@@ -106,8 +116,22 @@ EMSCRIPTEN_KEEPALIVE int course_start() {
 // One animation frame; 0 once the course has ended.
 EMSCRIPTEN_KEEPALIVE int course_step() { return page().app && page().app->step() ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy) {
-    deliver({.kind = PageEvent::Kind::Pointer, .phase = platform::web::PointerPhase(phase), .fx = fx, .fy = fy});
+// A touch gives the finger's reach around its point (stage fractions); a mouse gives 0.
+EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy, float reachX, float reachY) {
+    deliver({.kind = PageEvent::Kind::Pointer, .phase = platform::web::PointerPhase(phase), .fx = fx, .fy = fy,
+             .reachX = reachX, .reachY = reachY});
+}
+
+// Where a touch at (fx, fy) with that reach lands: the instance path of the control it reaches,
+// or "" (for measuring the controls' areas under a finger).
+EMSCRIPTEN_KEEPALIVE const char* course_touch_target(float fx, float fy, float reachX, float reachY) {
+    Page& p = page();
+    if (!p.app) return hand("");
+    engine::Engine& e = p.app->engine();
+    const float w = float(p.library->width), h = float(p.library->height);
+    const engine::Point at = platform::web::fingerReach(e, {fx * w, fy * h}, {reachX * w, reachY * h});
+    const engine::Clip* control = platform::web::controlAt(e, at);
+    return hand(control ? control->path() : "");
 }
 
 // Returns 1 when the logic cancelled the key's default action.
@@ -153,6 +177,9 @@ EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
     }
     return hand(j.dump());
 }
+
+// How many frames were drawn: 0 until the first frame is on the canvas.
+EMSCRIPTEN_KEEPALIVE int course_drawn() { return page().app ? int(page().app->framesDrawn()) : 0; }
 
 // For measurements: {"ticks", "drawn"} of the running course.
 EMSCRIPTEN_KEEPALIVE const char* course_stats() {

@@ -30,6 +30,11 @@ int course_page_microphone_take(float* samples, int max);
 void course_page_text_entry(int on, float x, float y, float w, float h);
 void course_page_cursor(int kind);
 
+// Files of the bundle still on their way: one the course needs now (fetched next), and whether
+// the course waits for one (the page shows that it is loading).
+void course_page_need(const char* file);
+void course_page_waiting(int on);
+
 // The clock when there is no sound: milliseconds since the page started.
 double course_page_now();
 }

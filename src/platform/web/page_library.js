@@ -20,5 +20,7 @@ mergeInto(LibraryManager.library, {
   },
   course_page_text_entry: function (on, x, y, w, h) { Module.coursePage.textEntry(!!on, x, y, w, h); },
   course_page_cursor: function (kind) { Module.coursePage.cursor(kind); },
+  course_page_need: function (file) { Module.coursePage.need(UTF8ToString(file)); },
+  course_page_waiting: function (on) { Module.coursePage.waiting(!!on); },
   course_page_now: function () { return performance.now(); },
 });
