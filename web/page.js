@@ -172,57 +172,9 @@
 
   // ---- sound out ----------------------------------------------------------------------------
 
-  // Each tick's sound is one buffer, scheduled right after the one before, so the output is
-  // seamless; a context running at another rate resamples the 44.1 kHz buffers itself.
-  const sound = {
-    context: null,
-    output: null,
-    nextTime: 0,
-    unlock() {
-      if (!this.context) {
-        const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return Promise.resolve();
-        try {
-          this.context = new Context({ sampleRate: SOUND_RATE, latencyHint: 'interactive' });
-        } catch (e) {
-          this.context = new Context();
-        }
-        this.output = this.context.createGain();
-        this.output.connect(this.context.destination);
-        status.audio = { context: this.context, output: this.output };
-      }
-      // A browser that never lets sound start leaves the course silent, paced by the clock.
-      const resumed = this.context.resume().catch(() => {});
-      return Promise.race([resumed, new Promise((r) => setTimeout(r, 1000))]);
-    },
-    ready() { return !!this.context && this.context.state === 'running'; },
-    latency() { return this.context.outputLatency || this.context.baseLatency || 0; },
-    queue(interleaved, frames) {
-      const ctx = this.context;
-      if (!ctx || frames <= 0) return;
-      const buffer = ctx.createBuffer(2, frames, SOUND_RATE);
-      const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
-      for (let i = 0; i < frames; ++i) {
-        left[i] = interleaved[2 * i];
-        right[i] = interleaved[2 * i + 1];
-      }
-      const source = ctx.createBufferSource();
-      source.buffer = buffer;
-      source.connect(this.output);
-      // After a gap (a hidden tab) the sound starts again a little ahead of now.
-      if (this.nextTime < ctx.currentTime + 0.01) this.nextTime = ctx.currentTime + 0.01;
-      source.start(this.nextTime);
-      this.nextTime += frames / SOUND_RATE;
-    },
-    // 44.1 kHz frames queued that the listener has not heard yet.
-    ahead() {
-      if (!this.context) return 0;
-      return Math.max(0, this.nextTime - this.context.currentTime + this.latency()) * SOUND_RATE;
-    },
-    close() {
-      if (this.context) this.context.close().catch(() => {});
-    },
-  };
+  // A ring played by an audio worklet, or the best the page allows (web/sound-output.js).
+  const sound = window.createCourseSound({ rate: SOUND_RATE, prefer: params.get('sound') });
+  window.courseAudioStats = () => sound.stats();
 
   // ---- microphone ---------------------------------------------------------------------------
 
@@ -519,7 +471,10 @@
       screens.start.removeEventListener('pointerup', tap);
       // Both need the learner's gesture: full screen at once, sound as it resumes.
       enterFullScreen();
-      sound.unlock().then(beginCourse);
+      sound.unlock().then(() => {
+        status.audio = { context: sound.context, output: sound.output };
+        beginCourse();
+      });
     });
   }
 

@@ -8,9 +8,10 @@
 namespace platform::web {
 
 namespace {
-// Sound queued ahead of the listener before the next tick: an animation frame is 17 ms and a
-// busy tab misses a few, so twice the desktop's lead.
-constexpr int kLeadFrames = 4096;
+// Sound queued ahead of the output before the next tick (the output's latency comes on top):
+// 186 ms, so that a phone's main thread may stall for an 80 ms frame and a major garbage
+// collection in a row, and the worklet still has sound to play.
+constexpr int kLeadFrames = 8192;
 }  // namespace
 
 WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& registry)
@@ -31,7 +32,8 @@ engine::Status WebApp::start() {
     if (auto ready = renderer_.init(*library_); !ready) return ready;
     started_ = true;
     renderer_.setOutputSize(outputWidth_, outputHeight_);
-    if (course_page_sound_ready()) runner_.setSoundSink(&sound_);
+    soundAttached_ = course_page_sound_ready() != 0;
+    if (soundAttached_) runner_.setSoundSink(&sound_);
     else notice_("no sound output: the course runs silent, paced by the clock");
     runner_.start();
     drawIfChanged();

@@ -51,6 +51,8 @@ public:
     engine::Engine& engine() { return runner_.engine(); }
     Runner& runner() { return runner_; }
     int64_t framesDrawn() const { return framesDrawn_; }
+    // The tick whose sound is being heard (0 without sound), beside runner().shownTick().
+    int64_t heardTick() const { return soundAttached_ ? sound_.heardBlock() : 0; }
 
 private:
     void handle(engine::Engine& engine, const PageEvent& e);
@@ -66,6 +68,7 @@ private:
     PageMicrophone microphone_;
     render::Renderer renderer_;
     bool started_ = false;
+    bool soundAttached_ = false;
     int outputWidth_ = 1, outputHeight_ = 1;
 
     std::deque<PageEvent> events_;
