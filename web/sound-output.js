@@ -20,6 +20,7 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
   const HEADER_BYTES = 48;
   const MESSAGE_FRAMES = 4096;  // a pooled buffer holds one tick at any frame rate above 11 a second
 
+  let latency = 0, latencyReadAt = -Infinity;
   const sound = {
     context: null,
     output: null,
@@ -30,9 +31,15 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
     ready() { return !!this.context && this.context.state === 'running' && this.mode !== 'none'; },
     queue(heap, at, frames) {},
     taken() { return 0; },
+    // Read from the context twice a second at most: the getter may wait on the audio thread.
     latencyFrames() {
       if (!this.context) return 0;
-      return (this.context.outputLatency || 0) * rate + (this.context.baseLatency || 0) * rate;
+      const now = performance.now();
+      if (now - latencyReadAt > 500) {
+        latencyReadAt = now;
+        latency = ((this.context.outputLatency || 0) + (this.context.baseLatency || 0)) * rate;
+      }
+      return latency;
     },
     counters() { return { underruns: 0, shortQuanta: 0 }; },
     // Frames the ring had no room for count as taken at once, so the module's count of what is

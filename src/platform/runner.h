@@ -88,6 +88,10 @@ public:
         return shown_;
     }
     int64_t shownTick() const { return shownTick_; }
+    // With a sink: the frames made and waiting for their sound to be heard, soonest first. A
+    // backend may ready what they draw from while they wait.
+    size_t waitingFrames() const { return waiting_.size(); }
+    const engine::DisplayList& waitingFrame(size_t i) const { return waiting_[i].list; }
     uint64_t shownRevision() const {
         makeShown();
         return shownRevision_;

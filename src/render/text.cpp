@@ -24,7 +24,10 @@ Text::~Text() {
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
-void Text::init(const engine::Library& library) { library_ = &library; }
+void Text::init(const engine::Library& library) {
+    library_ = &library;
+    layouts_.clear();
+}
 
 // The bundle's font of that name; text that names none is set in the bundle's first font. A
 // bundle without fonts draws no text (the loader has already said what is wrong with one).
@@ -91,7 +94,34 @@ static void breakLines(const std::vector<bundle::FontFace::Glyph>& glyphs, const
     finish(line, end);
 }
 
+Text::LayoutKey Text::keyOf(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
+    return {text, style.font, style.size, style.lineHeight, int(style.align), box.x, box.y, box.w, box.h, wrap};
+}
+
+bool Text::laidOut(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) const {
+    return layouts_.count(keyOf(text, style, box, wrap)) != 0;
+}
+
 TextLayout Text::layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
+    LayoutKey key = keyOf(text, style, box, wrap);
+    ++layoutCalls_;
+    if (auto it = layouts_.find(key); it != layouts_.end()) {
+        it->second.usedAt = layoutCalls_;
+        return it->second.layout;
+    }
+    if (layouts_.size() >= kKeptLayouts) {
+        auto oldest = layouts_.begin();
+        for (auto it = layouts_.begin(); it != layouts_.end(); ++it)
+            if (it->second.usedAt < oldest->second.usedAt) oldest = it;
+        layouts_.erase(oldest);
+    }
+    KeptLayout& kept = layouts_[std::move(key)];
+    kept.layout = shape(text, style, box, wrap);
+    kept.usedAt = layoutCalls_;
+    return kept.layout;
+}
+
+TextLayout Text::shape(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
     TextLayout out;
     out.font = font(style.font);
     out.size = style.size;

@@ -51,8 +51,15 @@ public:
     // Remembers where the library's font files lie; fonts are read on first use.
     void init(const engine::Library& library);
     // Lays out `text` inside `box`; `wrap` breaks long lines at spaces. Each line is shaped
-    // whole, so kerning pairs are applied.
+    // whole, so kerning pairs are applied. The last layouts asked for are kept: a draw asks
+    // for an item's twice (its bounds, its glyphs), and a text laid out ahead of the frame
+    // that shows it is not shaped again when that frame is drawn.
     TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
+    // Whether layout() has this text's layout kept.
+    bool laidOut(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) const;
+
+    // Layouts kept: more than any screen of the course shows at once, with the next screen's.
+    static constexpr size_t kKeptLayouts = 64;
 
     // The atlas texture (GL name) and the atlas coordinates of its white patch. The atlas holds
     // coverage only (one channel: the shader draws it as white of that alpha), and starts small.
@@ -70,7 +77,16 @@ public:
     static constexpr int kFirstAtlasSize = 512, kLargestAtlasSize = 2048;
 
 private:
+    using LayoutKey = std::tuple<std::string, std::string, float, float, int, float, float, float, float, bool>;
+    static LayoutKey keyOf(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
+    TextLayout shape(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
     const Font* font(const std::string& id);
+    struct KeptLayout {
+        TextLayout layout;
+        uint64_t usedAt = 0;
+    };
+    std::map<LayoutKey, KeptLayout> layouts_;
+    uint64_t layoutCalls_ = 0;
     int size_ = kFirstAtlasSize;
     bool full_ = false;
     const engine::Library* library_ = nullptr;

@@ -43,10 +43,21 @@ engine::Status WebApp::start() {
 
 bool WebApp::step() {
     if (runner_.leaving()) return false;
+    const int64_t ticks = runner_.engine().ticks(), drawn = framesDrawn_;
     runner_.step();
     syncTextEntryAndCursor();
     drawIfChanged();
+    // Only a step that had nothing else to do: it neither ticked nor drew.
+    if (runner_.engine().ticks() == ticks && framesDrawn_ == drawn) prepareWaitingFrames();
     return !runner_.leaving();
+}
+
+// A frame waits a lead for its sound to be heard: in the meantime the atlases it draws from
+// are decoded and uploaded, half an atlas a step, so that the step that shows a new screen
+// (a lesson's scene and speakers) does not do it all at once.
+void WebApp::prepareWaitingFrames() {
+    for (size_t i = 0; i < runner_.waitingFrames(); ++i)
+        if (renderer_.prepareAhead(runner_.waitingFrame(i))) return;
 }
 
 void WebApp::drawIfChanged() {

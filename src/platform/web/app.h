@@ -58,6 +58,7 @@ private:
     void handle(engine::Engine& engine, const PageEvent& e);
     void syncTextEntryAndCursor();
     void drawIfChanged();
+    void prepareWaitingFrames();
 
     const engine::Library* library_;
     std::function<void(const std::string&)> notice_ = [](const std::string&) {};
