@@ -25,10 +25,9 @@
   const progressBar = document.getElementById('progress');
   const progressText = document.getElementById('progress-text');
 
-  // What tests and the measurements read: the phase, and the audio graph's output node.
-  // steps and lateFrames count animation frames: those run, and those the display showed
-  // without a step because the one before came late.
-  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0 };
+  // What tests and the measurements read: the phase, the audio graph's output node, and the
+  // animation frames run (steps).
+  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0 };
   window.coursePage = status;
 
   let stage = { width: 1, height: 1 };
@@ -441,13 +440,9 @@
 
   // ---- running ------------------------------------------------------------------------------
 
-  let lastFrameAt = 0;
-  function frame(now) {
+  function frame() {
     if (!running) return;
     status.steps++;
-    const interval = 1000 / 60;
-    if (lastFrameAt) status.lateFrames += Math.max(0, Math.round((now - lastFrameAt) / interval) - 1);
-    lastFrameAt = now;
     if (!Module._course_step()) return;
     requestAnimationFrame(frame);
   }
