@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/sound.h"
 #include "keys.h"
 #include "page.h"
 
@@ -12,10 +13,13 @@ namespace {
 // 186 ms, so that a phone's main thread may stall for an 80 ms frame and a major garbage
 // collection in a row, and the worklet still has sound to play.
 constexpr int kLeadFrames = 8192;
+// Ticks that have taken 10 ms end their step once half the lead is queued: the page's thread
+// also draws and takes input, and a tick that opens a sound is slow on a phone.
+constexpr int64_t kStepBudgetFrames = engine::kSampleRate / 100;
 }  // namespace
 
 WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& registry)
-    : library_(&library), runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames}) {
+    : library_(&library), runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames, .stepBudgetFrames = kStepBudgetFrames}) {
     runner_.setClock(clock_);
     runner_.setMicrophone(&microphone_);
     runner_.setEvents(this);
