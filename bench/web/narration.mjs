@@ -15,7 +15,7 @@ const spread = (xs) => { const s = order(xs); return `min ${s[0].toFixed(1)}, me
 // Times every call of the module's step; the page looks the step up on each animation frame.
 function timeSteps() {
   const step = window.Module._course_step;
-  window.stepTimes = { longest: 0, overBudget: 0, steps: 0 };
+  window.stepTimes = { longest: 0, overBudget: 0, steps: 0, over: [] };
   window.Module._course_step = () => {
     const t = performance.now();
     const r = step();
@@ -23,7 +23,11 @@ function timeSteps() {
     const s = window.stepTimes;
     s.steps++;
     if (ms > s.longest) s.longest = ms;
-    if (ms > 1000 / 24) s.overBudget++;
+    if (ms > 1000 / 24) {
+      s.overBudget++;
+      // When, from the lesson's start, and how long: the lesson-start frame, or elsewhere.
+      s.over.push(`${ms.toFixed(0)} ms at ${((t - window.lessonChosenAt) / 1000).toFixed(2)} s`);
+    }
     return r;
   };
 }
@@ -40,6 +44,7 @@ async function run(server, rate) {
     await page.evaluate(timeSteps);
     const sample = () => page.evaluate(() => ({ ...window.courseStats(), ...window.courseAudioStats(), ...window.stepTimes }));
     const start = await sample();
+    await page.evaluate(() => { window.lessonChosenAt = performance.now(); });
     await tapClip(page, 'l1/lesson1');  // the lesson-start frame falls inside the measurement
     await page.waitForTimeout(seconds * 1000);
     const end = await sample();
@@ -47,7 +52,7 @@ async function run(server, rate) {
       underruns: end.underruns - start.underruns,
       shortQuanta: end.shortQuanta - start.shortQuanta,
       ticksPerSecond: (end.ticks - start.ticks) / ((end.taken - start.taken) / 44100),
-      longest: end.longest, overBudget: end.overBudget, mode: end.mode,
+      longest: end.longest, overBudget: end.overBudget, over: end.over, mode: end.mode,
     };
   } finally {
     await browser.close();
@@ -62,7 +67,8 @@ try {
       const r = await run(server, rate);
       results.push(r);
       console.log(`${rate}x run ${i}: ${r.underruns} underruns (${r.shortQuanta} short quanta), ${r.ticksPerSecond.toFixed(2)} ticks a second, ` +
-                  `longest step ${r.longest.toFixed(1)} ms, ${r.overBudget} steps over 41.7 ms (${r.mode})`);
+                  `longest step ${r.longest.toFixed(1)} ms, ${r.overBudget} steps over 41.7 ms` +
+                  (r.over.length ? ` (${r.over.join(', ')})` : '') + ` (${r.mode})`);
     }
     const clean = results.filter((r) => r.underruns === 0).length;
     console.log(`${rate}x: ${clean} of ${runs} runs of ${seconds} s without a gap; longest step ${spread(results.map((r) => r.longest))} ms`);
