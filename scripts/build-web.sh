@@ -23,7 +23,7 @@ ninja -C build/web -j "$ninja_jobs" course_web
 
 site=build/web/site
 mkdir -p "$site"
-cp web/index.html web/page.js web/style.css build/web/bin/course.js build/web/bin/course.wasm "$site/"
+cp web/index.html web/page.js web/style.css web/sound-output.js web/sound-worklet.js build/web/bin/course.js build/web/bin/course.wasm "$site/"
 # The compiled course and the engine demo, as the page fetches them.
 rm -rf "$site/course" "$site/demo"
 cp -a build/course "$site/course"

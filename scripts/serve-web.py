@@ -147,6 +147,7 @@ def handler_for(site):
                 self.send_header('Cache-Control', 'no-cache')
                 self.send_header('Vary', 'Accept-Encoding')
                 self.send_header('Content-Length', '0')
+                self.send_isolation_headers()
                 self.end_headers()
                 return
             self.send_response(200)
@@ -156,6 +157,7 @@ def handler_for(site):
             self.send_header('ETag', tag)
             self.send_header('Cache-Control', 'no-cache')
             self.send_header('Vary', 'Accept-Encoding')
+            self.send_isolation_headers()
             if compressed:
                 self.send_header('Content-Encoding', 'gzip')
             self.end_headers()
@@ -163,6 +165,12 @@ def handler_for(site):
                 with open(body_path, 'rb') as f:
                     while block := f.read(1 << 16):
                         self.wfile.write(block)
+
+        def send_isolation_headers(self):
+            # A cross-origin isolated page may share memory with its audio worklet: the sound
+            # goes through a shared ring with no copy posted per tick (web/sound-output.js).
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
 
         def log_message(self, fmt, *args):
             if os.environ.get('COURSE_SERVE_LOG'):

@@ -156,7 +156,7 @@ def main():
     site = sys.argv[1]
     version = version_of(site)
     course = None
-    keep = ['./', 'index.html', 'page.js', 'style.css', 'course.js', 'course.wasm', 'course.webmanifest']
+    keep = ['./', 'index.html', 'page.js', 'style.css', 'sound-output.js', 'sound-worklet.js', 'course.js', 'course.wasm', 'course.webmanifest']
     for bundle in sorted(os.listdir(site)):
         if not os.path.isfile(os.path.join(site, bundle, 'manifest.json')):
             continue

@@ -28,10 +28,9 @@
   const progressBar = document.getElementById('progress');
   const progressText = document.getElementById('progress-text');
 
-  // What tests and the measurements read: the phase, and the audio graph's output node.
-  // steps and lateFrames count animation frames: those run, and those the display showed
-  // without a step because the one before came late.
-  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, lateFrames: 0, marks: {} };
+  // What tests and the measurements read: the phase, the audio graph's output node, the
+  // animation frames run (steps) and when each start-up stage ended (marks).
+  const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, marks: {} };
   const mark = (name) => { status.marks[name] = Math.round(performance.now()); };
   window.coursePage = status;
 
@@ -252,57 +251,9 @@
 
   // ---- sound out ----------------------------------------------------------------------------
 
-  // Each tick's sound is one buffer, scheduled right after the one before, so the output is
-  // seamless; a context running at another rate resamples the 44.1 kHz buffers itself.
-  const sound = {
-    context: null,
-    output: null,
-    nextTime: 0,
-    unlock() {
-      if (!this.context) {
-        const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return Promise.resolve();
-        try {
-          this.context = new Context({ sampleRate: SOUND_RATE, latencyHint: 'interactive' });
-        } catch (e) {
-          this.context = new Context();
-        }
-        this.output = this.context.createGain();
-        this.output.connect(this.context.destination);
-        status.audio = { context: this.context, output: this.output };
-      }
-      // A browser that never lets sound start leaves the course silent, paced by the clock.
-      const resumed = this.context.resume().catch(() => {});
-      return Promise.race([resumed, new Promise((r) => setTimeout(r, 1000))]);
-    },
-    ready() { return !!this.context && this.context.state === 'running'; },
-    latency() { return this.context.outputLatency || this.context.baseLatency || 0; },
-    queue(interleaved, frames) {
-      const ctx = this.context;
-      if (!ctx || frames <= 0) return;
-      const buffer = ctx.createBuffer(2, frames, SOUND_RATE);
-      const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
-      for (let i = 0; i < frames; ++i) {
-        left[i] = interleaved[2 * i];
-        right[i] = interleaved[2 * i + 1];
-      }
-      const source = ctx.createBufferSource();
-      source.buffer = buffer;
-      source.connect(this.output);
-      // After a gap (a hidden tab) the sound starts again a little ahead of now.
-      if (this.nextTime < ctx.currentTime + 0.01) this.nextTime = ctx.currentTime + 0.01;
-      source.start(this.nextTime);
-      this.nextTime += frames / SOUND_RATE;
-    },
-    // 44.1 kHz frames queued that the listener has not heard yet.
-    ahead() {
-      if (!this.context) return 0;
-      return Math.max(0, this.nextTime - this.context.currentTime + this.latency()) * SOUND_RATE;
-    },
-    close() {
-      if (this.context) this.context.close().catch(() => {});
-    },
-  };
+  // A ring played by an audio worklet, or the best the page allows (web/sound-output.js).
+  const sound = window.createCourseSound({ rate: SOUND_RATE, prefer: params.get('sound') });
+  window.courseAudioStats = () => sound.stats();
 
   // ---- microphone ---------------------------------------------------------------------------
 
@@ -647,14 +598,10 @@
 
   // ---- running ------------------------------------------------------------------------------
 
-  let lastFrameAt = 0;
-  function frame(now) {
+  function frame() {
     if (!running) return;
     status.steps++;
     if (status.firstFrameAt === null && Module._course_drawn() > 0) status.firstFrameAt = performance.now();
-    const interval = 1000 / 60;
-    if (lastFrameAt) status.lateFrames += Math.max(0, Math.round((now - lastFrameAt) / interval) - 1);
-    lastFrameAt = now;
     if (!Module._course_step()) return;
     requestAnimationFrame(frame);
   }
@@ -688,6 +635,7 @@
       mark('tapped');
       sound.unlock().then(() => {
         mark('unlocked');
+        status.audio = { context: sound.context, output: sound.output };
         beginCourse();
       });
     };

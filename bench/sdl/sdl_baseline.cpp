@@ -6,13 +6,20 @@
 //   sdl_baseline quad SECONDS     the same, drawing the quad each frame: with a driver that
 //                                 compiles its shaders and keeps textures in process memory
 //                                 (Mesa's software one), the floor under any drawing program
+//   sdl_baseline idle SECONDS     the window drawn once, then nothing drawn, with the course's
+//                                 sound device open and fed silence a tick at a time as the
+//                                 course feeds it (same lead, same wake-ups): the floor under
+//                                 a still screen or a narration, which redraw only what changed
 #include <SDL.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "bench_clock.h"
+#include "platform/runner.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/gl_window.h"
 
 namespace {
@@ -51,12 +58,36 @@ void prepareQuad() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Sleeps in the event queue until the device wants the next tick, as the course's loop does.
+bool idle(double seconds) {
+    platform::SoundOut out;
+    if (auto opened = out.open(); !opened) {
+        std::fprintf(stderr, "no sound device: %s\n", opened.problem().message().c_str());
+        return false;
+    }
+    const int lead = std::max(platform::RunnerOptions{}.leadFrames, 2 * out.blockFrames());
+    const std::vector<float> tick(size_t(44100 / 24) * 2, 0.0f);  // a tick's silence at 24 ticks a second
+    out.queue(tick);
+    out.start();
+    const double cpu = cpuSeconds();
+    const Uint64 end = SDL_GetTicks64() + Uint64(seconds * 1000);
+    while (SDL_GetTicks64() < end) {
+        while (out.bufferedFrames() < lead) out.queue(tick);
+        const int64_t until = std::max<int64_t>(1, out.bufferedFrames() - lead);
+        SDL_Event e;
+        SDL_WaitEventTimeout(&e, int(until * 1000 / 44100) + 1);
+    }
+    reportWindow(cpu);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const bool quad = std::strcmp(argv[1], "quad") == 0;
     const bool loop = quad || std::strcmp(argv[1], "loop") == 0;
+    const bool still = std::strcmp(argv[1], "idle") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     platform::GlWindow window;
     if (!window.create("baseline", 1280, 720, 0)) return 1;
@@ -68,6 +99,12 @@ int main(int argc, char** argv) {
         if (quad) glDrawArrays(GL_TRIANGLES, 0, 6);
         window.present();
     };
+    if (still) {
+        frame();
+        const bool ran = idle(std::atof(argv[2]));
+        SDL_Quit();
+        return ran ? 0 : 1;
+    }
     if (!loop) {
         frame();
         reportFirstFrame(argv[2]);

@@ -1,14 +1,22 @@
-// Measures the browser version against a page that only creates the same WebGL canvas:
-//   node bench/web/measure.mjs [SECONDS]        (after scripts/build-web.sh; default 60)
-// Prints the module's and the bundle's sizes as served (compressed), the time from navigation
-// to the first drawn frame, the animation frames dropped while a lesson's narration plays, and the tab's peak memory (the renderer process's high-water mark).
+// Measures the browser version against a page doing what the course page does at rest without
+// the course (bench/web/rest-page.html: the canvas drawn once, the same sound output fed a
+// tick of silence at a time on every animation frame):
+//   node bench/web/measure.mjs [SECONDS] [PAIRS]     (after scripts/build-web.sh; 60 s, 5 pairs)
+// Prints the module's and the bundle's sizes as served (compressed), then, for PAIRS pairs of
+// runs (the rest page and the course, each in a fresh browser, the order swapped every other
+// pair): navigation to the first frame, the animation frames run a second and the sound's
+// underruns over SECONDS of the rest page, of the course's still main screen and of lesson 1
+// narrating, the CPU of the page's own renderer process and of the GPU process over those
+// windows, and the peak memory of the same two processes. The summary gives each ratio's
+// min, median and max over the pairs.
 import { copyFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { root, serve, launch, openCourse, tapClip, waitForClip } from '../../tests/web/harness.mjs';
 
 const seconds = Number(process.argv[2] || 60);
+const pairs = Number(process.argv[3] || 5);
 const site = path.join(root, 'build/web/site');
-copyFileSync(path.join(root, 'bench/web/empty-canvas.html'), path.join(site, 'empty-canvas.html'));
+copyFileSync(path.join(root, 'bench/web/rest-page.html'), path.join(site, 'rest-page.html'));
 
 function filesOf(manifest) {
   const files = ['manifest.json'];
@@ -30,35 +38,96 @@ async function servedBytes(url, files) {
   return { compressed, decoded };
 }
 
-// The high-water mark of resident memory of the only renderer process of `browser`.
-async function rendererPeak(browser) {
+// The processes that count: the renderer that hosts the page (named by the browser's trace)
+// and the GPU process. Other renderers (a spare one the browser keeps ready) are the same with
+// or without the course.
+async function processesOf(browser, page) {
+  await browser.startTracing(page, { categories: ['disabled-by-default-devtools.timeline'] });
+  await page.evaluate(() => 0);
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const started = trace.traceEvents.find((e) => e.name === 'TracingStartedInBrowser');
+  const main = started.args.data.frames.find((f) => f.isOutermostMainFrame) || started.args.data.frames[0];
   const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  const renderers = processInfo.filter((p) => p.type === 'renderer');
-  let kb = 0;
-  for (const p of renderers) {
-    const status = readFileSync('/proc/' + p.id + '/status', 'utf8');
-    kb += Number(/VmHWM:\s+(\d+)/.exec(status)[1]);
-  }
-  return kb / 1024;
+  const gpu = (await cdp.send('SystemInfo.getProcessInfo')).processInfo.find((p) => p.type === 'GPU');
+  const pids = [main.processId, ...(gpu ? [gpu.id] : [])];
+  return {
+    // CPU seconds of the two since they started.
+    async cpu() {
+      const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+      return processInfo.filter((p) => pids.includes(p.id)).reduce((sum, p) => sum + p.cpuTime, 0);
+    },
+    // Their peak resident memory, MB.
+    peak() {
+      let kb = 0;
+      for (const pid of pids) kb += Number(/VmHWM:\s+(\d+)/.exec(readFileSync('/proc/' + pid + '/status', 'utf8'))[1]);
+      return kb / 1024;
+    },
+  };
 }
 
-async function firstFrame(url, query, tap) {
+// One measured window of `seconds` on the real clock: frames run a second, underruns, CPU
+// seconds a minute of the counted processes, and ticks a second where the course runs.
+async function window(page, processes) {
+  const sample = () => page.evaluate(() => ({
+    steps: window.coursePage.steps, at: performance.now(), ...window.courseAudioStats(),
+    ticks: window.courseStats ? window.courseStats().ticks : 0,
+  }));
+  const start = await sample(), cpuStart = await processes.cpu();
+  await page.waitForTimeout(seconds * 1000);
+  const end = await sample(), cpuEnd = await processes.cpu();
+  const elapsed = (end.at - start.at) / 1000;
+  return {
+    fps: (end.steps - start.steps) / elapsed,
+    underruns: end.underruns - start.underruns,
+    cpu: (cpuEnd - cpuStart) * 60 / elapsed,
+    ticks: (end.ticks - start.ticks) / elapsed,
+  };
+}
+
+async function restRun(url) {
   const browser = await launch();
-  const page = await (await browser.newContext({ viewport: { width: 1280, height: 720 } })).newPage();
-  await page.goto(url + query);
-  if (tap) {
-    await page.waitForFunction(() => window.coursePage && window.coursePage.phase === 'start', null, { timeout: 60000 });
-    await page.mouse.click(10, 10);
+  try {
+    const page = await (await browser.newContext({ viewport: { width: 1280, height: 720 } })).newPage();
+    await page.goto(url + 'rest-page.html');
+    await page.waitForFunction(() => window.coursePage && window.coursePage.firstFrameAt !== null, null, { timeout: 60000 });
+    const firstFrame = await page.evaluate(() => window.coursePage.firstFrameAt);
+    const processes = await processesOf(browser, page);
+    const rest = await window(page, processes);
+    return { firstFrame, rest, peak: processes.peak() };
+  } finally {
+    await browser.close();
   }
-  await page.waitForFunction(() => window.coursePage && window.coursePage.firstFrameAt !== null, null, { timeout: 60000 });
-  const { at, ready } = await page.evaluate(() => ({ at: window.coursePage.firstFrameAt, ready: window.coursePage.readyAt }));
-  const peak = await rendererPeak(browser);
-  await browser.close();
-  return { at, ready, peak };
+}
+
+async function courseRun(url) {
+  const browser = await launch();
+  try {
+    const { page } = await openCourse(browser, url);
+    await page.mouse.click(10, 10);
+    await page.waitForFunction(() => window.coursePage.firstFrameAt !== null, null, { timeout: 60000 });
+    const firstFrame = await page.evaluate(() => window.coursePage.firstFrameAt);
+    const processes = await processesOf(browser, page);
+    await waitForClip(page, '/', (s) => s.frame === 203 && !s.playing);
+    const still = await window(page, processes);
+    await tapClip(page, 'l1/lesson1');
+    const narration = await window(page, processes);
+    return { firstFrame, still, narration, peak: processes.peak() };
+  } finally {
+    await browser.close();
+  }
 }
 
 const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
+const f1 = (n) => n.toFixed(1), f2 = (n) => n.toFixed(2);
+const describe = (w) => `${f1(w.fps)} frames/s, ${w.underruns} underruns, ${f2(w.cpu)} CPU s/min` + (w.ticks ? `, ${f2(w.ticks)} ticks/s` : '');
+
+const ratios = {};
+const note = (name, value) => (ratios[name] ||= []).push(value);
+function summary(name, what) {
+  const v = [...ratios[name]].sort((a, b) => a - b);
+  console.log(`${what}: min ${f2(v[0])}, median ${f2(v[(v.length - 1) >> 1])}, max ${f2(v.at(-1))} (${v.length} pairs)`);
+}
+
 const server = await serve();
 try {
   const manifest = JSON.parse(readFileSync(path.join(site, 'course/manifest.json'), 'utf8'));
@@ -67,40 +136,34 @@ try {
   console.log(`module as served: ${mb(module.compressed)} (decoded ${mb(module.decoded)})`);
   console.log(`bundle as served: ${mb(bundle.compressed)} (decoded ${mb(bundle.decoded)})`);
 
-  const empty = await firstFrame(server.url, 'empty-canvas.html', false);
-  const course = await firstFrame(server.url, '', true);
-  console.log(`navigation to first frame: course ${course.at.toFixed(0)} ms (start screen after ${course.ready.toFixed(0)} ms, ` +
-              `then the tap), empty canvas ${empty.at.toFixed(0)} ms (${(course.at / empty.at).toFixed(1)} x)`);
-
-  // A lesson's narration for `seconds` on the real clock.
-  // The baseline: the empty canvas page's animation frames over the same time.
-  const idleBrowser = await launch();
-  const idle = await idleBrowser.newPage({ viewport: { width: 1280, height: 720 } });
-  await idle.goto(server.url + 'empty-canvas.html');
-  const idleAt = () => idle.evaluate(() => ({ steps: window.coursePage.steps, late: window.coursePage.lateFrames }));
-  const idleStart = await idleAt();
-  await idle.waitForTimeout(seconds * 1000);
-  const idleEnd = await idleAt();
-  await idleBrowser.close();
-
-  const browser = await launch();
-  const { page } = await openCourse(browser, server.url);
-  await page.mouse.click(10, 10);
-  await waitForClip(page, '/', (s) => s.frame === 203 && !s.playing);
-  await tapClip(page, 'l1/lesson1');
-  const sample = () => page.evaluate(() => ({ ...window.courseStats(), steps: window.coursePage.steps, late: window.coursePage.lateFrames }));
-  const start = await sample();
-  await page.waitForTimeout(seconds * 1000);
-  const end = await sample();
-  const peak = await rendererPeak(browser);
-  await browser.close();
-  const ticks = end.ticks - start.ticks;
-  console.log(`${seconds} s of narration: ${ticks} ticks (${(ticks / seconds).toFixed(2)} a second), ` +
-              `${end.drawn - start.drawn} pictures drawn; ${end.steps - start.steps} animation frames run, ` +
-              `${end.late - start.late} dropped (the display's frame passed without a step); ` +
-              `empty canvas: ${idleEnd.steps - idleStart.steps} run, ${idleEnd.late - idleStart.late} dropped`);
-  console.log(`tab peak memory: course ${peak.toFixed(0)} MB (after the narration), first frame ${course.peak.toFixed(0)} MB, ` +
-              `empty canvas ${empty.peak.toFixed(0)} MB (${(peak / empty.peak).toFixed(1)} x)`);
+  for (let pair = 1; pair <= pairs; ++pair) {
+    let rest, course;
+    if (pair % 2) {
+      course = await courseRun(server.url);
+      rest = await restRun(server.url);
+    } else {
+      rest = await restRun(server.url);
+      course = await courseRun(server.url);
+    }
+    console.log(`pair ${pair}: first frame: course ${course.firstFrame.toFixed(0)} ms (after the tap), rest page ${rest.firstFrame.toFixed(0)} ms`);
+    console.log(`pair ${pair}: over ${seconds} s: rest page ${describe(rest.rest)}; course still ${describe(course.still)}; ` +
+                `narration ${describe(course.narration)}`);
+    console.log(`pair ${pair}: peak memory of the page's renderer and the GPU process: course ${f1(course.peak)} MB, rest page ${f1(rest.peak)} MB`);
+    note('start', course.firstFrame / rest.firstFrame);
+    note('still', course.still.cpu / rest.rest.cpu);
+    note('narration', course.narration.cpu / rest.rest.cpu);
+    note('memory', course.peak / rest.peak);
+    note('fps-still', course.still.fps / rest.rest.fps);
+    note('fps-narration', course.narration.fps / rest.rest.fps);
+    note('underruns', course.still.underruns + course.narration.underruns);
+  }
+  summary('start', 'first frame, course (after the tap) / rest page');
+  summary('still', 'CPU of renderer and GPU process, still main screen / rest page');
+  summary('narration', 'CPU of renderer and GPU process, narration / rest page');
+  summary('fps-still', 'animation frames run, still main screen / rest page');
+  summary('fps-narration', 'animation frames run, narration / rest page');
+  summary('underruns', 'underruns of the course (still and narration)');
+  summary('memory', 'peak memory of renderer and GPU process, course / rest page');
 } finally {
   server.close();
 }

@@ -58,8 +58,11 @@ int Runner::lead() const { return std::max(options_.leadFrames, sink_ ? 2 * sink
 void Runner::runDueTicks() {
     const auto held = [this] { return hold_ && hold_(); };
     if (sink_) {
-        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead() && !held(); ++n)
+        const int64_t began = clock_ ? clock_->now() : 0;
+        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead() && !held(); ++n) {
             tickOnce();
+            if (overBudget(began)) break;
+        }
         return;
     }
     const int64_t now = clock_->now();
@@ -75,6 +78,11 @@ void Runner::runDueTicks() {
     }
     // Behind by more than a few ticks even so: start afresh from now.
     if (now > nextTickAt_ + 4 * engine_.framesInTick(engine_.ticks())) nextTickAt_ = now + engine_.framesInTick(engine_.ticks());
+}
+
+bool Runner::overBudget(int64_t began) const {
+    if (options_.stepBudgetFrames <= 0 || !clock_ || clock_->now() - began <= options_.stepBudgetFrames) return false;
+    return sink_->bufferedFrames() >= lead() / 2;
 }
 
 void Runner::tickOnce() {

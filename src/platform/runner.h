@@ -46,6 +46,11 @@ struct RunnerOptions {
     // A long stall (a dragged window, a debugger, a hidden tab) catches up this many ticks at
     // most, never a flood.
     int maxTicksPerStep = 8;
+    // With a sink: clock frames a step may spend ticking once half the lead is queued (0: no
+    // limit). A slow tick (a sound opening, a new screen's logic) then ends its step, and the
+    // next step makes the rest of the lead, so that no step of a backend that shares its
+    // thread with drawing and input grows long.
+    int64_t stepBudgetFrames = 0;
 };
 
 class Runner {
@@ -96,6 +101,10 @@ public:
         return shown_;
     }
     int64_t shownTick() const { return shownTick_; }
+    // With a sink: the frames made and waiting for their sound to be heard, soonest first. A
+    // backend may ready what they draw from while they wait.
+    size_t waitingFrames() const { return waiting_.size(); }
+    const engine::DisplayList& waitingFrame(size_t i) const { return waiting_[i].list; }
     uint64_t shownRevision() const {
         makeShown();
         return shownRevision_;
@@ -104,6 +113,7 @@ public:
 private:
     int lead() const;
     void runDueTicks();
+    bool overBudget(int64_t began) const;
     void tickOnce();
     void serveMicrophone();
     void sayOfMicrophone(const std::string& problem);

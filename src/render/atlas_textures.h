@@ -31,6 +31,10 @@ public:
     // The texture of atlas `index`, decoded and uploaded first if it is not held; 0 when its
     // pixels cannot be had (said once through the notice).
     unsigned texture(size_t index);
+    // Readies, ahead of its first draw, one atlas that `list` draws from and that is not held:
+    // decodes its pixels at one call and hands them to the driver at the next, so that neither
+    // step costs a frame both. False when every atlas of `list` is held already.
+    bool prepareAhead(const engine::DisplayList& list);
     // Called once a frame with the list it drew: lets go of the atlases that no frame drew
     // from and that `list` does not show, for kKeptFrames frames.
     void frameDrawn(const engine::DisplayList& list);
@@ -43,6 +47,8 @@ private:
         bool failed = false;  // its pixels could not be had: not tried again
         int64_t drawnAt = 0;  // the frame that last drew from it
     };
+    int firstMissing(const engine::DisplayList& list) const;
+    bool decode(size_t index);
     void upload(size_t index);
     void release(Atlas& atlas);
 
@@ -50,6 +56,9 @@ private:
     std::function<void(const std::string&)> notice_;
     std::vector<Atlas> atlases_;
     int64_t frame_ = 0;
+    // An atlas decoded ahead and not yet uploaded: its index (-1: none) and its levels.
+    int decodedIndex_ = -1;
+    std::vector<engine::Image> decoded_;
 };
 
 }  // namespace render

@@ -269,6 +269,19 @@ void Renderer::draw(const engine::DisplayList& list) {
 engine::Rect Renderer::lastDamage() const { return impl_->lastDamage; }
 size_t Renderer::heldAtlases() const { return impl_->atlases.held(); }
 
+bool Renderer::prepareAhead(const engine::DisplayList& list) {
+    if (!impl_->library) return false;
+    if (impl_->atlases.prepareAhead(list)) return true;
+    for (const engine::DrawItem& item : list.items) {
+        if (item.kind != engine::DrawItem::Kind::Text || !item.placement) continue;
+        const engine::TextDef& t = item.placement->text;
+        if (impl_->text.laidOut(t.text, t.style, t.box, true)) continue;
+        impl_->text.layout(t.text, t.style, t.box, true);
+        return true;
+    }
+    return false;
+}
+
 // Draws the items over `area` (design units) of the bound framebuffer, clearing it first.
 void Renderer::Impl::drawList(const engine::DisplayList& list, const engine::Rect& area) {
     glViewport(0, 0, width, height);

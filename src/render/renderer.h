@@ -45,6 +45,11 @@ public:
     // Draws the list; only the area where it differs from the list drawn before is drawn
     // again. The caller presents the result.
     void draw(const engine::DisplayList& list);
+    // Readies a piece of what `list` (a frame still to be drawn) needs: half an atlas it draws
+    // from (decoded at one call, uploaded at the next), or one text's layout. A backend that
+    // knows its next frames spreads this work over the steps before them. False when there
+    // is nothing left to ready for `list`.
+    bool prepareAhead(const engine::DisplayList& list);
     // The area (design units) the last draw() drew again: empty when nothing changed.
     engine::Rect lastDamage() const;
     // How many of the library's atlases are held as textures now.

@@ -15,6 +15,38 @@ Text::~Text() {
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
+void Text::init(const engine::Library& library) {
+    layouter_.init(library);
+    layouts_.clear();
+}
+
+Text::LayoutKey Text::keyOf(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
+    return {text, style.font, style.size, style.lineHeight, int(style.align), box.x, box.y, box.w, box.h, wrap};
+}
+
+bool Text::laidOut(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) const {
+    return layouts_.count(keyOf(text, style, box, wrap)) != 0;
+}
+
+TextLayout Text::layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
+    LayoutKey key = keyOf(text, style, box, wrap);
+    ++layoutCalls_;
+    if (auto it = layouts_.find(key); it != layouts_.end()) {
+        it->second.usedAt = layoutCalls_;
+        return it->second.layout;
+    }
+    if (layouts_.size() >= kKeptLayouts) {
+        auto oldest = layouts_.begin();
+        for (auto it = layouts_.begin(); it != layouts_.end(); ++it)
+            if (it->second.usedAt < oldest->second.usedAt) oldest = it;
+        layouts_.erase(oldest);
+    }
+    KeptLayout& kept = layouts_[std::move(key)];
+    kept.layout = layouter_.layout(text, style, box, wrap);
+    kept.usedAt = layoutCalls_;
+    return kept.layout;
+}
+
 bool Text::createAtlas() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);

@@ -31,13 +31,18 @@ public:
     Text();
     ~Text();
     // Remembers where the library's font files lie; fonts are read on first use.
-    void init(const engine::Library& library) { layouter_.init(library); }
+    void init(const engine::Library& library);
     // Where a font that cannot draw a glyph is reported, once a font.
     void setNotices(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
-    // Lays out `text` inside `box` (text_layout.h).
-    TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) {
-        return layouter_.layout(text, style, box, wrap);
-    }
+    // Lays out `text` inside `box` (text_layout.h). The last layouts asked for are kept: a draw
+    // asks for an item's twice (its bounds, its glyphs), and a text laid out ahead of the frame
+    // that shows it is not shaped again when that frame is drawn.
+    TextLayout layout(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
+    // Whether layout() has this text's layout kept.
+    bool laidOut(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap) const;
+
+    // Layouts kept: more than any screen of the course shows at once, with the next screen's.
+    static constexpr size_t kKeptLayouts = 64;
 
     // The atlas texture (GL name) and the atlas coordinates of its white patch. The atlas holds
     // coverage only (one channel: the shader draws it as white of that alpha), and starts small.
@@ -55,7 +60,15 @@ public:
     static constexpr int kFirstAtlasSize = 512, kLargestAtlasSize = 2048;
 
 private:
+    using LayoutKey = std::tuple<std::string, std::string, float, float, int, float, float, float, float, bool>;
+    static LayoutKey keyOf(const std::string& text, const engine::TextStyle& style, const engine::Rect& box, bool wrap);
+    struct KeptLayout {
+        TextLayout layout;
+        uint64_t usedAt = 0;
+    };
     TextLayouter layouter_;
+    std::map<LayoutKey, KeptLayout> layouts_;
+    uint64_t layoutCalls_ = 0;
     std::function<void(const std::string&)> notice_;
     int size_ = kFirstAtlasSize;
     bool full_ = false;

@@ -230,6 +230,49 @@ TEST(Runner, WithASoundDeviceTheFrameOnScreenIsTheOneBeingHeardOverALongRun) {
     }
 }
 
+// A device that takes nothing yet, on a clock that each tick moves on by its cost: the time a
+// slow tick (a sound opening) takes on the backend's thread.
+class SlowTicks : public platform::SoundSink {
+public:
+    SlowTicks(platform::SimulatedClock& clock, int64_t cost) : clock_(&clock), cost_(cost) {}
+    void queue(const std::vector<float>& stereo) override {
+        queued_ += int64_t(stereo.size() / 2);
+        clock_->advance(cost_);
+    }
+    int64_t bufferedFrames() const override { return queued_; }
+    int64_t heardFrames() const override { return 0; }
+    void start() override {}
+
+private:
+    platform::SimulatedClock* clock_;
+    int64_t cost_, queued_ = 0;
+};
+
+// Ticks that take long end their step once half the lead is queued; the next step makes the
+// rest. Quick ones make the whole lead at once, and so does a runner given no budget.
+TEST(Runner, SlowTicksSpreadTheLeadOverStepsOnceHalfOfItIsQueued) {
+    struct Case {
+        int64_t cost, budget;
+        std::vector<int64_t> ticksAfterEachStep;  // 1837 or 1838 frames a tick; lead 8192: 5 ticks
+    };
+    for (const Case& k : {Case{600, 1000, {3, 5, 5}}, Case{3000, 1000, {3, 4, 5}}, Case{100, 1000, {5, 5}},
+                          Case{3000, 0, {5, 5}}}) {
+        SCOPED_TRACE(testing::Message() << "cost " << k.cost << ", budget " << k.budget);
+        Course c;
+        platform::Services services;
+        platform::SimulatedClock clock;
+        SlowTicks device(clock, k.cost);
+        platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 8192, .stepBudgetFrames = k.budget});
+        runner.setClock(clock);
+        runner.start();
+        runner.setSoundSink(&device);
+        for (int64_t expected : k.ticksAfterEachStep) {
+            runner.step();
+            EXPECT_EQ(runner.engine().ticks(), expected);
+        }
+    }
+}
+
 // Keeps what is queued; the device takes it as fast as it comes.
 class Recording : public platform::SoundSink {
 public:

@@ -104,4 +104,33 @@ TEST_F(AtlasTextures, OnlyThoseDrawnAreHeldAndALeftOneComesBackWhenDrawnAgain) {
     EXPECT_EQ(decodes(2), 0);
 }
 
+// A frame waiting to be shown has its atlases readied ahead, half an atlas a call (decoded,
+// then uploaded), each once; the draw that shows it then decodes nothing.
+TEST_F(AtlasTextures, AFrameStillToComeIsReadiedHalfAnAtlasACall) {
+    auto lib = twoPictures();
+    engine::Engine engine(*lib, registry_, services_);
+    engine.start();
+    render::Renderer renderer;
+    auto ready = renderer.init(*lib);
+    ASSERT_TRUE(ready) << ready.problem().message();
+    renderer.setOutputSize(320, 180);
+    const engine::DisplayList coming = engine.displayList();
+
+    EXPECT_TRUE(renderer.prepareAhead(coming));
+    EXPECT_EQ(decodes(0) + decodes(1), 1) << "one decoded at the first call";
+    EXPECT_EQ(renderer.heldAtlases(), 0u) << "and not yet handed to the driver";
+    EXPECT_TRUE(renderer.prepareAhead(coming));
+    EXPECT_EQ(renderer.heldAtlases(), 1u);
+    EXPECT_TRUE(renderer.prepareAhead(coming));
+    EXPECT_TRUE(renderer.prepareAhead(coming));
+    EXPECT_EQ(renderer.heldAtlases(), 2u);
+    EXPECT_FALSE(renderer.prepareAhead(coming)) << "nothing left to ready";
+
+    EXPECT_EQ(drawnAt(renderer, coming, 80, 90), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(drawnAt(renderer, coming, 240, 90), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(decodes(0), 1);
+    EXPECT_EQ(decodes(1), 1);
+    EXPECT_EQ(decodes(2), 0) << "an atlas no picture of the frame uses is left alone";
+}
+
 }  // namespace

@@ -51,6 +51,20 @@ export async function launch() {
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
+// The site and one browser for a test file: filled in before its tests, closed after them.
+export function servedBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+  });
+  return shared;
+}
+
 // A page of the course, loaded to its start screen (or, in automation mode, ready for scripts).
 // With `touch`, taps are touches, as on a phone.
 const touchPages = new WeakSet();

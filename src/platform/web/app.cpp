@@ -3,19 +3,24 @@
 #include <algorithm>
 
 #include "finger.h"
+#include "engine/sound.h"
 #include "keys.h"
 #include "page.h"
 
 namespace platform::web {
 
 namespace {
-// Sound queued ahead of the listener before the next tick: an animation frame is 17 ms and a
-// busy tab misses a few, so twice the desktop's lead.
-constexpr int kLeadFrames = 4096;
+// Sound queued ahead of the output before the next tick (the output's latency comes on top):
+// 186 ms, so that a phone's main thread may stall for an 80 ms frame and a major garbage
+// collection in a row, and the worklet still has sound to play.
+constexpr int kLeadFrames = 8192;
+// Ticks that have taken 10 ms end their step once half the lead is queued: the page's thread
+// also draws and takes input, and a tick that opens a sound is slow on a phone.
+constexpr int64_t kStepBudgetFrames = engine::kSampleRate / 100;
 }  // namespace
 
 WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& registry)
-    : library_(&library), runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames}) {
+    : library_(&library), runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames, .stepBudgetFrames = kStepBudgetFrames}) {
     runner_.setClock(clock_);
     runner_.setMicrophone(&microphone_);
     runner_.setEvents(this);
@@ -38,7 +43,8 @@ engine::Status WebApp::start() {
     if (auto ready = renderer_.init(*library_); !ready) return ready;
     started_ = true;
     renderer_.setOutputSize(outputWidth_, outputHeight_);
-    if (course_page_sound_ready()) runner_.setSoundSink(&sound_);
+    soundAttached_ = course_page_sound_ready() != 0;
+    if (soundAttached_) runner_.setSoundSink(&sound_);
     else notice_("no sound output: the course runs silent, paced by the clock");
     runner_.start();
     drawIfChanged();
@@ -48,9 +54,12 @@ engine::Status WebApp::start() {
 
 bool WebApp::step() {
     if (runner_.leaving()) return false;
+    const int64_t ticks = runner_.engine().ticks(), drawn = framesDrawn_;
     runner_.step();
     syncTextEntryAndCursor();
     drawIfChanged();
+    // Only a step that had nothing else to do: it neither ticked nor drew.
+    if (runner_.engine().ticks() == ticks && framesDrawn_ == drawn) prepareWaitingFrames();
     return !runner_.leaving();
 }
 
@@ -94,6 +103,14 @@ bool WebApp::waitingForFiles() {
         if (!wait) dirty_ = true;
     }
     return wait;
+}
+
+// A frame waits a lead for its sound to be heard: in the meantime the atlases it draws from
+// are decoded and uploaded, half an atlas a step, so that the step that shows a new screen
+// (a lesson's scene and speakers) does not do it all at once.
+void WebApp::prepareWaitingFrames() {
+    for (size_t i = 0; i < runner_.waitingFrames(); ++i)
+        if (renderer_.prepareAhead(runner_.waitingFrame(i))) return;
 }
 
 void WebApp::drawIfChanged() {

@@ -54,6 +54,8 @@ public:
     engine::Engine& engine() { return runner_.engine(); }
     Runner& runner() { return runner_; }
     int64_t framesDrawn() const { return framesDrawn_; }
+    // The tick whose sound is being heard (0 without sound), beside runner().shownTick().
+    int64_t heardTick() const { return soundAttached_ ? sound_.heardBlock() : 0; }
 
 private:
     // Whether the timeline must wait: a sound of the last tick, or a picture of the newest
@@ -65,6 +67,7 @@ private:
     void handlePointer(engine::Engine& engine, const PageEvent& e);
     void syncTextEntryAndCursor();
     void drawIfChanged();
+    void prepareWaitingFrames();
 
     const engine::Library* library_;
     std::function<void(const std::string&)> notice_ = [](const std::string&) {};
@@ -75,6 +78,7 @@ private:
     PageMicrophone microphone_;
     render::Renderer renderer_;
     bool started_ = false;
+    bool soundAttached_ = false;
     int outputWidth_ = 1, outputHeight_ = 1;
 
     std::deque<PageEvent> events_;

@@ -181,10 +181,16 @@ EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
 // How many frames were drawn: 0 until the first frame is on the canvas.
 EMSCRIPTEN_KEEPALIVE int course_drawn() { return page().app ? int(page().app->framesDrawn()) : 0; }
 
-// For measurements: {"ticks", "drawn"} of the running course.
+// For measurements: {"ticks", "drawn", "shownTick", "heardTick"} of the running course: the
+// ticks run, the pictures drawn, the tick whose picture is on screen and the tick whose sound
+// is being heard (0 without sound).
 EMSCRIPTEN_KEEPALIVE const char* course_stats() {
     Page& p = page();
     if (!p.app) return hand("{}");
-    return hand(nlohmann::ordered_json{{"ticks", p.app->engine().ticks()}, {"drawn", p.app->framesDrawn()}}.dump());
+    return hand(nlohmann::ordered_json{{"ticks", p.app->engine().ticks()},
+                                       {"drawn", p.app->framesDrawn()},
+                                       {"shownTick", p.app->runner().shownTick()},
+                                       {"heardTick", p.app->heardTick()}}
+                    .dump());
 }
 }

@@ -16,8 +16,10 @@ void course_page_request_microphone();
 // Sound out: stereo frames at 44.1 kHz, played back to back from the first one queued.
 int course_page_sound_ready();
 void course_page_sound_queue(const float* interleaved, int frames);
-// Frames queued that the listener has not heard yet (what is still ahead of the speaker).
-double course_page_sound_ahead();
+// Frames the output has taken from the queue so far (played, or on their way to the speaker).
+double course_page_sound_taken();
+// Frames between the output taking a frame and the listener hearing it.
+double course_page_sound_latency();
 
 // Microphone in: mono samples at 44.1 kHz. Available: the page can ask for a capture stream
 // at all (a secure page with media devices and a sound context).

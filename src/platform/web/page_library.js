@@ -8,10 +8,9 @@ mergeInto(LibraryManager.library, {
   course_page_microphone_permission: function () { return Module.coursePage.microphonePermission() ? 1 : 0; },
   course_page_request_microphone: function () { Module.coursePage.requestMicrophone(); },
   course_page_sound_ready: function () { return Module.coursePage.sound.ready() ? 1 : 0; },
-  course_page_sound_queue: function (samples, frames) {
-    Module.coursePage.sound.queue(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2), frames);
-  },
-  course_page_sound_ahead: function () { return Module.coursePage.sound.ahead(); },
+  course_page_sound_queue: function (samples, frames) { Module.coursePage.sound.queue(HEAPF32, samples >> 2, frames); },
+  course_page_sound_taken: function () { return Module.coursePage.sound.taken(); },
+  course_page_sound_latency: function () { return Module.coursePage.sound.latencyFrames(); },
   course_page_microphone_available: function () { return Module.coursePage.microphone.available() ? 1 : 0; },
   course_page_microphone_open: function () { Module.coursePage.microphone.open(); },
   course_page_microphone_close: function () { Module.coursePage.microphone.close(); },
