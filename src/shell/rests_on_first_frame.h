@@ -32,9 +32,11 @@ inline constexpr const char* kRestingSymbols[] = {"persons_portraits", "timerr_s
 // What each resting symbol must hold for the logic that moves it (nothing for the portraits,
 // whose labels come from the line table, or for the help pages). The delay setting `timerr`
 // holds one frame per delay run, labelled with the run it starts, the delay arrows stepping
-// a frame a setting, and the countdown `delaytime` on all of them.
+// a frame a setting, and the countdown `delaytime` on all of them. The read-along switch shows
+// on and off on its two frames.
 inline engine::ContentNeeds restingNeeds(const char* symbol) {
     engine::ContentNeeds n{symbol, 0, {}, {}};
+    if (std::string_view(symbol) == kRestingSymbols[4]) n.frames = 2;
     if (std::string_view(symbol) != kRestingSymbols[1]) return n;
     const auto& runs = conversation::delaytime_8::kRuns;
     n.frames = int(runs.size());
