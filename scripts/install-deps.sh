@@ -12,6 +12,7 @@ packages=(
   libpng-dev libfreetype-dev libharfbuzz-dev
   clang libclang-rt-dev
   festival festvox-us-slt-hts flite espeak-ng
+  festvox-kallpc16k festvox-kdlpc16k praat rubberband-cli pocketsphinx pocketsphinx-en-us
   fonts-dejavu-core
   xvfb xauth bc
   dpkg-dev desktop-file-utils appstream
