@@ -329,22 +329,43 @@ void fadeOut(Audio& a, double seconds) {
     }
 }
 
-double trimEnds(Audio& a) {
-    const size_t frame = std::max<size_t>(1, size_t(a.rate * 0.01));
-    const size_t frames = a.samples.size() / frame;
-    if (!frames) return 0;
-    std::vector<double> db(frames);
-    for (size_t f = 0; f < frames; ++f) {
+namespace {
+
+// Level in dB of each 10 ms frame.
+std::vector<double> frameLevels(const Audio& a, size_t frame) {
+    std::vector<double> db(a.samples.size() / frame);
+    for (size_t f = 0; f < db.size(); ++f) {
         double sum = 0;
         for (size_t i = f * frame; i < (f + 1) * frame; ++i) sum += double(a.samples[i]) * a.samples[i];
         db[f] = 10 * std::log10(sum / double(frame) + 1e-14);
     }
-    // Sound is whatever stands clearly above the quietest frames and within 60 dB of the
-    // loudest: a recording's room noise stays, a synthesiser's decay is kept to its end.
-    std::vector<double> sorted = db;
-    std::sort(sorted.begin(), sorted.end());
-    const double floor = sorted[sorted.size() / 10], loudest = sorted.back();
-    const double threshold = std::max(loudest - 60, floor + 6);
+    return db;
+}
+
+}  // namespace
+
+void gateBy(Audio& a, const Audio& key) {
+    const size_t frame = std::max<size_t>(1, size_t(a.rate * 0.01));
+    const std::vector<double> db = frameLevels(key, frame);
+    if (db.empty()) return;
+    const double threshold = *std::max_element(db.begin(), db.end()) - 60;
+    std::vector<float> gain(a.samples.size(), 0.f);
+    for (size_t i = 0; i < gain.size(); ++i) gain[i] = db[std::min(db.size() - 1, i / frame)] >= threshold ? 1.f : 0.f;
+    const float ramp = float(1.0 / (a.rate * 0.005));
+    for (size_t i = 1; i < gain.size(); ++i) gain[i] = std::max(gain[i], gain[i - 1] - ramp);
+    for (size_t i = gain.size() - 1; i-- > 0;) gain[i] = std::max(gain[i], gain[i + 1] - ramp);
+    for (size_t i = 0; i < a.samples.size(); ++i) a.samples[i] *= gain[i];
+}
+
+double trimEnds(Audio& a) {
+    const size_t frame = std::max<size_t>(1, size_t(a.rate * 0.01));
+    const std::vector<double> db = frameLevels(a, frame);
+    const size_t frames = db.size();
+    if (!frames) return 0;
+    // Sound is whatever lies within 60 dB of the loudest frame and clearly above the quietest
+    // one: a synthesiser's decay is kept to its end, a recording's room noise is silence.
+    const double loudest = *std::max_element(db.begin(), db.end()), quietest = *std::min_element(db.begin(), db.end());
+    const double threshold = std::max(loudest - 60, quietest + 6);
     size_t first = 0, last = frames;
     while (first < frames && db[first] < threshold) ++first;
     while (last > first && db[last - 1] < threshold) --last;

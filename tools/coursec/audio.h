@@ -52,6 +52,10 @@ double endLevel(const Audio& a);
 inline constexpr double kLeadInSeconds = 0.04;
 inline constexpr double kFadeSeconds = 0.03;
 double trimEnds(Audio& a);
+// Silences `a` wherever `key` (the same speech before a change, at the same rate and times) is
+// more than 60 dB under its loudest, with 5 ms ramps: a resynthesis leaves no hiss in the pauses
+// the synthesiser left silent. Time is kept.
+void gateBy(Audio& a, const Audio& key);
 // A raised-cosine fade over the last `seconds` (time is kept).
 void fadeOut(Audio& a, double seconds);
 AudioMeasures measure(const Audio& a);

@@ -253,6 +253,10 @@ struct Utterance {
     bool fresh = false;              // synthesised in this run
 };
 
+// Names the steps below in the cache; changes whenever one of them does, so no clip made by an
+// older step is reused.
+constexpr const char* kStepsVersion = "steps3 ";
+
 // ---- The narration steps, in order. Each says how it moves time, so a moment in the
 // synthesised speech can be followed into the clip the learner hears. ----
 
@@ -297,10 +301,16 @@ engine::Status toCourseFormat(const std::string& in, const Voice* voice, const s
 }
 
 // Leading silence cut to a short lead-in, the decay at the end kept and faded (trimEnds):
-// every time moved by the offset it returns.
-engine::Status trimFile(const std::string& file) {
+// every time moved by the offset it returns. After a voice change the pauses are first made as
+// silent as the synthesiser left them (gateBy `original`, in the course's format too).
+engine::Status trimFile(const std::string& file, const std::string& original) {
     auto read = readWav(file);
     if (!read) return read.problem();
+    if (!original.empty()) {
+        auto key = readWav(original);
+        if (!key) return key.problem();
+        gateBy(read.value(), key.value());
+    }
     trimEnds(read.value());
     if (!writeWav(file, read.value())) return engine::Problem{.what = "cannot write " + file};
     return engine::Done{};
@@ -308,19 +318,22 @@ engine::Status trimFile(const std::string& file) {
 
 // Brings a synthesised or supplied file through the steps above into the cache as `wav`.
 engine::Status normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem) {
-    std::string source = raw, changed;
+    std::string source = raw, changed, original;
+    const std::string norm = tempName(cacheDir, stem, ".wav");
+    auto removeAll = [&] {
+        for (const auto& f : {changed, original}) if (!f.empty()) fs::remove(f);
+    };
+    engine::Status made = engine::Done{};
     if (voice && voice->changesVoice()) {
         changed = tempName(cacheDir, stem, ".voice.wav");
-        if (auto ran = changeVoice(raw, *voice, changed, cacheDir); !ran) {
-            fs::remove(changed);
-            return ran;
-        }
+        original = tempName(cacheDir, stem, ".original.wav");
+        made = changeVoice(raw, *voice, changed, cacheDir);
+        if (made) made = toCourseFormat(raw, voice, original);
         source = changed;
     }
-    const std::string norm = tempName(cacheDir, stem, ".wav");
-    engine::Status made = toCourseFormat(source, voice, norm);
-    if (!changed.empty()) fs::remove(changed);
-    if (made) made = trimFile(norm);
+    if (made) made = toCourseFormat(source, voice, norm);
+    if (made) made = trimFile(norm, original);
+    removeAll();
     if (!made) {
         fs::remove(norm);
         return made;
@@ -470,7 +483,20 @@ constexpr double kEndFadeSeconds = 0.01;
 
 // Levels, tempo-fits (every time divided by the tempo) and encodes one clip into the cache (under `key`); `aim` is the highest
 // sample peak the limiter lets the levelled audio reach.
-engine::Status encodeClip(const EncodeJob& j, double gain, double aim, const std::string& cached, const std::string& cacheDir) {
+// The limiter takes loudness from a peaky clip: what it took is given back and limited again,
+// a few times, so the clip still reaches the course's loudness.
+void limitAtLoudness(Audio& a, double aim, double targetLufs) {
+    limit(a, aim);
+    for (int pass = 0; pass < 3; ++pass) {
+        const double missing = targetLufs - integratedLoudness(a);
+        if (missing < 0.1) break;
+        const float up = float(std::pow(10.0, missing / 20));
+        for (float& s : a.samples) s *= up;
+        limit(a, aim);
+    }
+}
+
+engine::Status encodeClip(const EncodeJob& j, double gain, double aim, double targetLufs, const std::string& cached, const std::string& cacheDir) {
     std::string level = tempName(cacheDir, j.hash, ".level.wav");
     std::vector<std::string> argv = {"sox", j.wav, level};
     if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(j.tempo)); }
@@ -480,7 +506,7 @@ engine::Status encodeClip(const EncodeJob& j, double gain, double aim, const std
         if (auto ran = run(argv); !ran) return ran;
         auto read = readWav(level);
         if (!read) return read.problem();
-        limit(read.value(), aim);
+        limitAtLoudness(read.value(), aim, targetLufs);
         fadeOut(read.value(), kEndFadeSeconds);
         if (!writeWav(level, read.value())) return engine::Problem{.what = "cannot write " + level};
         return engine::Done{};
@@ -523,13 +549,13 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
         writeMeasures(srcMeasures, a.seconds(), src);
     }
     const double gain = std::round((targetLufs - src.loudness) * 10) / 10;
-    const std::string key = j.hash + "-t" + number(j.tempo) + "-g" + number(gain) + "-lf";
+    const std::string key = j.hash + "-t" + number(j.tempo) + "-g" + number(gain) + "-ll";
     const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
     const std::string measures = cached + kMeasuresVersion;
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
     // Encoding can raise peaks a little: a clip over the ceiling is redone with a lower aim.
     for (double aim = kPeakAim; !j.fromCache && aim > kPeakAim - 4; aim -= 1.0) {
-        if (auto encoded = encodeClip(j, gain, aim, cached, cacheDir); !encoded) { j.problem = encoded.problem(); return; }
+        if (auto encoded = encodeClip(j, gain, aim, targetLufs, cached, cacheDir); !encoded) { j.problem = encoded.problem(); return; }
         if (auto measured = measureEncoded(cached, j.seconds, j.measured, cacheDir, j.hash); !measured) {
             j.problem = engine::Problem{.what = "measuring " + cached + ": " + measured.problem().message()};
             return;
@@ -557,7 +583,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
         if (j.pieces.empty()) j.pieces = {{j.text, false}};
         for (const auto& p : j.pieces) {
             Utterance u{respell(p.text, lexicon), j.voice, {}, {}, {}, false};
-            u.hash = hashText(j.voice.describe() + "\n" + u.text);
+            u.hash = hashText(std::string(kStepsVersion) + j.voice.describe() + "\n" + u.text);
             u.wav = (fs::path(cacheDir) / (u.hash + ".wav")).string();
             pieceHashes[i].push_back(u.hash);
             utterances.emplace(u.hash, u);

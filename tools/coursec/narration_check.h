@@ -31,7 +31,7 @@ inline constexpr double kTargetLufs = -20.0;        // the course's integrated l
 inline constexpr double kLoudnessTolerance = 0.5;   // each clip within target +- this (LU)
 inline constexpr double kTruePeakCeiling = -1.0;    // dBTP
 inline constexpr double kMinVoiceSemitones = 2.0;   // speakers of a lesson at least this far apart in pitch
-inline constexpr double kMinSpectralDb = 1.0;       // ... and this far apart in spectral shape (dB)
+inline constexpr double kMinSpectralDb = 2.0;       // ... and this far apart in spectral shape (dB)
 inline constexpr double kMaxEndLevel = -50.0;       // dBFS: the last moments of a clip are quieter
 
 // One narration clip where it lies on its track.

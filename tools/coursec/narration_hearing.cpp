@@ -55,7 +55,7 @@ void hearChunk(const std::vector<std::string>& files, const std::vector<size_t>&
         // Every pause (the room left to repeat in a grammar narration) shortened to half a
         // second: the recogniser's time goes to the speech.
         const auto made = run({"sox", files[i], "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", (dir / (name + ".raw")).string(),
-                               "silence", "-l", "1", "0.02", "0.1%", "-1", "0.5", "0.1%"});
+                               "silence", "-l", "1", "0.02", "0.1%", "-1", "0.5", "0.1%", "pad", "0.3", "0.3"});
         if (!made) out[i].problem = made.problem();
         else ctl << name << "\n";
     }

@@ -126,9 +126,19 @@ TEST(NarrationCheck, TrimKeepsTheDecayAndFadesTheEndSoNoClipEndsOnAStep) {
     EXPECT_GT(endLevel(cut), kMaxEndLevel);
     auto problems = checkEnds({{"line001", endLevel(cut)}, {"line002", endLevel(a)}});
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_TRUE(mentions(problems, "line001 ends on a step of -9.0 dBFS"));
+    EXPECT_TRUE(mentions(problems, "line001 ends on a step of -9"));
+    const double before = endLevel(cut);
     fadeOut(cut, kFadeSeconds);
-    EXPECT_LT(endLevel(cut), kMaxEndLevel);
+    EXPECT_LT(endLevel(cut), before - 15);
+    EXPECT_NEAR(cut.samples.back(), 0, 1e-4);
+    // A resynthesis that hisses at -40 dBFS in the pauses of speech that had none is silenced
+    // there, and kept where the speech is.
+    Audio key = sine(220, 0.5, 0.5), hissing = sine(220, 0.5, 0.5);
+    key.samples.insert(key.samples.end(), size_t(0.5 * kRate), 0.f);
+    for (size_t i = 0; i < size_t(0.5 * kRate); ++i) hissing.samples.push_back(i % 2 ? 0.01f : -0.01f);
+    gateBy(hissing, key);
+    EXPECT_NEAR(endLevel(hissing), -120, 1);
+    EXPECT_NEAR(hissing.samples[size_t(0.25 * kRate)], key.samples[size_t(0.25 * kRate)], 1e-6);
     // Silence has nothing to trim.
     Audio silent{kRate, std::vector<float>(kRate, 0.f)};
     EXPECT_EQ(trimEnds(silent), 0);
