@@ -275,7 +275,7 @@ Compiled compileCourse(const CompileOptions& o) {
     for (size_t i = 0; i < enc.size(); ++i) {
         if (enc[i].problem) continue;
         const std::string key = encodedJob[i] < speakerOf.size() ? speakerOf[encodedJob[i]].second : "grammar";
-        heardClips.push_back({key, respell(jobs[encodedJob[i]].text, lexicon), enc[i].out});
+        heardClips.push_back({placements[i].id, key, respell(jobs[encodedJob[i]].text, lexicon), enc[i].out});
         ends.push_back({placements[i].id, enc[i].measured.endLevel});
     }
     const auto tHear = clock::now();

@@ -478,6 +478,14 @@ void limit(Audio& a, double ceilingDb) {
 constexpr double kPeakAim = -2.0;     // aimed true peak before encoding, under the -1 dBTP ceiling
 constexpr double kPeakCeiling = -1.2; // what the encoded clip must meet, else it is redone lower
 
+// A tempo to six places: rounded to three, a five-minute narration fitted to its stretch would
+// run a third of a second longer or shorter than the fit.
+std::string tempoText(double tempo) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6f", tempo);
+    return b;
+}
+
 // The tempo change can leave a last few samples above silence: the very end is faded again.
 constexpr double kEndFadeSeconds = 0.01;
 
@@ -499,7 +507,7 @@ void limitAtLoudness(Audio& a, double aim, double targetLufs) {
 engine::Status encodeClip(const EncodeJob& j, double gain, double aim, double targetLufs, const std::string& cached, const std::string& cacheDir) {
     std::string level = tempName(cacheDir, j.hash, ".level.wav");
     std::vector<std::string> argv = {"sox", j.wav, level};
-    if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(j.tempo)); }
+    if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(tempoText(j.tempo)); }
     argv.push_back("gain"); argv.push_back(number(gain));
     argv.push_back("rate"); argv.push_back("44100");
     auto levelled = [&]() -> engine::Status {
@@ -549,7 +557,7 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
         writeMeasures(srcMeasures, a.seconds(), src);
     }
     const double gain = std::round((targetLufs - src.loudness) * 10) / 10;
-    const std::string key = j.hash + "-t" + number(j.tempo) + "-g" + number(gain) + "-ll";
+    const std::string key = j.hash + "-t" + tempoText(j.tempo) + "-g" + number(gain) + "-ll";
     const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
     const std::string measures = cached + kMeasuresVersion;
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);

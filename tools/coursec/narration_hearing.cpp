@@ -44,50 +44,47 @@ std::string hyp(const std::string& line, std::string& id) {
     return trim(line.substr(0, open));
 }
 
-// Hears the files `chunk` names in one recogniser process (loading the model costs more than a
-// sentence); the raw 16 kHz audio the recogniser reads is made by sox.
-void hearChunk(const std::vector<std::string>& files, const std::vector<size_t>& chunk, std::vector<Heard>& out, const std::string& cacheDir) {
-    const fs::path dir = tempName(cacheDir, "heard", "");
-    fs::create_directories(dir);
-    std::ofstream ctl(dir / "files.ctl");
-    for (size_t i : chunk) {
-        const std::string name = "c" + std::to_string(i);
-        // Every pause (the room left to repeat in a grammar narration) shortened to half a
-        // second: the recogniser's time goes to the speech.
-        const auto made = run({"sox", files[i], "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", (dir / (name + ".raw")).string(),
-                               "silence", "-l", "1", "0.02", "0.1%", "-1", "0.5", "0.1%", "pad", "0.3", "0.3"});
-        if (!made) out[i].problem = made.problem();
-        else ctl << name << "\n";
+// The audio the recogniser reads: raw 16 kHz mono, every pause (the room left to repeat in a
+// grammar narration) shortened to half a second so the recogniser's time goes to the speech,
+// and half a second of silence either side, which it needs to find where the speech begins.
+engine::Status toRecogniserAudio(const std::string& file, const std::string& raw) {
+    return run({"sox", file, "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", raw, "silence", "-l", "1", "0.02", "0.1%",
+                "-1", "0.5", "0.1%", "pad", "0.3", "0.3"});
+}
+
+// Hears the raw files `chunk` names (dir/cN.raw) in one recogniser process: loading the model
+// costs more than a sentence.
+void hearChunk(const fs::path& dir, size_t c, const std::vector<size_t>& chunk, std::vector<Heard>& out) {
+    const std::string stem = "chunk" + std::to_string(c);
+    {
+        std::ofstream ctl(dir / (stem + ".ctl"));
+        for (size_t i : chunk) ctl << "c" << i << "\n";
     }
-    ctl.close();
     const std::string model = kModel;
-    const auto ran = run({"pocketsphinx_batch", "-adcin", "yes", "-cepdir", dir.string(), "-cepext", ".raw", "-ctl", (dir / "files.ctl").string(),
+    const auto ran = run({"pocketsphinx_batch", "-adcin", "yes", "-cepdir", dir.string(), "-cepext", ".raw", "-ctl", (dir / (stem + ".ctl")).string(),
                           "-hmm", model + "/en-us", "-lm", model + "/en-us.lm.bin", "-dict", model + "/cmudict-en-us.dict", "-hyp",
-                          (dir / "heard.txt").string(), "-logfn", "/dev/null"});
+                          (dir / (stem + ".hyp")).string(), "-logfn", "/dev/null"});
     std::map<std::string, std::string> heard;
-    std::ifstream in(dir / "heard.txt");
+    std::ifstream in(dir / (stem + ".hyp"));
     for (std::string line, id; std::getline(in, line);) {
         std::string words = hyp(line, id);
         if (!id.empty()) heard[id] = words;
     }
     for (size_t i : chunk) {
-        if (out[i].problem) continue;
         auto it = heard.find("c" + std::to_string(i));
         if (it != heard.end()) out[i].words = it->second;
-        else out[i].problem = !ran ? ran.problem() : engine::Problem{.file = files[i], .what = "the recogniser heard nothing"};
+        else out[i].problem = !ran ? ran.problem() : engine::Problem{.what = "the recogniser heard nothing"};
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
-// Shares the files out among `workers` recognisers (each with at least a few, as loading the
-// model costs a second), the longest first to whichever has the least audio so far, so one
-// that gets the long grammar narrations does not run on alone.
-std::vector<std::vector<size_t>> shareOut(const std::vector<std::string>& files, size_t workers) {
+// Shares the files `ready` names out among `workers` recognisers (each with at least a few, as
+// loading the model costs a second), the longest first to whichever has the least audio so far,
+// so none runs on alone with the long grammar narrations.
+std::vector<std::vector<size_t>> shareOut(const std::vector<std::string>& files, const std::vector<size_t>& ready, size_t workers) {
     constexpr size_t kLeastPerRecogniser = 8;
-    workers = std::max<size_t>(1, std::min(workers, (files.size() + kLeastPerRecogniser - 1) / kLeastPerRecogniser));
+    workers = std::max<size_t>(1, std::min(workers, (ready.size() + kLeastPerRecogniser - 1) / kLeastPerRecogniser));
     std::vector<std::pair<uintmax_t, size_t>> bySize;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i : ready) {
         std::error_code ec;
         const uintmax_t bytes = fs::file_size(files[i], ec);
         bySize.push_back({ec ? 0 : bytes, i});
@@ -177,12 +174,23 @@ std::vector<Heard> recognise(const std::vector<std::string>& files, const std::s
         for (size_t i : unheard) out[i].problem = engine::Problem{.what = "pocketsphinx_batch is missing: install pocketsphinx and pocketsphinx-en-us"};
         return out;
     }
-    // The files not yet heard, in one chunk per core.
-    std::vector<std::string> todo;
-    for (size_t i : unheard) todo.push_back(files[i]);
-    std::vector<Heard> fresh(todo.size());
-    const auto chunks = shareOut(todo, std::max(1u, std::thread::hardware_concurrency()));
-    parallelFor(chunks.size(), [&](size_t c) { hearChunk(todo, chunks[c], fresh, cacheDir); });
+    // The files not yet heard, made raw audio first (its size is its length), then shared out
+    // among one recogniser per core.
+    const fs::path dir = tempName(cacheDir, "heard", "");
+    fs::create_directories(dir);
+    std::vector<Heard> fresh(unheard.size());
+    std::vector<std::string> raws(unheard.size());
+    parallelFor(unheard.size(), [&](size_t k) {
+        raws[k] = (dir / ("c" + std::to_string(k) + ".raw")).string();
+        if (auto made = toRecogniserAudio(files[unheard[k]], raws[k]); !made) fresh[k].problem = made.problem();
+    });
+    std::vector<size_t> ready;
+    for (size_t k = 0; k < unheard.size(); ++k)
+        if (!fresh[k].problem) ready.push_back(k);
+    const auto chunks = shareOut(raws, ready, std::max(1u, std::thread::hardware_concurrency()));
+    parallelFor(chunks.size(), [&](size_t c) { hearChunk(dir, c, chunks[c], fresh); });
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     for (size_t k = 0; k < unheard.size(); ++k) {
         Heard& h = out[unheard[k]];
         h = fresh[k];
@@ -248,6 +256,7 @@ Hearing hearNarration(const std::vector<HeardClip>& clips, const SentenceJobs& s
     for (size_t i = 0; i < clips.size(); ++i) {
         const WordErrors e = wordErrors(clips[i].spoken, heard[i].words);
         out.course += e;
+        out.byClip[clips[i].id] = e;
         byVoice[clips[i].voiceKey].voice = clips[i].voiceKey;
         byVoice[clips[i].voiceKey].clips += e;
     }

@@ -62,11 +62,12 @@ struct VoiceHearing {
     std::string engine;              // the raw engine ("flite rms")
     WordErrors clips, sentences, raw;
 };
-// A clip of the course to hear: whose voice, the text as spoken, the encoded file.
-struct HeardClip { std::string voiceKey, spoken, file; };
+// A clip of the course to hear: its sound id, whose voice, the text as spoken, the encoded file.
+struct HeardClip { std::string id, voiceKey, spoken, file; };
 struct Hearing {
     std::vector<VoiceHearing> voices;
     WordErrors course;               // every clip of the course
+    std::map<std::string, WordErrors> byClip;   // by sound id
     size_t heard = 0, fromCache = 0;
     Problems problems;
 };

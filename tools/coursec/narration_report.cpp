@@ -128,12 +128,15 @@ void writeNarrationReport(const std::string& file, const NarrationFigures& figur
          jump, maxTp);
     line(out, "# Tempo fitted to the stretches: %.3f .. %.3f, %d of %zu narrations within %.2f .. %.2f", minTempo, maxTempo, inRange, clips.size(),
          kSlowTempo, kFastTempo);
-    out << "# Each narration: start frame, cue frame, stretch, heard length, silence after it, fitted tempo (marked outside the range)\n";
+    out << "# Each narration: start frame, cue frame, stretch, heard length, silence after it, word error as heard, fitted tempo\n"
+           "# (marked outside the range)\n";
     for (const auto& c : clips) {
         const Placement& p = c.placement;
         const double room = double(p.cue - p.start) / frameRate;
-        line(out, "%-9s %6d %6d  %6.2f s  %6.2f s  %6.2f s  x%.3f%s", p.id.c_str(), p.start, p.cue, room, p.seconds, room - p.seconds, c.tempo,
-             tempoMark(c.tempo));
+        auto heardClip = figures.hearing.byClip.find(p.id);
+        const double error = heardClip == figures.hearing.byClip.end() ? 0 : heardClip->second.percent();
+        line(out, "%-9s %6d %6d  %6.2f s  %6.2f s  %6.2f s  %5.1f %%  x%.3f%s", p.id.c_str(), p.start, p.cue, room, p.seconds, room - p.seconds,
+             error, c.tempo, tempoMark(c.tempo));
     }
 }
 
