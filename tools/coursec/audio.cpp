@@ -271,12 +271,12 @@ std::vector<double> shapeOf(const Audio& a, const Voiced& v) {
     size_t frames = 0;
     for (size_t from : v.starts) {
         if (from + kFftSize > a.samples.size()) continue;
-        const auto spec = windowedSpectrum(a, from);
+        const auto bins = windowedSpectrum(a, from);
         std::vector<double> db(kSpectrumBands);
         double mean = 0;
         for (int b = 0; b < kSpectrumBands; ++b) {
             double e = 1e-12;
-            for (size_t k = edges[size_t(b)]; k < std::max(edges[size_t(b) + 1], edges[size_t(b)] + 1); ++k) e += std::norm(spec[k]);
+            for (size_t k = edges[size_t(b)]; k < std::max(edges[size_t(b) + 1], edges[size_t(b)] + 1); ++k) e += std::norm(bins[k]);
             db[size_t(b)] = 10 * std::log10(e / double(std::max<size_t>(1, edges[size_t(b) + 1] - edges[size_t(b)])));
             mean += db[size_t(b)] / kSpectrumBands;
         }

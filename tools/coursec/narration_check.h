@@ -23,9 +23,10 @@ namespace coursec {
 
 inline constexpr double kLineEndSeconds = 1.5;      // most silence after a line before its cue
 inline constexpr double kSegmentEndSeconds = 5.0;   // most silence after a grammar segment
-// A line holds at most 25 words and is spoken no slower than 130 words a minute, so it cannot
-// fill a stretch longer than about 11.5 s; such a stretch must be filled that far.
-inline constexpr double kLongestLineSeconds = 25 * 60.0 / 130;
+// A line holds at most 25 words, and the voices speak at a natural 150 words a minute or more,
+// slowed by the tempo fit by at most 10 %: no line is heard slower than 135 words a minute, so it
+// cannot fill a stretch longer than about 11.1 s; such a stretch must be filled that far.
+inline constexpr double kLongestLineSeconds = 25 * 60.0 / 135;
 inline double lineEndLimit(double roomSeconds) { return roomSeconds - kLongestLineSeconds > kLineEndSeconds ? roomSeconds - kLongestLineSeconds : kLineEndSeconds; }
 inline constexpr double kTargetLufs = -20.0;        // the course's integrated loudness
 inline constexpr double kLoudnessTolerance = 0.5;   // each clip within target +- this (LU)
