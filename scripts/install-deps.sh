@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-dev
   festival festvox-us-slt-hts flite espeak-ng
   hunspell-en-us libhunspell-dev
-  pocketsphinx pocketsphinx-en-us
+  festvox-kallpc16k festvox-kdlpc16k praat rubberband-cli pocketsphinx pocketsphinx-en-us
   fonts-dejavu-core
   xvfb xauth bc
   dpkg-dev file lintian desktop-file-utils appstream

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace coursec {
 
@@ -191,9 +192,20 @@ double truePeak(const Audio& a) {
     return peak > 0 ? 20 * std::log10(peak) : -120;
 }
 
-void voiceMeasures(const Audio& a, double& medianF0, double& centroid, double& voicedSeconds) {
-    medianF0 = centroid = voicedSeconds = 0;
-    if (a.rate < 8000 || a.samples.empty()) return;
+namespace {
+
+// The voiced frames of a clip: where each starts (in samples of the clip) and its f0.
+struct Voiced {
+    std::vector<size_t> starts;
+    std::vector<double> f0s;
+    double seconds = 0;
+};
+
+constexpr size_t kFftSize = 2048;
+
+Voiced findVoiced(const Audio& a) {
+    Voiced out;
+    if (a.rate < 8000 || a.samples.empty()) return out;
     // Period search on a copy decimated to about 11 kHz (a moving-average low pass first).
     const int dec = std::max(1, int(std::lround(a.rate / 11025.0)));
     const double r = double(a.rate) / dec;
@@ -207,8 +219,6 @@ void voiceMeasures(const Audio& a, double& medianF0, double& centroid, double& v
     const size_t minLag = size_t(r / 400), maxLag = size_t(r / 60);
     double loudest = 0;
     for (double v : x) loudest = std::max(loudest, std::fabs(v));
-    std::vector<double> f0s, cents;
-    const size_t fftSize = 2048;
     for (size_t s = 0; s + frame + maxLag < x.size(); s += hop) {
         double e0 = 0, peakAbs = 0;
         for (size_t i = s; i < s + frame; ++i) { e0 += x[i] * x[i]; peakAbs = std::max(peakAbs, std::fabs(x[i])); }
@@ -228,20 +238,156 @@ void voiceMeasures(const Audio& a, double& medianF0, double& centroid, double& v
         for (size_t l = minLag + 1; l < maxLag && !lag; ++l)
             if (acf[l] >= 0.9 * best && acf[l] >= acf[l - 1] && acf[l] >= acf[l + 1]) lag = l;
         if (!lag) continue;
-        f0s.push_back(r / double(lag));
-        size_t from = s * size_t(dec);
-        if (from + fftSize <= a.samples.size()) cents.push_back(centroidAt(a, from, fftSize));
+        out.f0s.push_back(r / double(lag));
+        out.starts.push_back(s * size_t(dec));
     }
-    medianF0 = median(f0s);
+    out.seconds = double(out.f0s.size()) * double(hop) / r;
+    return out;
+}
+
+std::vector<std::complex<double>> windowedSpectrum(const Audio& a, size_t from) {
+    std::vector<std::complex<double>> buf(kFftSize);
+    for (size_t i = 0; i < kFftSize; ++i) buf[i] = a.samples[from + i] * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(kFftSize)));
+    fft(buf);
+    return buf;
+}
+
+// Band edges in FFT bins: mel-spaced from 100 Hz to 7 kHz.
+std::vector<size_t> bandEdges(int rate) {
+    auto mel = [](double f) { return 2595 * std::log10(1 + f / 700); };
+    auto hz = [](double m) { return 700 * (std::pow(10.0, m / 2595) - 1); };
+    std::vector<size_t> edges;
+    for (int b = 0; b <= kSpectrumBands; ++b) {
+        const double f = hz(mel(100) + (mel(7000) - mel(100)) * b / kSpectrumBands);
+        edges.push_back(std::max<size_t>(1, size_t(std::lround(f * kFftSize / rate))));
+    }
+    return edges;
+}
+
+std::vector<double> shapeOf(const Audio& a, const Voiced& v) {
+    if (a.rate < 16000) return {};
+    const std::vector<size_t> edges = bandEdges(a.rate);
+    std::vector<double> sum(kSpectrumBands, 0);
+    size_t frames = 0;
+    for (size_t from : v.starts) {
+        if (from + kFftSize > a.samples.size()) continue;
+        const auto bins = windowedSpectrum(a, from);
+        std::vector<double> db(kSpectrumBands);
+        double mean = 0;
+        for (int b = 0; b < kSpectrumBands; ++b) {
+            double e = 1e-12;
+            for (size_t k = edges[size_t(b)]; k < std::max(edges[size_t(b) + 1], edges[size_t(b)] + 1); ++k) e += std::norm(bins[k]);
+            db[size_t(b)] = 10 * std::log10(e / double(std::max<size_t>(1, edges[size_t(b) + 1] - edges[size_t(b)])));
+            mean += db[size_t(b)] / kSpectrumBands;
+        }
+        for (int b = 0; b < kSpectrumBands; ++b) sum[size_t(b)] += db[size_t(b)] - mean;
+        ++frames;
+    }
+    if (!frames) return {};
+    for (double& d : sum) d /= double(frames);
+    return sum;
+}
+
+void pitchAndCentroid(const Audio& a, const Voiced& v, double& medianF0, double& centroid, double& voicedSeconds) {
+    std::vector<double> cents;
+    for (size_t from : v.starts)
+        if (from + kFftSize <= a.samples.size()) cents.push_back(centroidAt(a, from, kFftSize));
+    medianF0 = median(v.f0s);
     centroid = median(cents);
-    voicedSeconds = double(f0s.size()) * double(hop) / r;
+    voicedSeconds = v.seconds;
+}
+
+}  // namespace
+
+void voiceMeasures(const Audio& a, double& medianF0, double& centroid, double& voicedSeconds) {
+    pitchAndCentroid(a, findVoiced(a), medianF0, centroid, voicedSeconds);
+}
+
+std::vector<double> spectralShape(const Audio& a) { return shapeOf(a, findVoiced(a)); }
+
+double spectralDistance(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.empty() || a.size() != b.size()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum / double(a.size()));
+}
+
+double endLevel(const Audio& a) {
+    const size_t n = std::min(a.samples.size(), size_t(kEndSeconds * a.rate));
+    if (!n) return -120;
+    double sum = 0;
+    for (size_t i = a.samples.size() - n; i < a.samples.size(); ++i) sum += double(a.samples[i]) * a.samples[i];
+    const double rms = std::sqrt(sum / double(n));
+    return rms > 0 ? std::max(-120.0, 20 * std::log10(rms)) : -120;
+}
+
+void fadeOut(Audio& a, double seconds) {
+    const size_t n = std::min(a.samples.size(), size_t(seconds * a.rate));
+    for (size_t k = 0; k < n; ++k) {
+        const double x = double(k + 1) / double(n);   // 1/n .. 1 towards the end
+        a.samples[a.samples.size() - n + k] *= float(0.5 + 0.5 * std::cos(kPi * x));
+    }
+}
+
+namespace {
+
+// Level in dB of each 10 ms frame.
+std::vector<double> frameLevels(const Audio& a, size_t frame) {
+    std::vector<double> db(a.samples.size() / frame);
+    for (size_t f = 0; f < db.size(); ++f) {
+        double sum = 0;
+        for (size_t i = f * frame; i < (f + 1) * frame; ++i) sum += double(a.samples[i]) * a.samples[i];
+        db[f] = 10 * std::log10(sum / double(frame) + 1e-14);
+    }
+    return db;
+}
+
+}  // namespace
+
+void gateBy(Audio& a, const Audio& key) {
+    const size_t frame = std::max<size_t>(1, size_t(a.rate * 0.01));
+    const std::vector<double> db = frameLevels(key, frame);
+    if (db.empty()) return;
+    const double threshold = *std::max_element(db.begin(), db.end()) - 60;
+    std::vector<float> gain(a.samples.size(), 0.f);
+    for (size_t i = 0; i < gain.size(); ++i) gain[i] = db[std::min(db.size() - 1, i / frame)] >= threshold ? 1.f : 0.f;
+    const float ramp = float(1.0 / (a.rate * 0.005));
+    for (size_t i = 1; i < gain.size(); ++i) gain[i] = std::max(gain[i], gain[i - 1] - ramp);
+    for (size_t i = gain.size() - 1; i-- > 0;) gain[i] = std::max(gain[i], gain[i + 1] - ramp);
+    for (size_t i = 0; i < a.samples.size(); ++i) a.samples[i] *= gain[i];
+}
+
+double trimEnds(Audio& a) {
+    const size_t frame = std::max<size_t>(1, size_t(a.rate * 0.01));
+    const std::vector<double> db = frameLevels(a, frame);
+    const size_t frames = db.size();
+    if (!frames) return 0;
+    // Sound is whatever lies within 60 dB of the loudest frame and clearly above the quietest
+    // one: a synthesiser's decay is kept to its end, a recording's room noise is silence.
+    const double loudest = *std::max_element(db.begin(), db.end()), quietest = *std::min_element(db.begin(), db.end());
+    const double threshold = std::max(loudest - 60, quietest + 6);
+    size_t first = 0, last = frames;
+    while (first < frames && db[first] < threshold) ++first;
+    while (last > first && db[last - 1] < threshold) --last;
+    if (first >= last) return 0;
+    // One frame of margin each side; the end runs on to the end of the frame after the last.
+    const size_t from = (first > 0 ? first - 1 : 0) * frame;
+    const size_t to = std::min(a.samples.size(), (last + 1) * frame);
+    std::vector<float> kept(size_t(kLeadInSeconds * a.rate), 0.f);
+    kept.insert(kept.end(), a.samples.begin() + long(from), a.samples.begin() + long(to));
+    a.samples = std::move(kept);
+    fadeOut(a, kFadeSeconds);
+    return kLeadInSeconds - double(from) / a.rate;
 }
 
 AudioMeasures measure(const Audio& a) {
     AudioMeasures m;
     m.loudness = integratedLoudness(a);
     m.truePeak = truePeak(a);
-    voiceMeasures(a, m.medianF0, m.centroid, m.voicedSeconds);
+    const Voiced v = findVoiced(a);
+    pitchAndCentroid(a, v, m.medianF0, m.centroid, m.voicedSeconds);
+    m.spectrum = shapeOf(a, v);
+    m.endLevel = endLevel(a);
     return m;
 }
 

@@ -19,6 +19,7 @@
 #include "layout.h"
 #include "narration.h"
 #include "narration_check.h"
+#include "narration_hearing.h"
 #include "narration_report.h"
 #include "progress.h"
 #include "sources.h"
@@ -49,7 +50,7 @@ Voice defaultVoice(const Speaker* s) {
     if (!s) return v;
     v.engine = "flite";
     v.voice = s->gender == "female" ? "slt" : "rms";
-    v.shift = s->age == "child" ? 500 : s->age == "older" ? -200 : 0;
+    v.f0 = s->gender == "female" ? (s->age == "child" ? 270 : 200) : (s->age == "child" ? 250 : s->age == "older" ? 95 : 115);
     return v;
 }
 
@@ -155,6 +156,13 @@ Compiled compileCourse(const CompileOptions& o) {
             jobs.push_back(j);
         }
     }
+    // The voice each key stands for as the jobs use it, and the fixed sentences each is heard on.
+    std::map<std::string, Voice> voicesInUse;
+    for (size_t i = 0; i < jobs.size(); ++i) voicesInUse[i < lineJobs ? speakerOf[i].second : "grammar"] = jobs[i].voice;
+    const std::vector<std::string> sentences = readSentences((fs::path(o.sources) / "voices" / "sentences.txt").string(), problems);
+    SentenceJobs heardSentences = sentenceJobs(voicesInUse, sentences);
+    const size_t courseJobs = jobs.size();
+    jobs.insert(jobs.end(), heardSentences.jobs.begin(), heardSentences.jobs.end());
     const auto t1 = clock::now();
     {
         std::unique_ptr<Progress> shown;
@@ -165,6 +173,7 @@ Compiled compileCourse(const CompileOptions& o) {
             shown->reach(done);
         });
     }
+    std::copy(jobs.begin() + long(courseJobs), jobs.end(), heardSentences.jobs.begin());
     size_t cached = 0;
     for (const auto& j : jobs) {
         if (j.problem) problems.push_back({.what = "narration " + j.id + ": " + j.problem->message()});
@@ -292,7 +301,22 @@ Compiled compileCourse(const CompileOptions& o) {
         if (fresh) lessonVoices.push_back({key.first, key.second, {}});
         lessonVoices[at->second].clips.push_back(enc[i].measured);
     }
-    for (const auto& list : {checkTiming(placements, kFrameRate), checkVoicesApart(lessonVoices), checkLoudness(levels)})
+    // ---- what a listener understands: every clip heard by the recogniser ----
+    std::vector<HeardClip> heardClips;
+    std::vector<ClipEnd> ends;
+    for (size_t i = 0; i < enc.size(); ++i) {
+        if (enc[i].problem) continue;
+        const std::string key = encodedJob[i] < speakerOf.size() ? speakerOf[encodedJob[i]].second : "grammar";
+        heardClips.push_back({placements[i].id, key, respell(jobs[encodedJob[i]].text, lexicon), enc[i].out});
+        ends.push_back({placements[i].id, enc[i].measured.endLevel});
+    }
+    const auto tHear = clock::now();
+    Hearing hearing = hearNarration(heardClips, heardSentences, sentences, voicesInUse, o.cache);
+    say("hearing: " + std::to_string(hearing.heard) + " clips, " + std::to_string(hearing.fromCache) + " from the cache, " +
+        std::to_string(std::chrono::duration<double>(clock::now() - tHear).count()) + " s");
+    problems.insert(problems.end(), hearing.problems.begin(), hearing.problems.end());
+    for (const auto& list : {checkTiming(placements, kFrameRate), checkVoicesApart(lessonVoices), checkLoudness(levels), checkEnds(ends),
+                             checkIntelligibility(hearing.voices)})
         problems.insert(problems.end(), list.begin(), list.end());
     std::vector<ReportClip> reportClips;
     for (size_t i = 0; i < enc.size(); ++i) {
@@ -302,7 +326,7 @@ Compiled compileCourse(const CompileOptions& o) {
                                isLine ? speakerOf[encodedJob[i]].second : std::string("grammar"), j.text,
                                j.seconds > 0 ? 1 - j.gapSeconds / j.seconds : 1, enc[i].tempo, enc[i].measured});
     }
-    writeNarrationReport(o.out + ".narration.txt", reportClips, voices, kFrameRate);
+    writeNarrationReport(o.out + ".narration.txt", {reportClips, voicesInUse, lessonVoices, hearing}, kFrameRate);
     const auto t4 = clock::now();
     say("encoding: " + std::to_string(enc.size()) + " sounds (" + std::to_string(spedUp) + " sped up to fit:" + spedUpList + "), " +
         std::to_string(std::chrono::duration<double>(t4 - t3).count()) + " s");

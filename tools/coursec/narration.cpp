@@ -20,11 +20,60 @@ namespace fs = std::filesystem;
 
 namespace coursec {
 
+namespace {
+
+// Festival's voices by the names the voices file gives them.
+const std::map<std::string, std::string> kFestivalVoices = {
+    {"slt_hts", "voice_cmu_us_slt_arctic_hts"}, {"kal", "voice_kal_diphone"}, {"ked", "voice_ked_diphone"}};
+
+bool isFestivalHts(const Voice& v) { return v.engine == "festival" && v.voice == "slt_hts"; }
+
+// Only plain voice names reach the synthesisers: letters, digits, '-', '+', '_'.
+bool plainName(const std::string& name) {
+    for (char c : name)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '_') return false;
+    return true;
+}
+
+// The engine's own voice when none is named.
+void setEngine(Voice& v, const std::string& engine) {
+    v.engine = engine;
+    if (engine == "espeak") { v.voice = "en-us"; v.speed = 150; }
+    if (engine == "flite") v.voice = "slt";
+    if (engine == "festival") v.voice = "slt_hts";
+}
+
+// What is wrong with a voice's settings, or empty.
+std::string settingsFault(const Voice& v) {
+    if (!plainName(v.voice)) return "bad voice name";
+    if (v.engine == "festival" && !kFestivalVoices.count(v.voice)) return "festival voice must be slt_hts, kal or ked";
+    if (v.f0 != 0 && (v.f0 < 60 || v.f0 > 400)) return "f0 must lie between 60 and 400 Hz";
+    if (v.formant < kMinFormantRatio - 1e-9 || v.formant > kMaxFormantRatio + 1e-9) {
+        char b[160];
+        std::snprintf(b, sizeof b, "formant %.3f lies outside %.2f to %.2f, where voices stop being understood", v.formant, kMinFormantRatio,
+                      kMaxFormantRatio);
+        return b;
+    }
+    if (v.stretch <= 0 || v.pace <= 0 || v.speed < 0) return "speeds must be above 0";
+    return {};
+}
+
+}  // namespace
+
 std::string Voice::describe() const {
     std::ostringstream o;
-    o << engine << " voice=" << voice << " speed=" << speed << " pitch=" << pitch << " f0=" << f0 << " stretch=" << stretch
-      << " shift=" << shift << " pace=" << pace;
+    o << engine << " voice=" << voice << " speed=" << speed << " pitch=" << pitch << " f0=" << f0 << " formant=" << formant
+      << " stretch=" << stretch << " pace=" << pace;
     return o.str();
+}
+
+bool Voice::ownF0() const { return engine == "flite" && voice != "rms"; }
+
+Voice Voice::raw() const {
+    Voice r;
+    setEngine(r, engine);
+    r.voice = voice;
+    return r;
 }
 
 std::map<std::string, Voice> readVoices(const std::string& file, Problems& problems) {
@@ -42,14 +91,13 @@ std::map<std::string, Voice> readVoices(const std::string& file, Problems& probl
         std::string key = trim(line.substr(0, colon));
         std::istringstream words(line.substr(colon + 1));
         Voice v;
-        std::string w;
-        words >> v.engine;
-        if (v.engine != "espeak" && v.engine != "festival" && v.engine != "flite") {
+        std::string engine, w;
+        words >> engine;
+        if (engine != "espeak" && engine != "festival" && engine != "flite") {
             problem("engine must be festival, flite or espeak");
             continue;
         }
-        if (v.engine == "espeak") { v.voice = "en-us"; v.speed = 150; }
-        if (v.engine == "flite") v.voice = "slt";
+        setEngine(v, engine);
         while (words >> w) {
             size_t eq = w.find('=');
             if (eq == std::string::npos) { problem("setting without '=': " + w); continue; }
@@ -59,21 +107,19 @@ std::map<std::string, Voice> readVoices(const std::string& file, Problems& probl
                 else if (k == "speed") v.speed = std::stod(val);
                 else if (k == "pitch") v.pitch = std::stoi(val);
                 else if (k == "f0") v.f0 = std::stoi(val);
+                else if (k == "formant") v.formant = std::stod(val);
                 else if (k == "stretch") v.stretch = std::stod(val);
-                else if (k == "shift") v.shift = std::stoi(val);
                 else if (k == "pace") v.pace = std::stod(val);
+                else if (k == "shift") problem("shift moves the formants with the pitch, which no listener understands: set f0=HZ instead");
                 else problem("unknown setting " + k);
             } catch (...) {
                 problem("bad number in " + w);
             }
         }
-        // Only plain voice names reach the synthesisers: letters, digits, '-', '+', '_'.
-        for (char c : v.voice)
-            if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '_') {
-                problem("bad voice name");
-                v.voice = v.engine == "espeak" ? "en-us" : "slt";
-                break;
-            }
+        if (std::string fault = settingsFault(v); !fault.empty()) {
+            problem(key + ": " + fault);
+            continue;
+        }
         out[key] = v;
     }
     return out;
@@ -154,8 +200,6 @@ double wavSeconds(const std::string& file) {
     return 0;
 }
 
-namespace {
-
 std::string fileHash(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -163,11 +207,13 @@ std::string fileHash(const std::string& path) {
     return hashText(ss.str());
 }
 
-// A unique temporary name inside the cache, so parallel jobs never share a file.
 std::string tempName(const std::string& dir, const std::string& stem, const std::string& ext) {
     static std::atomic<unsigned> counter{0};
     return (fs::path(dir) / "tmp" / (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ext)).string();
 }
+
+namespace {
+
 
 std::string number(double v) {
     char b[32];
@@ -184,25 +230,110 @@ struct Utterance {
     bool fresh = false;              // synthesised in this run
 };
 
-// Brings a synthesised or supplied file to 44.1 kHz mono 16-bit with the voice's pitch shift and
-// pace, leading and trailing silence trimmed and a few milliseconds of lead-in so the first
-// sound is never clipped.
-// `tokens`, the synthesiser's word timings for `raw`, follow the same steps into WAV.words.
+// Names the steps below in the cache; changes whenever one of them does, so no clip made by an
+// older step is reused.
+constexpr const char* kStepsVersion = "steps3 ";
+
+// ---- The narration steps, in order. Each says how it moves time, so a moment in the
+// synthesised speech can be followed into the clip the learner hears. ----
+
+// Pitch and formants set apart by pitch-synchronous resynthesis: the pitch is brought to the
+// voice's median `f0` (where the synthesiser cannot speak at it itself) and the formants scaled
+// by `formant`. Every duration is kept.
+constexpr const char* kChangeVoiceScript = R"(form Change voice
+  sentence in
+  sentence out
+  real f0 0
+  real formant 1
+endform
+Read from file: in$
+Change gender: 60, 500, formant, f0, 1, 1
+Scale peak: 0.9
+Save as WAV file: out$
+)";
+
+std::string changeVoiceScript(const std::string& cacheDir) {
+    const std::string script = (fs::path(cacheDir) / "tmp" / ("change-voice-" + hashText(kChangeVoiceScript) + ".praat")).string();
+    if (!fs::exists(script)) {
+        const std::string tmp = tempName(cacheDir, "change-voice", ".praat");
+        std::ofstream(tmp) << kChangeVoiceScript;
+        fs::rename(tmp, script);
+    }
+    return script;
+}
+
+engine::Status changeVoice(const std::string& in, const Voice& v, const std::string& out, const std::string& cacheDir) {
+    const int f0 = v.ownF0() ? 0 : v.f0;
+    return run({"praat", "--run", changeVoiceScript(cacheDir), fs::absolute(in).string(), fs::absolute(out).string(), std::to_string(f0),
+                number(v.formant)});
+}
+
+// 44.1 kHz mono 16-bit, at the voice's pace: every time divided by `pace`.
+engine::Status toCourseFormat(const std::string& in, const Voice* voice, const std::string& out) {
+    std::vector<std::string> argv = {"sox", in, "-r", "44100", "-c", "1", "-b", "16", out};
+    if (voice && voice->pace != 1.0) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(voice->pace)); }
+    argv.push_back("rate");
+    argv.push_back("44100");
+    return run(argv);
+}
+
+// Leading silence cut to a short lead-in, the decay at the end kept and faded (trimEnds):
+// the offset every moment moved by (later when positive). After a voice change the pauses are
+// first made as silent as the synthesiser left them (gateBy `original`, in the course's format
+// too), which keeps time.
+engine::Result<double> trimFile(const std::string& file, const std::string& original) {
+    auto read = readWav(file);
+    if (!read) return read.problem();
+    if (!original.empty()) {
+        auto key = readWav(original);
+        if (!key) return key.problem();
+        gateBy(read.value(), key.value());
+    }
+    const double shift = trimEnds(read.value());
+    if (!writeWav(file, read.value())) return engine::Problem{.what = "cannot write " + file};
+    return shift;
+}
+
+// The steps above, named for the cache: a clip is named by its voice, its text and the steps
+// that made it, so a cache shared with builds of other steps never hands their WAVs to these.
+// kStepsVersion changes with the steps; the voice change's script and the trim's lengths count
+// by themselves.
+std::string stepsVersion() {
+    return std::string(kStepsVersion) + hashText(kChangeVoiceScript) + " " + number(kLeadInSeconds) + " " + number(kFadeSeconds) + "\n";
+}
+
+// Brings a synthesised or supplied file through the steps above into the cache as `wav`.
+// `tokens`, the synthesiser's word timings for `raw`, follow the same steps into WAV.words3:
+// the voice change and the gate keep time, the pace scales it, the trim moves it by its offset.
 engine::Status normalise(const std::string& raw, const Voice* voice, const std::string& wav, const std::string& cacheDir, const std::string& stem,
                          const engine::Result<timings::TokenTimes>* tokens = nullptr) {
-    std::string norm = tempName(cacheDir, stem, ".wav");
-    std::vector<std::string> argv = {"sox", raw, "-r", "44100", "-c", "1", "-b", "16", norm};
-    if (voice && voice->shift != 0) { argv.push_back("pitch"); argv.push_back(std::to_string(voice->shift)); }
-    if (voice && voice->pace != 1.0) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(voice->pace)); }
-    for (const char* a : {"silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse", "pad", "0.04", "0", "rate", "44100"})
-        argv.push_back(a);
-    if (auto ran = run(argv); !ran) {
-        fs::remove(norm);
-        return ran;
-    }
     if (tokens && !*tokens) return tokens->problem();
-    if (tokens)
-        if (auto timed = timings::afterNormalise(tokens->value(), raw, voice ? voice->pace : 1.0, 0.04, norm); !timed) return timed;
+    std::string source = raw, changed, original;
+    const std::string norm = tempName(cacheDir, stem, ".wav");
+    auto removeAll = [&] {
+        for (const auto& f : {changed, original}) if (!f.empty()) fs::remove(f);
+    };
+    engine::Status made = engine::Done{};
+    if (voice && voice->changesVoice()) {
+        changed = tempName(cacheDir, stem, ".voice.wav");
+        original = tempName(cacheDir, stem, ".original.wav");
+        made = changeVoice(raw, *voice, changed, cacheDir);
+        if (made) made = toCourseFormat(raw, voice, original);
+        source = changed;
+    }
+    if (made) made = toCourseFormat(source, voice, norm);
+    if (made) {
+        const engine::Result<double> trimmed = trimFile(norm, original);
+        if (!trimmed) made = trimmed.problem();
+        else if (tokens) made = timings::afterNormalise(tokens->value(), voice ? voice->pace : 1.0, trimmed.value(), norm);
+    }
+    removeAll();
+    if (!made) {
+        fs::remove(norm);
+        fs::remove(timings::fileFor(norm));
+        return made;
+    }
+    // The timings first: a WAV in the cache always has its own beside it.
     if (tokens) fs::rename(timings::fileFor(norm), timings::fileFor(wav));
     fs::rename(norm, wav);
     if (wavSeconds(wav) <= 0) return engine::Problem{.what = "synthesis gave no audio"};
@@ -213,7 +344,7 @@ engine::Status synthesiseSingle(const Utterance& u, const std::string& txt, cons
     const Voice& v = u.voice;
     if (v.engine == "flite") {
         std::vector<std::string> argv = {"flite", "-voice", v.voice, "--setf", "duration_stretch=" + number(v.stretch)};
-        if (v.f0 > 0) { argv.push_back("--setf"); argv.push_back("int_f0_target_mean=" + std::to_string(v.f0)); }
+        if (v.f0 > 0 && v.ownF0()) { argv.push_back("--setf"); argv.push_back("int_f0_target_mean=" + std::to_string(v.f0)); }
         for (const std::string& a : {std::string(timings::kFliteSegmentsOption), std::string("-f"), txt, std::string("-o"), raw}) argv.push_back(a);
         return run(argv, {}, segments);
     }
@@ -237,8 +368,12 @@ void synthesiseFestivalBatch(std::vector<Utterance*>& batch, const std::string& 
     std::vector<std::string> raws;
     {
         std::ofstream s(script);
-        s << "(voice_cmu_us_slt_arctic_hts)\n" << timings::festivalScheme();
-        if (v.speed > 0) s << "(set! hts_engine_params (append hts_engine_params (list (list \"-r\" " << number(v.speed) << "))))\n";
+        s << "(" << kFestivalVoices.at(v.voice) << ")\n" << timings::festivalScheme();
+        // The HTS voice takes its speed as an engine parameter, the diphone voices as a stretch.
+        if (v.speed > 0 && isFestivalHts(v))
+            s << "(set! hts_engine_params (append hts_engine_params (list (list \"-r\" " << number(v.speed) << "))))\n";
+        else if (v.speed > 0)
+            s << "(Parameter.set 'Duration_Stretch " << number(1 / v.speed) << ")\n";
         for (Utterance* u : batch) {
             raws.push_back(tempName(cacheDir, u->hash, ".raw.wav"));
             const std::string synth = "(utt.synth (Utterance Text " + schemeString(u->text) + "))";
@@ -268,7 +403,7 @@ void synthesiseOne(Utterance& u, const std::string& cacheDir) {
     fs::remove(txt);
     if (made) {
         const engine::Result<timings::TokenTimes> tokens = u.voice.engine == "flite"
-            ? timings::fliteTokens(segments, u.text, u.voice.voice, cacheDir)
+            ? timings::fliteTokens(segments, u.text, u.voice.voice, cacheDir, wavSeconds(raw))
             : engine::Result<timings::TokenTimes>(timings::TokenTimes{});   // espeak tells none: the words check says so
         made = normalise(raw, &u.voice, u.wav, cacheDir, u.hash, &tokens);
     }
@@ -305,16 +440,24 @@ engine::Status joinPieces(const std::vector<std::string>& wavs, const std::vecto
 }
 
 // Names the kept measures; changes whenever the way of measuring does, so none is reused.
-constexpr const char* kMeasuresVersion = ".meas2";
+constexpr const char* kMeasuresVersion = ".meas3";
 
 // The measures of an encoded clip are kept beside it, so an unchanged clip is measured once.
 bool readMeasures(const std::string& file, double& seconds, AudioMeasures& m) {
     std::ifstream in(file);
-    return bool(in >> seconds >> m.loudness >> m.truePeak >> m.medianF0 >> m.centroid >> m.voicedSeconds);
+    size_t bands = 0;
+    if (!(in >> seconds >> m.loudness >> m.truePeak >> m.medianF0 >> m.centroid >> m.voicedSeconds >> m.endLevel >> bands)) return false;
+    m.spectrum.assign(bands, 0);
+    for (double& d : m.spectrum) in >> d;
+    return bool(in);
 }
 
 void writeMeasures(const std::string& file, double seconds, const AudioMeasures& m) {
-    std::ofstream(file) << seconds << " " << m.loudness << " " << m.truePeak << " " << m.medianF0 << " " << m.centroid << " " << m.voicedSeconds << "\n";
+    std::ofstream out(file);
+    out << seconds << " " << m.loudness << " " << m.truePeak << " " << m.medianF0 << " " << m.centroid << " " << m.voicedSeconds << " "
+        << m.endLevel << " " << m.spectrum.size();
+    for (double d : m.spectrum) out << " " << d;
+    out << "\n";
 }
 
 engine::Status measureFile(const std::string& file, Audio& a, AudioMeasures& m) {
@@ -347,19 +490,44 @@ void limit(Audio& a, double ceilingDb) {
 constexpr double kPeakAim = -2.0;     // aimed true peak before encoding, under the -1 dBTP ceiling
 constexpr double kPeakCeiling = -1.2; // what the encoded clip must meet, else it is redone lower
 
-// Levels, tempo-fits and encodes one clip into the cache (under `key`); `aim` is the highest
+// A tempo to six places: rounded to three, a five-minute narration fitted to its stretch would
+// run a third of a second longer or shorter than the fit.
+std::string tempoText(double tempo) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6f", tempo);
+    return b;
+}
+
+// The tempo change can leave a last few samples above silence: the very end is faded again.
+constexpr double kEndFadeSeconds = 0.01;
+
+// Levels, tempo-fits (every time divided by the tempo) and encodes one clip into the cache (under `key`); `aim` is the highest
 // sample peak the limiter lets the levelled audio reach.
-engine::Status encodeClip(const EncodeJob& j, double gain, double aim, const std::string& cached, const std::string& cacheDir) {
+// The limiter takes loudness from a peaky clip: what it took is given back and limited again,
+// a few times, so the clip still reaches the course's loudness.
+void limitAtLoudness(Audio& a, double aim, double targetLufs) {
+    limit(a, aim);
+    for (int pass = 0; pass < 3; ++pass) {
+        const double missing = targetLufs - integratedLoudness(a);
+        if (missing < 0.1) break;
+        const float up = float(std::pow(10.0, missing / 20));
+        for (float& s : a.samples) s *= up;
+        limit(a, aim);
+    }
+}
+
+engine::Status encodeClip(const EncodeJob& j, double gain, double aim, double targetLufs, const std::string& cached, const std::string& cacheDir) {
     std::string level = tempName(cacheDir, j.hash, ".level.wav");
     std::vector<std::string> argv = {"sox", j.wav, level};
-    if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(number(j.tempo)); }
+    if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(tempoText(j.tempo)); }
     argv.push_back("gain"); argv.push_back(number(gain));
     argv.push_back("rate"); argv.push_back("44100");
     auto levelled = [&]() -> engine::Status {
         if (auto ran = run(argv); !ran) return ran;
         auto read = readWav(level);
         if (!read) return read.problem();
-        limit(read.value(), aim);
+        limitAtLoudness(read.value(), aim, targetLufs);
+        fadeOut(read.value(), kEndFadeSeconds);
         if (!writeWav(level, read.value())) return engine::Problem{.what = "cannot write " + level};
         return engine::Done{};
     }();
@@ -404,13 +572,13 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
         writeMeasures(srcMeasures, a.seconds(), src);
     }
     const double gain = std::round((targetLufs - src.loudness) * 10) / 10;
-    const std::string key = source + "-t" + number(j.tempo) + "-g" + number(gain) + "-l";
+    const std::string key = source + "-t" + tempoText(j.tempo) + "-g" + number(gain) + "-ll";
     const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
     const std::string measures = cached + kMeasuresVersion;
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
     // Encoding can raise peaks a little: a clip over the ceiling is redone with a lower aim.
     for (double aim = kPeakAim; !j.fromCache && aim > kPeakAim - 4; aim -= 1.0) {
-        if (auto encoded = encodeClip(j, gain, aim, cached, cacheDir); !encoded) { j.problem = encoded.problem(); return; }
+        if (auto encoded = encodeClip(j, gain, aim, targetLufs, cached, cacheDir); !encoded) { j.problem = encoded.problem(); return; }
         if (auto measured = measureEncoded(cached, j.seconds, j.measured, cacheDir, j.hash); !measured) {
             j.problem = engine::Problem{.what = "measuring " + cached + ": " + measured.problem().message()};
             return;
@@ -438,7 +606,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
         if (j.pieces.empty()) j.pieces = {{j.text, false}};
         for (const auto& p : j.pieces) {
             Utterance u{respell(p.text, lexicon), j.voice, {}, {}, {}, false};
-            u.hash = hashText(j.voice.describe() + "\n" + u.text);
+            u.hash = hashText(stepsVersion() + j.voice.describe() + "\n" + u.text);
             u.wav = (fs::path(cacheDir) / (u.hash + ".wav")).string();
             pieceHashes[i].push_back(u.hash);
             utterances.emplace(u.hash, u);
@@ -477,7 +645,7 @@ void synthesise(std::vector<SpeechJob>& jobs, const Lexicon& lexicon, const std:
     parallelFor(jobs.size(), [&](size_t i) {
         SpeechJob& j = jobs[i];
         if (!j.recording.empty()) {
-            j.hash = "rec" + fileHash(j.recording);
+            j.hash = "rec" + hashText(stepsVersion() + fileHash(j.recording));
             j.wav = (fs::path(cacheDir) / (j.hash + ".wav")).string();
             if (fs::exists(j.wav) && (j.seconds = wavSeconds(j.wav)) > 0 && fs::exists(timings::fileFor(j.wav))) { j.fromCache = true; return; }
             if (auto made = normalise(j.recording, nullptr, j.wav, cacheDir, j.hash); !made) j.problem = made.problem();

@@ -26,16 +26,29 @@
 namespace coursec {
 
 struct Voice {
-    std::string engine = "festival"; // "festival" (the HTS voice), "flite" or "espeak"
-    std::string voice;               // flite voice (rms, slt, awb, kal) or espeak-ng voice
-    double speed = 0;                // festival: HTS speed factor (-r); espeak: words a minute
+    std::string engine = "festival"; // "festival", "flite" or "espeak"
+    std::string voice = "slt_hts";   // festival: slt_hts, kal or ked; flite: rms, slt, awb, kal or kal16;
+                                     // espeak: an espeak-ng voice
+    double speed = 0;                // festival: speed factor (below 1 is slower); espeak: words a minute
     int pitch = 50;                  // espeak-ng pitch 0..99
-    int f0 = 0;                      // flite: target mean pitch in Hz (0: the voice's own)
+    int f0 = 0;                      // target median pitch in Hz (0: the voice's own)
+    double formant = 1.0;            // formant ratio (above 1 reads as a smaller person)
     double stretch = 1.0;            // flite: duration stretch (> 1 is slower)
-    int shift = 0;                   // sox pitch shift in cents, after synthesis
     double pace = 1.0;               // sox tempo after synthesis
     std::string describe() const;
+    // Whether the synthesiser itself speaks at `f0` (flite's voices but rms); other voices reach
+    // it by a pitch change that keeps the formants where they are.
+    bool ownF0() const;
+    // Whether the synthesis goes through the formant-keeping pitch and formant change.
+    bool changesVoice() const { return (f0 > 0 && !ownF0()) || formant != 1.0; }
+    // The engine's voice as it comes, at its own pitch, formants and speed: what this voice's
+    // intelligibility is measured against.
+    Voice raw() const;
 };
+
+// The range of formant ratios in which a voice stays as intelligible as it came.
+inline constexpr double kMinFormantRatio = 0.92;
+inline constexpr double kMaxFormantRatio = 1.08;
 
 // voices.txt: "KEY: engine key=value ..." with KEY a portrait label ("l1tom"), "narrator" or
 // "grammar".
@@ -80,6 +93,9 @@ struct EncodeJob {
 };
 
 std::string hashText(const std::string& s);   // 16 hex digits
+std::string fileHash(const std::string& path);   // hashText of the file's bytes
+// A unique temporary name in `cacheDir`/tmp, so parallel jobs never share a file.
+std::string tempName(const std::string& cacheDir, const std::string& stem, const std::string& ext);
 bool validId(const std::string& id);          // [a-z0-9_]+
 
 // Runs fn(i) for i in 0..n-1 on a pool of threads (one per core).

@@ -38,39 +38,57 @@ Problems checkTiming(const std::vector<Placement>& placements, int frameRate) {
 }
 
 VoiceFigure voiceFigure(const std::vector<AudioMeasures>& clips) {
-    std::vector<double> f0, centroid;
+    std::vector<double> f0, centroid, spectrum;
+    size_t shapes = 0;
     for (const auto& c : clips) {
         if (c.medianF0 > 0) f0.push_back(c.medianF0);
         if (c.centroid > 0) centroid.push_back(c.centroid);
+        if (c.spectrum.empty()) continue;
+        if (spectrum.empty()) spectrum.assign(c.spectrum.size(), 0);
+        if (c.spectrum.size() != spectrum.size()) continue;
+        for (size_t b = 0; b < spectrum.size(); ++b) spectrum[b] += c.spectrum[b];
+        ++shapes;
     }
-    return {median(f0), median(centroid)};
+    for (double& d : spectrum) d /= double(shapes);
+    return {median(f0), median(centroid), spectrum};
 }
 
-bool soundAlike(const VoiceFigure& a, const VoiceFigure& b) {
-    const bool pitchClose = semitones(a.medianF0, b.medianF0) < kMinVoiceSemitones;
-    const double hi = std::max(a.centroid, b.centroid), lo = std::min(a.centroid, b.centroid);
-    const bool timbreClose = hi <= 0 || (hi - lo) / hi < kMinTimbreRatio;
-    return pitchClose && timbreClose;
+double VoiceDistance::margin() const { return std::min(semitones / kMinVoiceSemitones, spectrumDb / kMinSpectralDb); }
+
+VoiceDistance voiceDistance(const VoiceFigure& a, const VoiceFigure& b) {
+    return {semitones(a.medianF0, b.medianF0), spectralDistance(a.spectrum, b.spectrum)};
 }
 
 Problems checkVoicesApart(const std::vector<SpeakerVoice>& voices) {
     Problems problems;
+    std::vector<VoiceFigure> figures;
+    for (const auto& v : voices) figures.push_back(voiceFigure(v.clips));
     for (size_t i = 0; i < voices.size(); ++i) {
-        const VoiceFigure a = voiceFigure(voices[i].clips);
+        const VoiceFigure& a = figures[i];
         if (a.medianF0 <= 0) {
             problems.push_back(problem("lesson %d: no pitch found in the voice of %s", voices[i].lesson, voices[i].speaker.c_str()));
             continue;
         }
         for (size_t k = i + 1; k < voices.size(); ++k) {
-            if (voices[k].lesson != voices[i].lesson) continue;
-            const VoiceFigure b = voiceFigure(voices[k].clips);
-            if (b.medianF0 > 0 && soundAlike(a, b))
-                problems.push_back(problem("lesson %d: %s and %s sound alike (median pitch %.0f and %.0f Hz, timbre %.0f and %.0f Hz): "
-                                          "give one of them another voice",
-                                          voices[i].lesson, voices[i].speaker.c_str(), voices[k].speaker.c_str(), a.medianF0,
-                                          b.medianF0, a.centroid, b.centroid));
+            const VoiceFigure& b = figures[k];
+            if (voices[k].lesson != voices[i].lesson || b.medianF0 <= 0) continue;
+            const VoiceDistance d = voiceDistance(a, b);
+            if (d.margin() < 1)
+                problems.push_back(problem("lesson %d: %s and %s sound alike (median pitch %.0f and %.0f Hz, %.1f semitones apart where %.1f "
+                                          "are needed; spectra %.2f dB apart where %.2f are needed): give one of them another voice",
+                                          voices[i].lesson, voices[i].speaker.c_str(), voices[k].speaker.c_str(), a.medianF0, b.medianF0,
+                                          d.semitones, kMinVoiceSemitones, d.spectrumDb, kMinSpectralDb));
         }
     }
+    return problems;
+}
+
+Problems checkEnds(const std::vector<ClipEnd>& clips) {
+    Problems problems;
+    for (const auto& c : clips)
+        if (c.endLevel > kMaxEndLevel)
+            problems.push_back(problem("%s ends on a step of %.1f dBFS (at most %.0f): its end is cut off, not faded", c.id.c_str(), c.endLevel,
+                                      kMaxEndLevel));
     return problems;
 }
 

@@ -1,6 +1,8 @@
 // The figures of the compiled narration, written beside the bundle for whoever tunes voices and
-// texts: the voice table with measured pitch, timbre and words a minute, silence per lesson and
-// per grammar track, and the loudness range.
+// texts: the voice table with measured pitch, timbre, words a minute, tempo range, word error as
+// the recogniser heard it and the closest other speaker of the lesson; silence per lesson and
+// per grammar track, the loudness range, and each narration's fitted tempo, so a line too short
+// for its stretch (slowed below kSlowTempo) stands out.
 #pragma once
 
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "narration.h"
 #include "narration_check.h"
+#include "narration_hearing.h"
 
 namespace coursec {
 
@@ -22,8 +25,17 @@ struct ReportClip {
     AudioMeasures measured;
 };
 
-void writeNarrationReport(const std::string& file, const std::vector<ReportClip>& clips, const std::map<std::string, Voice>& voices,
-                          int frameRate);
+// Tempos outside these are marked in the list: the text is too short or too long for its stretch.
+inline constexpr double kSlowTempo = 0.95;
+inline constexpr double kFastTempo = 1.05;
+
+struct NarrationFigures {
+    const std::vector<ReportClip>& clips;
+    const std::map<std::string, Voice>& voices;   // by key, as the narration uses them
+    const std::vector<SpeakerVoice>& lessonVoices;
+    const Hearing& hearing;
+};
+void writeNarrationReport(const std::string& file, const NarrationFigures& figures, int frameRate);
 
 int wordCount(const std::string& text);
 

@@ -107,19 +107,38 @@ namespace {
 
 // "pau:0.119 hh:0.212 ..." -> (phone, end). flite reads a file as a row of utterances, one a
 // line, each timed from 0 and its audio following the one before: times that go back start
-// the next utterance, at the end of the last.
-std::vector<std::pair<std::string, double>> readSegments(const std::string& file) {
-    std::vector<std::pair<std::string, double>> out;
+// the next utterance. A diphone voice's audio stops part-way into an utterance's closing pause
+// (its last unit ends in the pause's middle), so when the utterances' times add up to more
+// than `audioSeconds` the difference is taken from their closing pauses, in proportion to
+// their lengths, before the next utterance is placed after it.
+std::vector<std::pair<std::string, double>> readSegments(const std::string& file, double audioSeconds) {
+    std::vector<std::vector<std::pair<std::string, double>>> utterances;
     std::ifstream in(file);
     std::string item;
-    double base = 0;
     while (in >> item) {
         const size_t colon = item.rfind(':');
         if (colon == std::string::npos) continue;
         double end = 0;
         try { end = std::stod(item.substr(colon + 1)); } catch (...) { continue; }
-        if (!out.empty() && end + base < out.back().second) base = out.back().second;
-        out.push_back({item.substr(0, colon), end + base});
+        if (utterances.empty() || end < utterances.back().back().second) utterances.emplace_back();
+        utterances.back().push_back({item.substr(0, colon), end});
+    }
+    std::vector<double> lengths, closing;
+    for (const auto& u : utterances) {
+        lengths.push_back(u.back().second);
+        const double before = u.size() > 1 ? u[u.size() - 2].second : 0;
+        closing.push_back(u.back().first == "pau" ? u.back().second - before : 0);
+    }
+    double total = 0, pauses = 0;
+    for (size_t k = 0; k < lengths.size(); ++k) total += lengths[k], pauses += closing[k];
+    const double excess = audioSeconds > 0 ? total - audioSeconds : 0;
+    if (excess > 0.005 && pauses > 0)
+        for (size_t k = 0; k < lengths.size(); ++k) lengths[k] -= std::min(closing[k], excess * closing[k] / pauses);
+    std::vector<std::pair<std::string, double>> out;
+    double base = 0;
+    for (size_t k = 0; k < utterances.size(); ++k) {
+        for (const auto& [phone, end] : utterances[k]) out.push_back({phone, base + std::min(end, lengths[k])});
+        base += lengths[k];
     }
     return out;
 }
@@ -204,8 +223,8 @@ TokenTimes alignPhones(const std::vector<std::pair<std::string, double>>& segmen
 }
 
 engine::Result<TokenTimes> fliteTokens(const std::string& segmentsFile, const std::string& spokenText,
-                                       const std::string& voice, const std::string& cacheDir) {
-    const auto all = readSegments(segmentsFile);
+                                       const std::string& voice, const std::string& cacheDir, double audioSeconds) {
+    const auto all = readSegments(segmentsFile, audioSeconds);
     if (all.empty()) return engine::Problem{.file = segmentsFile, .what = "flite printed no segments"};
     std::vector<std::pair<std::string, double>> segments;
     std::vector<double> starts;
@@ -339,23 +358,10 @@ void tightenToSound(TokenTimes& times, const Audio& a) {
     }
 }
 
-double soundOnset(const Audio& a) {
-    const size_t window = std::max<size_t>(1, size_t(a.rate * 0.02));
-    const double threshold = 0.003;
-    for (size_t i = 0; i < a.samples.size(); ++i) {
-        if (std::fabs(a.samples[i]) <= threshold) continue;
-        double energy = 0;
-        const size_t end = std::min(a.samples.size(), i + window);
-        for (size_t k = i; k < end; ++k) energy += double(a.samples[k]) * a.samples[k];
-        if (energy / double(window) > threshold * threshold) return double(i) / a.rate;
-    }
-    return 0;
-}
-
 // ---- the cache's files ----
 
 // Named by version: a change in how the times are found makes every narration timed anew.
-std::string fileFor(const std::string& wav) { return fs::path(wav).replace_extension(".words2").string(); }
+std::string fileFor(const std::string& wav) { return fs::path(wav).replace_extension(".words3").string(); }
 
 bool write(const std::string& file, const TokenTimes& times) {
     const std::string tmp = file + ".part";
@@ -380,12 +386,8 @@ engine::Result<TokenTimes> read(const std::string& file) {
     return out;
 }
 
-engine::Status afterNormalise(const TokenTimes& raw, const std::string& rawWav, double pace, double leadIn,
-                              const std::string& normalisedWav) {
-    auto audio = readWav(rawWav);
-    if (!audio) return audio.problem();
-    const double onset = soundOnset(audio.value()) / (pace > 0 ? pace : 1);
-    const TokenTimes moved = carry(raw, {tempo(pace), offset(-onset), offset(leadIn)});
+engine::Status afterNormalise(const TokenTimes& raw, double pace, double trimShift, const std::string& normalisedWav) {
+    const TokenTimes moved = carry(raw, {tempo(pace), offset(trimShift)});
     if (!write(fileFor(normalisedWav), moved)) return engine::Problem{.file = fileFor(normalisedWav), .what = "cannot be written"};
     return engine::Done{};
 }

@@ -8,7 +8,7 @@
 // piece at its offset, and the cue layout's tempo fit scales it again. A pitch change that
 // keeps the formants keeps time as it is.
 //
-// The cache keeps one small text file beside each normalised WAV (NAME.words2): "PIECE TOKEN START END" a
+// The cache keeps one small text file beside each normalised WAV (NAME.words3): "PIECE TOKEN START END" a
 // line (seconds in that WAV), where TOKEN counts the whitespace-separated tokens of the text
 // the voice read, as respelled. The bundle holds the shown text's words instead: the
 // respelling is undone by following each spoken token back to the shown word it came from.
@@ -58,8 +58,10 @@ inline constexpr const char* kFliteSegmentsOption = "-psdur";
 // Token times from flite's segment print-out ("pau:0.119 hh:0.212 ..."): each token's phones
 // come from one more flite run over the tokens set apart as sentences, and are matched to the
 // segments in order (a small edit-distance alignment, since a phone may differ in context).
+// `audioSeconds`, the length of the audio flite wrote (0: unknown), places each utterance of
+// a diphone voice where its audio begins.
 engine::Result<TokenTimes> fliteTokens(const std::string& segmentsFile, const std::string& spokenText,
-                                       const std::string& voice, const std::string& cacheDir);
+                                       const std::string& voice, const std::string& cacheDir, double audioSeconds = 0);
 // Matches phones to segments: `segments` the utterance's (phone, end time) with pauses left
 // out, `tokenPhones` each token's phones. Exposed for tests.
 TokenTimes alignPhones(const std::vector<std::pair<std::string, double>>& segments,
@@ -81,19 +83,15 @@ inline constexpr const char* kAlignDictionary = "/usr/share/pocketsphinx/model/e
 // a fiftieth of the clip's RMS.
 void tightenToSound(TokenTimes& times, const Audio& a);
 
-// Where sound begins: the first sample over sox's silence threshold (0.3 % of full scale)
-// that starts 20 ms of sound, in seconds. What a silence trim at the head removes.
-double soundOnset(const Audio& a);
-
 // ---- the cache's files ----
-std::string fileFor(const std::string& wav);   // NAME.wav -> NAME.words2
+std::string fileFor(const std::string& wav);   // NAME.wav -> NAME.words3
 bool write(const std::string& file, const TokenTimes& times);
 engine::Result<TokenTimes> read(const std::string& file);
 
-// After normalising: the synthesiser's times for `raw`, through the tempo `pace`, the trim of
-// the raw file's leading silence and the lead-in, written beside the normalised WAV.
-engine::Status afterNormalise(const TokenTimes& raw, const std::string& rawWav, double pace, double leadIn,
-                              const std::string& normalisedWav);
+// After normalising: the synthesiser's times through the tempo `pace` and the trim, which
+// moved every moment by `trimShift` (its leading cut and lead-in together), written beside
+// the normalised WAV.
+engine::Status afterNormalise(const TokenTimes& raw, double pace, double trimShift, const std::string& normalisedWav);
 // A joined narration: the pieces' files, each moved to where its piece starts.
 engine::Status join(const std::vector<std::string>& pieceWavs, const std::vector<double>& offsets,
                     const std::string& joinedWav);

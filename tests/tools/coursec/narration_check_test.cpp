@@ -79,18 +79,70 @@ TEST(NarrationCheck, PitchAndTimbreAreMeasuredFromTheAudio) {
     EXPECT_EQ(silentF0, 0);
 }
 
-TEST(NarrationCheck, SpeakersOfALessonWhoSoundAlikeAreRefused) {
+TEST(NarrationCheck, SpeakersOfALessonMustDifferInPitchAndInSpectrum) {
     auto clip = [](double f0, double tilt) { return measure(voiced(f0, tilt)); };
     const std::vector<SpeakerVoice> voices = {
         {1, "l1tom", {clip(120, 0.7), clip(121, 0.7)}},
-        {1, "l1guard", {clip(126, 0.7)}},        // one semitone from Tom, same timbre: alike
-        {1, "l1anna", {clip(200, 0.7)}},         // far in pitch
+        {1, "l1guard", {clip(126, 0.7)}},        // one semitone from Tom, same spectrum: alike
+        {1, "l1anna", {clip(200, 0.7)}},         // far in pitch and (its harmonics lie elsewhere) in spectrum
         {2, "l2dad", {clip(120, 0.7)}},          // like Tom, but in another lesson
-        {2, "l2waiter", {clip(122, 0.45)}},      // Dad's pitch, much darker timbre
+        {2, "l2waiter", {clip(122, 0.45)}},      // Dad's pitch, much darker: apart in spectrum, not in pitch
+        {3, "l3maria", {clip(200, 0.7)}},
+        {3, "l3doctor", {clip(240, 0.7)}},       // three semitones above Maria
     };
     auto problems = checkVoicesApart(voices);
-    ASSERT_EQ(problems.size(), 1u) << problems[0].message();
+    ASSERT_EQ(problems.size(), 2u) << problems[0].message();
     EXPECT_TRUE(mentions(problems, "lesson 1: l1tom and l1guard sound alike"));
+    EXPECT_TRUE(mentions(problems, "lesson 2: l2dad and l2waiter sound alike"));
+    // The spectral distance of a voice to itself is nothing, to a darker one several dB.
+    const auto same = spectralShape(voiced(120, 0.7));
+    EXPECT_NEAR(spectralDistance(same, spectralShape(voiced(121, 0.7))), 0, 0.5);
+    EXPECT_GT(spectralDistance(same, spectralShape(voiced(120, 0.45))), 3 * kMinSpectralDb);
+    // A lesson's two women one semitone apart whose spectra differ are still too close in pitch.
+    auto near = checkVoicesApart({{9, "l9agent", {clip(200, 0.7)}}, {9, "l9ella", {clip(212, 0.45)}}});
+    EXPECT_EQ(near.size(), 1u);
+}
+
+TEST(NarrationCheck, TrimKeepsTheDecayAndFadesTheEndSoNoClipEndsOnAStep) {
+    // 0.3 s of silence, a 1 s tone that decays by 6 dB every 30 ms for 0.5 s, then silence.
+    Audio a;
+    a.samples.assign(size_t(0.3 * kRate), 0.f);
+    const Audio tone = sine(220, 0.5, 1.5);
+    for (size_t i = 0; i < tone.samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double decay = t < 1.0 ? 1.0 : std::pow(0.5, (t - 1.0) / 0.03);
+        a.samples.push_back(float(tone.samples[i] * decay));
+    }
+    a.samples.insert(a.samples.end(), size_t(0.4 * kRate), 0.f);
+    const double offset = trimEnds(a);
+    // The tone began at 0.3 s and begins after the lead-in now (within one 10 ms frame).
+    EXPECT_NEAR(offset, kLeadInSeconds - 0.3, 0.011);
+    // The decay runs down to about 60 dB under the tone, 0.3 s after it starts: it is kept.
+    EXPECT_GT(a.seconds(), kLeadInSeconds + 1.0 + 0.28);
+    EXPECT_LT(a.seconds(), kLeadInSeconds + 1.0 + 0.35);
+    EXPECT_LT(endLevel(a), kMaxEndLevel - 30);
+    // A clip cut in the middle of its sound is found.
+    Audio cut = sine(220, 0.5, 1.0);
+    EXPECT_GT(endLevel(cut), kMaxEndLevel);
+    auto problems = checkEnds({{"line001", endLevel(cut)}, {"line002", endLevel(a)}});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(mentions(problems, "line001 ends on a step of -9"));
+    const double before = endLevel(cut);
+    fadeOut(cut, kFadeSeconds);
+    EXPECT_LT(endLevel(cut), before - 15);
+    EXPECT_NEAR(cut.samples.back(), 0, 1e-4);
+    // A resynthesis that hisses at -40 dBFS in the pauses of speech that had none is silenced
+    // there, and kept where the speech is.
+    Audio key = sine(220, 0.5, 0.5), hissing = sine(220, 0.5, 0.5);
+    key.samples.insert(key.samples.end(), size_t(0.5 * kRate), 0.f);
+    for (size_t i = 0; i < size_t(0.5 * kRate); ++i) hissing.samples.push_back(i % 2 ? 0.01f : -0.01f);
+    gateBy(hissing, key);
+    EXPECT_NEAR(endLevel(hissing), -120, 1);
+    EXPECT_NEAR(hissing.samples[size_t(0.25 * kRate)], key.samples[size_t(0.25 * kRate)], 1e-6);
+    // Silence has nothing to trim.
+    Audio silent{kRate, std::vector<float>(kRate, 0.f)};
+    EXPECT_EQ(trimEnds(silent), 0);
+    EXPECT_EQ(silent.samples.size(), size_t(kRate));
 }
 
 TEST(NarrationCheck, LoudnessAndTruePeakMeasuredAndHeldToTheCourseTarget) {

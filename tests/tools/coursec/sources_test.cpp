@@ -81,7 +81,7 @@ TEST(Sources, VoiceTableRejectsVoiceNamesThatAreNotPlainNames) {
     auto v = readVoices((d.path / "voices.txt").string(), problems);
     EXPECT_EQ(v["l1al"].voice, "en-us+f2");
     EXPECT_EQ(v["l1al"].pitch, 60);
-    EXPECT_EQ(v["l1bo"].voice, "en-us");
+    EXPECT_FALSE(v.count("l1bo"));
     EXPECT_FALSE(v.count("l1cy"));
     EXPECT_EQ(problems.size(), 2u);
 }
@@ -102,17 +102,61 @@ TEST(Sources, RepeatLinesBecomePiecesOfTheirOwnBetweenJoinedSayLines) {
 
 TEST(Sources, VoiceTableReadsEverySettingOfEachEngine) {
     TempDir d;
-    d.write("voices.txt", "narrator: festival speed=0.8 shift=-150\nl1al: flite voice=rms f0=120 stretch=1.1 pace=0.95\nl1bo: mbrola\nl1cy: flite loud\n");
+    d.write("voices.txt",
+            "narrator: festival speed=0.8 f0=180 formant=0.95\nl1al: flite voice=rms f0=120 stretch=1.1 pace=0.95\nl1bo: mbrola\n"
+            "l1cy: flite loud\nl1di: festival voice=ked\n");
     Problems problems;
     auto v = readVoices((d.path / "voices.txt").string(), problems);
     EXPECT_DOUBLE_EQ(v["narrator"].speed, 0.8);
-    EXPECT_EQ(v["narrator"].shift, -150);
+    EXPECT_EQ(v["narrator"].voice, "slt_hts");
+    EXPECT_EQ(v["narrator"].f0, 180);
+    EXPECT_DOUBLE_EQ(v["narrator"].formant, 0.95);
     EXPECT_EQ(v["l1al"].voice, "rms");
     EXPECT_EQ(v["l1al"].f0, 120);
     EXPECT_DOUBLE_EQ(v["l1al"].stretch, 1.1);
     EXPECT_DOUBLE_EQ(v["l1al"].pace, 0.95);
+    EXPECT_EQ(v["l1di"].voice, "ked");
     EXPECT_FALSE(v.count("l1bo"));
     EXPECT_EQ(problems.size(), 2u);   // the unknown engine and the setting without '='
+}
+
+TEST(Sources, VoiceTableRefusesSettingsThatMoveFormantsOrLeaveTheSafeRange) {
+    struct Case { const char* line; const char* problem; };
+    const Case cases[] = {
+        {"l1al: flite voice=rms shift=200", "shift moves the formants"},
+        {"l1al: festival formant=1.2", "formant 1.200 lies outside 0.92 to 1.08"},
+        {"l1al: festival formant=0.85", "formant 0.850 lies outside"},
+        {"l1al: festival f0=30", "f0 must lie between 60 and 400"},
+        {"l1al: festival voice=awb", "festival voice must be slt_hts, kal or ked"},
+        {"l1al: flite stretch=0", "speeds must be above 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir d;
+        d.write("voices.txt", std::string(c.line) + "\n");
+        Problems problems;
+        readVoices((d.path / "voices.txt").string(), problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].message().find(c.problem), std::string::npos) << problems[0].message();
+    }
+}
+
+TEST(Sources, OnlyTheVoicesThatCannotSpeakAtAPitchGoThroughThePitchChange) {
+    Problems problems;
+    TempDir d;
+    d.write("voices.txt", "a: flite voice=slt f0=210\nb: flite voice=rms f0=120\nc: festival f0=200 speed=0.8\nd: flite voice=slt f0=200 formant=0.95\n"
+                          "e: flite voice=kal16\n");
+    auto v = readVoices((d.path / "voices.txt").string(), problems);
+    EXPECT_FALSE(v["a"].changesVoice());   // flite speaks at its own f0
+    EXPECT_TRUE(v["b"].changesVoice());    // rms keeps its pitch whatever it is told
+    EXPECT_TRUE(v["c"].changesVoice());
+    EXPECT_TRUE(v["d"].changesVoice());    // formants
+    EXPECT_FALSE(v["e"].changesVoice());
+    // The raw engine keeps the engine and voice, none of the settings.
+    EXPECT_EQ(v["c"].raw().describe(), Voice{}.describe());
+    EXPECT_EQ(v["d"].raw().voice, "slt");
+    EXPECT_EQ(v["d"].raw().f0, 0);
+    EXPECT_DOUBLE_EQ(v["d"].raw().formant, 1.0);
 }
 
 TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {

@@ -1,6 +1,7 @@
 // Word timings: the steps time goes through, phones matched to tokens, shown words found
 // behind the respelling, sentences and turns, the bundle's rules, and the two real sources of
-// times (flite's segments, forced alignment of a recording) against hand-marked word starts.
+// times (flite's segments, forced alignment of a recording) against hand-marked word starts,
+// and every kind of voice timed through the whole synthesis against where its clip sounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "audio.h"
 #include "bundle/bundle.h"
 #include "conversation/txtcon_3.h"
+#include "narration.h"
 #include "proc.h"
 #include "shell/main_timeline.h"
 #include "word_timings.h"
@@ -132,6 +135,101 @@ TEST_F(Fixture, ARecordingAlignsWithinFiftyMillisecondsOfTheMarks) {
     auto digits = alignRecording((dir / "s.wav").string(), {"Room 204."}, dir.string());
     ASSERT_FALSE(digits);
     EXPECT_NE(digits.problem().message().find("'204.' cannot be aligned"), std::string::npos) << digits.problem().message();
+}
+
+// The trim's offset is what the word times are moved by, so it must be the sound's own shift to
+// the sample, whatever the leading silence: a click 1 ms into the tone lands exactly where the
+// offset says.
+TEST(WordTimings, TheTrimMovesEverySampleByTheOffsetItReturns) {
+    const int rate = 44100;
+    for (const double silence : {0.0, 0.005, 0.3, 1.237}) {
+        SCOPED_TRACE(silence);
+        coursec::Audio a{rate, std::vector<float>(size_t(silence * rate), 0.f)};
+        for (int i = 0; i < rate / 2; ++i) a.samples.push_back(float(0.3 * std::sin(2 * M_PI * 220 * i / rate)));
+        a.samples.insert(a.samples.end(), size_t(0.2 * rate), 0.f);
+        const size_t click = size_t(silence * rate) + rate / 1000;
+        a.samples[click] = 1.f;
+        const double offset = coursec::trimEnds(a);
+        const long moved = long(click) + std::lround(offset * rate);
+        ASSERT_GE(moved, 0);
+        ASSERT_LT(size_t(moved), a.samples.size());
+        EXPECT_EQ(a.samples[size_t(moved)], 1.f);
+        EXPECT_LE(offset, coursec::kLeadInSeconds + 1e-9);   // never more than the lead-in later
+    }
+}
+
+// Every kind of voice through the whole synthesis: festival's HTS voice at its own speed, its
+// diphone voices stretched and with their formants changed, flite's voices at their own f0 and
+// changed to one, its diphone voice (whose audio stops part-way into each sentence's closing
+// pause), one at a faster pace. In each clip the first word starts where sound begins
+// and the word after the sentence break where sound comes back, so the times have followed
+// the voice change, the pace and the trim's cut and lead-in.
+TEST(WordTimings, EveryVoiceTimesItsWordsWhereTheyAreHeard) {
+    if (!coursec::programExists("festival") || !coursec::programExists("flite") || !coursec::programExists("praat"))
+        GTEST_SKIP() << "festival, flite or praat is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("word_timings_voices_" + std::to_string(getpid()));
+    const std::string text = "Hello, Mrs. Clarke. It's four thirty.";   // six tokens, the fourth after the break
+    auto voice = [](const char* engine, const char* name, double speed, int f0, double formant, double pace) {
+        coursec::Voice v;
+        v.engine = engine;
+        v.voice = name;
+        v.speed = speed;
+        v.f0 = f0;
+        v.formant = formant;
+        v.pace = pace;
+        return v;
+    };
+    const coursec::Voice voices[] = {voice("festival", "slt_hts", 0.95, 0, 1.0, 1.0), voice("festival", "kal", 0.9, 0, 1.0, 1.0),
+                                     voice("festival", "ked", 0, 110, 1.05, 1.0), voice("flite", "rms", 0, 100, 1.0, 1.0), voice("flite", "kal16", 0, 0, 1.0, 1.0),
+                                     voice("flite", "slt", 0, 210, 1.0, 1.15)};
+    std::vector<coursec::SpeechJob> jobs;
+    for (const auto& v : voices) jobs.push_back({.id = "v" + std::to_string(jobs.size()), .text = text, .voice = v});
+    coursec::synthesise(jobs, {}, dir.string(), {});
+    for (const auto& j : jobs) {
+        SCOPED_TRACE(j.voice.describe());
+        ASSERT_FALSE(j.problem) << j.problem->message();
+        auto times = read(fileFor(j.wav));
+        ASSERT_TRUE(times) << times.problem().message();
+        const TokenTimes& t = times.value();
+        ASSERT_EQ(t.size(), 6u);
+        for (size_t k = 0; k < t.size(); ++k) {
+            EXPECT_EQ(t[k].token, int(k));
+            EXPECT_LT(t[k].start, t[k].end);
+            if (k) EXPECT_GE(t[k].start, t[k - 1].end - 1e-3);
+        }
+        EXPECT_LE(t.back().end, j.seconds + 1e-3);
+        // Sound, 10 ms at a time: frames louder than a fiftieth of the clip's RMS.
+        auto read = coursec::readWav(j.wav);
+        ASSERT_TRUE(read);
+        const coursec::Audio& a = read.value();
+        const size_t frame = size_t(a.rate / 100);
+        double sum = 0;
+        for (float x : a.samples) sum += double(x) * x;
+        const double quiet = std::sqrt(sum / double(a.samples.size())) / 50;
+        auto loud = [&](size_t f) {
+            double e = 0;
+            for (size_t i = f * frame; i < (f + 1) * frame; ++i) e += double(a.samples[i]) * a.samples[i];
+            return std::sqrt(e / double(frame)) >= quiet;
+        };
+        const size_t frames = a.samples.size() / frame;
+        size_t first = 0;
+        while (first < frames && !loud(first)) ++first;
+        // A wrong step moves the words by a pause's length or more; a synthesiser's breath before
+        // its first phone or a weak consonant moves where sound is found by a few frames.
+        const double near = 0.08;
+        EXPECT_NEAR(t[0].start, double(first) / 100, near);
+        // The sentence break: of the quiet runs of 80 ms or more that sound ends, the one
+        // ending nearest the fourth word's start.
+        double resumes = -1;
+        for (size_t f = first, run = 0; f < frames; ++f) {
+            run = loud(f) ? 0 : run + 1;
+            const double at = double(f + 1) / 100;
+            if (run >= 8 && f + 1 < frames && loud(f + 1) && (resumes < 0 || std::fabs(at - t[3].start) < std::fabs(resumes - t[3].start)))
+                resumes = at;
+        }
+        EXPECT_NEAR(t[3].start, resumes, near);
+    }
+    fs::remove_all(dir);
 }
 
 // Relative luminance and contrast of colours as drawn under a tint.
