@@ -110,18 +110,3 @@ export async function waitForClip(page, clip, test, timeout = 20000) {
     await page.waitForTimeout(100);
   }
 }
-
-// The site served and one browser for the tests of a file: made before the first, closed after
-// the last.
-export function siteAndBrowser() {
-  const shared = {};
-  before(async () => {
-    shared.server = await serve();
-    shared.browser = await launch();
-  });
-  after(async () => {
-    await shared.browser?.close();
-    shared.server?.close();
-  });
-  return shared;
-}

@@ -5,11 +5,11 @@
 // the on-screen keyboard without squashing the course.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, openCourse, inspect, tapClip, waitForClip, siteAndBrowser } from './harness.mjs';
+import { serve, openCourse, inspect, tapClip, waitForClip, servedBrowser } from './harness.mjs';
 
 const phone = { viewport: { width: 915, height: 412 }, scale: 2.6, touch: true };
 
-const shared = siteAndBrowser();
+const shared = servedBrowser();
 
 async function start(page) {
   await page.mouse.click(200, 200);
