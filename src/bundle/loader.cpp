@@ -153,27 +153,28 @@ engine::TextStyle textStyle(const Where& w, const json& obj, const std::string& 
 }
 
 // A key given twice in one object would be read as whichever came last; the manifest says
-// one thing or is refused. The parser hands each object's keys to this callback as it reads
-// them, so the check costs a lookup a key.
-class RefuseDuplicateKeys {
-public:
-    explicit RefuseDuplicateKeys(std::string file) : state_(std::make_shared<State>()) { state_->file = std::move(file); }
+// one thing or is refused. The document is built by the library's own DOM builder, with each
+// object's keys noted as they come, so the check costs a lookup a key. (The parser's callback
+// form would do the same, but it walks a parent's members at every child's end: quadratic in a
+// manifest of many symbols.)
+class DuplicateRefusingParser : public nlohmann::detail::json_sax_dom_parser<json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
 
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        using Event = json::parse_event_t;
-        std::vector<Level>& levels = state_->levels;
-        switch (event) {
-            case Event::object_start: open(true); break;
-            case Event::array_start: open(false); break;
-            case Event::object_end:
-            case Event::array_end: levels.pop_back(); break;
-            case Event::key: key(parsed.get<std::string>()); break;
-            case Event::value:
-                if (!levels.empty() && !levels.back().object) ++levels.back().items;
-                break;
-        }
-        return true;
-    }
+public:
+    DuplicateRefusingParser(json& root, std::string file) : Base(root, true), file_(std::move(file)) {}
+
+    bool null() { return counted(), Base::null(); }
+    bool boolean(bool v) { return counted(), Base::boolean(v); }
+    bool number_integer(json::number_integer_t v) { return counted(), Base::number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return counted(), Base::number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& text) { return counted(), Base::number_float(v, text); }
+    bool string(json::string_t& v) { return counted(), Base::string(v); }
+    bool binary(json::binary_t& v) { return counted(), Base::binary(v); }
+    bool start_object(std::size_t n) { return open(true), Base::start_object(n); }
+    bool start_array(std::size_t n) { return open(false), Base::start_array(n); }
+    bool end_object() { return levels_.pop_back(), Base::end_object(); }
+    bool end_array() { return levels_.pop_back(), Base::end_array(); }
+    bool key(json::string_t& name) { return noteKey(name), Base::key(name); }
 
 private:
     struct Level {
@@ -182,31 +183,27 @@ private:
         std::set<std::string> keys;
         size_t items = 0;
     };
-    // The parser keeps a copy of the callback: the copies share what has been read.
-    struct State {
-        std::string file;
-        std::vector<Level> levels;
-        std::string lastKey;
-    };
 
-    void open(bool object) {
-        std::vector<Level>& levels = state_->levels;
-        std::string name;
-        if (!levels.empty()) {
-            Level& parent = levels.back();
-            name = parent.object ? state_->lastKey : "[" + std::to_string(parent.items++) + "]";
-        }
-        levels.push_back({object, std::move(name), {}, 0});
+    // A value inside an array takes the array's next index.
+    void counted() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().items;
     }
-    void key(std::string name) {
-        const std::vector<Level>& levels = state_->levels;
-        if (state_->levels.back().keys.insert(name).second) {
-            state_->lastKey = std::move(name);
+    void open(bool object) {
+        std::string name;
+        if (!levels_.empty()) {
+            Level& parent = levels_.back();
+            name = parent.object ? lastKey_ : "[" + std::to_string(parent.items++) + "]";
+        }
+        levels_.push_back({object, std::move(name), {}, 0});
+    }
+    void noteKey(const std::string& name) {
+        if (levels_.back().keys.insert(name).second) {
+            lastKey_ = name;
             return;
         }
         // Named as the reader names fields: inside a symbol, by the symbol and the field in it.
         std::vector<std::string> path;
-        for (size_t i = 1; i < levels.size(); ++i) path.push_back(levels[i].name);
+        for (size_t i = 1; i < levels_.size(); ++i) path.push_back(levels_[i].name);
         path.push_back(name);
         std::string symbol;
         if (path.size() > 2 && path[0] == "symbols") {
@@ -216,11 +213,21 @@ private:
         std::string field;
         for (const std::string& part : path)
             field += (field.empty() || part.starts_with('[') ? "" : ".") + part;
-        throw LoadError{{state_->file, symbol, field, "is given twice"}};
+        throw LoadError{{file_, symbol, field, "is given twice"}};
     }
 
-    std::shared_ptr<State> state_;
+    std::string file_;
+    std::vector<Level> levels_;
+    std::string lastKey_;
 };
+
+// The manifest as a document, a key given twice in any object refused.
+json parseManifest(const std::vector<unsigned char>& text, const std::string& file) {
+    json doc;
+    DuplicateRefusingParser parser(doc, file);
+    json::sax_parse(text, &parser);
+    return doc;
+}
 
 class ManifestReader {
 public:
@@ -688,7 +695,7 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
                      std::to_string(at) + ")");
     auto lib = std::make_unique<engine::Library>();
     try {
-        json doc = json::parse(text.value(), RefuseDuplicateKeys{manifest});
+        json doc = parseManifest(text.value(), manifest);
         ManifestReader(*lib, reader, manifest).read(doc);
     } catch (const json::exception& e) {
         return fault(std::string("not valid JSON: ") + e.what());
