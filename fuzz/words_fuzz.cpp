@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "bundle/bundle.h"
+#include "bundle_input.h"
 #include "fuzz_target.h"
 #include "platform/headless/headless.h"
 
@@ -33,13 +34,8 @@ const bundle::MemoryReader& fixtureFiles() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto files = std::make_shared<bundle::MemoryReader>(fixtureFiles());
-    files->add("words.json", bundle::Bytes(data, data + size));
-    auto loaded = bundle::load(files);
-    if (!loaded) {
-        if (loaded.problem().message().empty()) __builtin_trap();  // every refusal says why
-        return 0;
-    }
+    auto loaded = loadWithInput(fixtureFiles(), "words.json", data, size);
+    if (!loaded) return 0;
     engine::LogicRegistry registry;
     platform::headless::Host host(*loaded.value(), registry);
     host.start();
