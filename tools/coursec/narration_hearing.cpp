@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "proc.h"
+#include "recogniser_model.h"
 #include "sources.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,6 @@ namespace coursec {
 
 namespace {
 
-const char* const kModel = "/usr/share/pocketsphinx/model/en-us";
 // Names what the cache keeps; changes whenever the recogniser or its settings do.
 constexpr const char* kHearingVersion = "pocketsphinx-en-us-1";
 
@@ -60,9 +60,8 @@ void hearChunk(const fs::path& dir, size_t c, const std::vector<size_t>& chunk, 
         std::ofstream ctl(dir / (stem + ".ctl"));
         for (size_t i : chunk) ctl << "c" << i << "\n";
     }
-    const std::string model = kModel;
     const auto ran = run({"pocketsphinx_batch", "-adcin", "yes", "-cepdir", dir.string(), "-cepext", ".raw", "-ctl", (dir / (stem + ".ctl")).string(),
-                          "-hmm", model + "/en-us", "-lm", model + "/en-us.lm.bin", "-dict", model + "/cmudict-en-us.dict", "-hyp",
+                          "-hmm", kRecogniserAcoustic, "-lm", kRecogniserLanguage, "-dict", kRecogniserDictionary, "-hyp",
                           (dir / (stem + ".hyp")).string(), "-logfn", "/dev/null"});
     std::map<std::string, std::string> heard;
     std::ifstream in(dir / (stem + ".hyp"));

@@ -1,5 +1,7 @@
 #include "word_timings.h"
 
+#include "recogniser_model.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -304,7 +306,7 @@ engine::Result<TokenTimes> alignRecording(const std::string& wav, const std::vec
     { std::ofstream(grammar) << "#JSGF V1.0;\ngrammar line;\npublic <line> = " << words << ";\n"; }
     auto cleanUp = [&] { for (const auto& f : {grammar, audio, out}) fs::remove(f); };
     engine::Status ran = run({"sox", wav, "-r", "16000", "-c", "1", "-b", "16", audio});
-    if (ran) ran = run({"pocketsphinx_continuous", "-infile", audio, "-jsgf", grammar, "-time", "yes", "-hmm", kAlignModel, "-dict", kAlignDictionary,
+    if (ran) ran = run({"pocketsphinx_continuous", "-infile", audio, "-jsgf", grammar, "-time", "yes", "-hmm", kRecogniserAcoustic, "-dict", kRecogniserDictionary,
                         "-logfn", "/dev/null"}, {}, out);
     if (!ran) { cleanUp(); return engine::Problem{.file = wav, .what = "forced alignment: " + ran.problem().message()}; }
     // "WORD START END CONFIDENCE" a line; silence and noise are bracketed ("<sil>", "[NOISE]").

@@ -75,8 +75,6 @@ engine::Result<TokenTimes> alignRecording(const std::string& wav, const std::vec
 // The same for a normalised recording of `pieces` (as written), its times written beside it.
 engine::Status alignRecordingBeside(const std::string& wav, const std::vector<NarrationPiece>& pieces,
                                     const std::vector<std::pair<std::string, std::string>>& lexicon, const std::string& cacheDir);
-inline constexpr const char* kAlignModel = "/usr/share/pocketsphinx/model/en-us/en-us";
-inline constexpr const char* kAlignDictionary = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict";
 
 // The recogniser lets a word take in the silence before it (a pause at a comma): each span is
 // narrowed to where its sound is, 10 ms at a time, the ends moved in past windows quieter than

@@ -14,6 +14,7 @@
 #include "conversation/txtcon_3.h"
 #include "narration.h"
 #include "proc.h"
+#include "recogniser_model.h"
 #include "shell/main_timeline.h"
 #include "word_timings.h"
 
@@ -128,7 +129,7 @@ TEST_F(Fixture, FlitesSegmentsGiveTheWordStarts) {
 }
 
 TEST_F(Fixture, ARecordingAlignsWithinFiftyMillisecondsOfTheMarks) {
-    if (!coursec::programExists("pocketsphinx_continuous") || !fs::exists(kAlignModel)) GTEST_SKIP() << "no recogniser to align with";
+    if (!coursec::programExists("pocketsphinx_continuous") || !fs::exists(coursec::kRecogniserAcoustic)) GTEST_SKIP() << "no recogniser to align with";
     auto t = alignRecording((dir / "s.wav").string(), {kSentence}, dir.string());
     ASSERT_TRUE(t) << t.problem().message();
     expectMarked(t.value());
