@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "conversation/delaytime_8.h"
+#include "conversation/delay_countdown.h"
 #include "conversation/line_table.h"
 #include "engine/engine.h"
 

@@ -2,20 +2,20 @@
 
 #include <string_view>
 
-#include "conversation/delaytime_8.h"
+#include "conversation/delay_countdown.h"
 #include "conversation/narration_tracks.h"
-#include "conversation/txtcon_3.h"
+#include "conversation/conversation_text.h"
 #include "engine/logic.h"
 #include "grammar/register_grammar.h"
 #include "quiz/register_quiz.h"
 #include "recorder/register_recorder.h"
 #include "vocabulary/register_vocabulary.h"
-#include "shell/lessontitel_271.h"
+#include "shell/lesson_title.h"
 #include "shell/main_timeline.h"
 #include "shell/rests_on_first_frame.h"
-#include "shell/symbol154_242.h"
-#include "shell/symbol179_72.h"
-#include "shell/symbol187_43.h"
+#include "shell/about_panel.h"
+#include "shell/volume_control.h"
+#include "shell/lesson_menu.h"
 
 namespace course {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "grammar/symbol131_97.h"
+#include "grammar/topic_board.h"
 
 namespace grammar {
 

@@ -2,8 +2,8 @@
 
 #include "engine/logic.h"
 #include "grammar/grammar_tables.h"
-#include "grammar/sprite71_179.h"
-#include "grammar/symbol131_97.h"
+#include "grammar/exit_holder.h"
+#include "grammar/topic_board.h"
 #include "grammar/topic_slides.h"
 #include "grammar/topic_tabs.h"
 

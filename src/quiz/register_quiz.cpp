@@ -1,8 +1,8 @@
 #include "quiz/register_quiz.h"
 
 #include "engine/logic.h"
-#include "quiz/symbol148copy_245.h"
-#include "quiz/symbol1copy9_247.h"
+#include "quiz/quiz_panel.h"
+#include "quiz/quiz_pages.h"
 
 namespace quiz {
 

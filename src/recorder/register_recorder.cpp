@@ -1,7 +1,7 @@
 #include "recorder/register_recorder.h"
 
 #include "engine/logic.h"
-#include "recorder/symbol148_211.h"
+#include "recorder/recorder_panel.h"
 #include "recorder/toggle_looks.h"
 
 namespace recorder {

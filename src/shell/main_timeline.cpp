@@ -5,16 +5,16 @@
 
 #include "conversation/narration_tracks.h"
 #include "conversation/transport.h"
-#include "conversation/txtcon_3.h"
+#include "conversation/conversation_text.h"
 #include "engine/engine.h"
 #include "grammar/grammar_tables.h"
-#include "quiz/symbol148copy_245.h"
-#include "recorder/symbol148_211.h"
-#include "shell/lessontitel_271.h"
+#include "quiz/quiz_panel.h"
+#include "recorder/recorder_panel.h"
+#include "shell/lesson_title.h"
 #include "shell/links.h"
 #include "shell/rests_on_first_frame.h"
-#include "shell/symbol154_242.h"
-#include "vocabulary/symbol139_199.h"
+#include "shell/about_panel.h"
+#include "vocabulary/vocabulary_pages.h"
 
 namespace shell {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversation/delaytime_8.h"
+#include "conversation/delay_countdown.h"
 #include "engine/logic.h"
 
 namespace shell {

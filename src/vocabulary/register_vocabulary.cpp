@@ -1,7 +1,7 @@
 #include "vocabulary/register_vocabulary.h"
 
 #include "engine/logic.h"
-#include "vocabulary/symbol139_199.h"
+#include "vocabulary/vocabulary_pages.h"
 
 namespace vocabulary {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "conversation/delaytime_8.h"
+#include "conversation/delay_countdown.h"
 #include "conversation/line_table.h"
 #include "engine/content_needs.h"
 #include "engine/result.h"
 #include "engine/symbol.h"
-#include "shell/symbol187_43.h"
+#include "shell/lesson_menu.h"
 
 namespace coursec {
 

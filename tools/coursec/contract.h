@@ -14,7 +14,7 @@
 #include "conversation/line_table.h"
 #include "conversation/narration_tracks.h"
 #include "grammar/grammar_tables.h"
-#include "quiz/symbol1copy9_247.h"
+#include "quiz/quiz_pages.h"
 #include "course/register.h"
 
 namespace coursec::contract {

@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "contract.h"
-#include "conversation/txtcon_3.h"
+#include "conversation/conversation_text.h"
 #include "shell/main_timeline.h"
 #include "engine/geometry.h"
 #include "grammar/grammar_tables.h"
-#include "vocabulary/symbol139_199.h"
+#include "vocabulary/vocabulary_pages.h"
 #include "render/text_layout.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 
 #include "audio.h"
 #include "bundle/bundle.h"
-#include "conversation/txtcon_3.h"
+#include "conversation/conversation_text.h"
 #include "narration.h"
 #include "proc.h"
 #include "recogniser_model.h"

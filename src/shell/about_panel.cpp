@@ -1,4 +1,4 @@
-#include "shell/symbol154_242.h"
+#include "shell/about_panel.h"
 
 namespace shell {
 

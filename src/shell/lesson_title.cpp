@@ -1,4 +1,4 @@
-#include "shell/lessontitel_271.h"
+#include "shell/lesson_title.h"
 
 #include <string>
 

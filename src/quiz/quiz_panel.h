@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/logic.h"
-#include "quiz/symbol1copy9_247.h"
+#include "quiz/quiz_pages.h"
 
 namespace quiz {
 

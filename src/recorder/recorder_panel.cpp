@@ -1,4 +1,4 @@
-#include "recorder/symbol148_211.h"
+#include "recorder/recorder_panel.h"
 
 #include <algorithm>
 

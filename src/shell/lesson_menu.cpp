@@ -1,10 +1,10 @@
-#include "shell/symbol187_43.h"
+#include "shell/lesson_menu.h"
 
 #include <string>
 
 #include "conversation/transport.h"
-#include "conversation/txtcon_3.h"
-#include "shell/lessontitel_271.h"
+#include "conversation/conversation_text.h"
+#include "shell/lesson_title.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "quiz/symbol1copy9_247.h"
+#include "quiz/quiz_pages.h"
 
 namespace quiz {
 

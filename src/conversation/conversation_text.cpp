@@ -1,4 +1,4 @@
-#include "conversation/txtcon_3.h"
+#include "conversation/conversation_text.h"
 
 namespace conversation {
 

@@ -1,4 +1,4 @@
-#include "quiz/symbol148copy_245.h"
+#include "quiz/quiz_panel.h"
 
 namespace quiz {
 

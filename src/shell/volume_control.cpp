@@ -1,4 +1,4 @@
-#include "shell/symbol179_72.h"
+#include "shell/volume_control.h"
 
 #include "engine/engine.h"
 

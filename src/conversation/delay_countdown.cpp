@@ -1,4 +1,4 @@
-#include "conversation/delaytime_8.h"
+#include "conversation/delay_countdown.h"
 
 namespace conversation {
 

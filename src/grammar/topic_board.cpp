@@ -1,4 +1,4 @@
-#include "grammar/symbol131_97.h"
+#include "grammar/topic_board.h"
 
 #include "grammar/grammar_tables.h"
 

@@ -1,4 +1,4 @@
-#include "grammar/sprite71_179.h"
+#include "grammar/exit_holder.h"
 
 #include "grammar/grammar_tables.h"
 

@@ -1,4 +1,4 @@
-#include "vocabulary/symbol139_199.h"
+#include "vocabulary/vocabulary_pages.h"
 
 #include <string>
 
