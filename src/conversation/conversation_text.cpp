@@ -2,11 +2,11 @@
 
 namespace conversation {
 
-txtcon_3::txtcon_3(engine::Clip& clip) : Logic(clip), lines_(buildLineTable(clip.symbol().frameSets)) {
-    for (int line = 1; line <= kLineCount; ++line) action(line, &txtcon_3::lineAction);
+ConversationText::ConversationText(engine::Clip& clip) : Logic(clip), lines_(buildLineTable(clip.symbol().frameSets)) {
+    for (int line = 1; line <= kLineCount; ++line) action(line, &ConversationText::lineAction);
 }
 
-void txtcon_3::lineAction() {
+void ConversationText::lineAction() {
     // The engine runs an action only while the clip stands on the action's frame.
     const LineRecord& line = lines_[size_t(clip().currentFrame() - 1)];
     if (line.title != kNoTitle) at("lessontitel").gotoAndStop(line.title);

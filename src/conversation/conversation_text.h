@@ -13,14 +13,14 @@
 
 namespace conversation {
 
-class txtcon_3 : public engine::Logic<txtcon_3> {
+class ConversationText : public engine::Logic<ConversationText> {
 public:
     static constexpr const char* kSymbol = "txtcon_3";
     // The start-up frame, beyond the lines, where the lesson menu holds the text until a
     // lesson is chosen: it carries no action, so no line starts at launch.
     static constexpr int kStartupFrame = 327;
     static_assert(kStartupFrame > kLineCount);
-    explicit txtcon_3(engine::Clip& clip);
+    explicit ConversationText(engine::Clip& clip);
     // The start-up frame; frames after it do no harm.
     static engine::ContentNeeds needs() { return {kSymbol, 0, {}, {}, kStartupFrame}; }
     const LineTable& lines() const { return lines_; }
@@ -30,5 +30,8 @@ private:
 
     LineTable lines_;
 };
+
+// The content's class, by which the bundle binds this logic.
+class txtcon_3 final : public ConversationText { public: using ConversationText::ConversationText; };
 
 }  // namespace conversation

@@ -2,14 +2,14 @@
 
 namespace conversation {
 
-delaytime_8::delaytime_8(engine::Clip& clip) : Logic(clip) {
-    action(1, &delaytime_8::rest);
-    for (const Run& run : kRuns) action(run.endFrame, &delaytime_8::endOfRun);
+DelayCountdown::DelayCountdown(engine::Clip& clip) : Logic(clip) {
+    action(1, &DelayCountdown::rest);
+    for (const Run& run : kRuns) action(run.endFrame, &DelayCountdown::endOfRun);
 }
 
-void delaytime_8::rest() { self().stop(); }
+void DelayCountdown::rest() { self().stop(); }
 
-void delaytime_8::endOfRun() {
+void DelayCountdown::endOfRun() {
     self().stop();
     at("txtcon").play();
 }

@@ -14,7 +14,7 @@
 
 namespace conversation {
 
-class delaytime_8 : public engine::Logic<delaytime_8> {
+class DelayCountdown : public engine::Logic<DelayCountdown> {
 public:
     static constexpr const char* kSymbol = "delaytime_8";
     // The four delay settings, in the order the delay arrows step through them: the label a
@@ -31,11 +31,14 @@ public:
         return n;
     }
 
-    explicit delaytime_8(engine::Clip& clip);
+    explicit DelayCountdown(engine::Clip& clip);
 
 private:
     void rest();
     void endOfRun();
 };
+
+// The content's class, by which the bundle binds this logic.
+class delaytime_8 final : public DelayCountdown { public: using DelayCountdown::DelayCountdown; };
 
 }  // namespace conversation

@@ -19,12 +19,13 @@ void NarrationTrack<Self, Which>::cue() {
     startDelayRun(this->engine());
 }
 
+template <class Self, Track Which>
+void NarrationTrack<Self, Which>::startHook() {
+    this->at("txtcon").gotoAndStop(1);
+}
+
 template class NarrationTrack<mysound_229, Track::Mysound>;
 template class NarrationTrack<mysound2_230, Track::Mysound2>;
 template class NarrationTrack<mysound3_231, Track::Mysound3>;
-
-mysound_229::mysound_229(engine::Clip& clip) : NarrationTrack(clip) { action(2, &mysound_229::startHook); }
-
-void mysound_229::startHook() { at("txtcon").gotoAndStop(1); }
 
 }  // namespace conversation

@@ -20,40 +20,32 @@ namespace conversation {
 // must carry each of them (where is course timing, proved by the course compiler's check).
 std::vector<engine::ContentNeeds::Label> cueLabelsOf(Track track);
 
+// The tracks' symbols, by Track.
+inline constexpr const char* kTrackSymbols[] = {"mysound_229", "mysound2_230", "mysound3_231"};
+
 template <class Self, Track Which>
 class NarrationTrack : public engine::Logic<Self> {
 public:
     static constexpr Track kTrack = Which;
+    static constexpr const char* kSymbol = kTrackSymbols[size_t(Which)];
+    // The track whose frame 2 carries the start hook.
+    static constexpr bool kStartsConversation = Which == Track::Mysound;
     explicit NarrationTrack(engine::Clip& clip) : engine::Logic<Self>(clip) {
         for (int frame : clip.symbol().frameSet("cue")) this->action(frame, &NarrationTrack::cue);
         this->action(1, &NarrationTrack::rest);
+        if constexpr (kStartsConversation) this->action(2, &NarrationTrack::startHook);
     }
-    static engine::ContentNeeds needs() { return {Self::kSymbol, 0, cueLabelsOf(Which), {}}; }
-
-protected:
-    void rest() { this->self().stop(); }
-    void cue();
-};
-
-class mysound_229 : public NarrationTrack<mysound_229, Track::Mysound> {
-public:
-    static constexpr const char* kSymbol = "mysound_229";
-    explicit mysound_229(engine::Clip& clip);
+    static engine::ContentNeeds needs() { return {kSymbol, 0, cueLabelsOf(Which), {}}; }
 
 private:
+    void rest() { this->self().stop(); }
+    void cue();
     void startHook();
 };
 
-class mysound2_230 : public NarrationTrack<mysound2_230, Track::Mysound2> {
-public:
-    static constexpr const char* kSymbol = "mysound2_230";
-    using NarrationTrack::NarrationTrack;
-};
-
-class mysound3_231 : public NarrationTrack<mysound3_231, Track::Mysound3> {
-public:
-    static constexpr const char* kSymbol = "mysound3_231";
-    using NarrationTrack::NarrationTrack;
-};
+// The content's classes, by which the bundle binds this logic.
+class mysound_229 final : public NarrationTrack<mysound_229, Track::Mysound> { public: using NarrationTrack::NarrationTrack; };
+class mysound2_230 final : public NarrationTrack<mysound2_230, Track::Mysound2> { public: using NarrationTrack::NarrationTrack; };
+class mysound3_231 final : public NarrationTrack<mysound3_231, Track::Mysound3> { public: using NarrationTrack::NarrationTrack; };
 
 }  // namespace conversation

@@ -38,7 +38,7 @@ void narrationHalt(engine::Engine& engine) {
 void startDelayRun(engine::Engine& engine) {
     const std::string setting = clipAt(engine, "timerr").currentLabel();
     // Each setting on `timerr` names the label of `delaytime` at which its run starts.
-    for (const auto& run : delaytime_8::kRuns) {
+    for (const auto& run : DelayCountdown::kRuns) {
         if (setting == run.label) {
             clipAt(engine, "timerr/delaytime").gotoAndPlay(setting);
             return;

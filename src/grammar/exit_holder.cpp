@@ -4,23 +4,17 @@
 
 namespace grammar {
 
-using engine::PointerKind;
-
-sprite71_179::sprite71_179(engine::Clip& clip) : Logic(clip) {
-    action(kWireFrame, &sprite71_179::wireExit);
-    action(kLastFrame, &sprite71_179::rest);
+ExitHolder::ExitHolder(engine::Clip& clip) : Panel(clip) {
+    action(kWireFrame, &ExitHolder::setUp);
+    action(kLastFrame, &ExitHolder::rest);
 }
 
-void sprite71_179::wireExit() {
-    engine::ClipRef exit = child(kExit);
-    wireHoverToggle(exit, PointerKind::Out);
-    onPointer(exit, PointerKind::Click, "grammarExit", [this] { exitSection(); });
+void ExitHolder::setUp() {
+    wireExit(kExit, "grammarExit", [this] { exitSection(); });
     at(kBackgroundPath).gotoAndStop(kBackgroundOpenFrame);
 }
 
-void sprite71_179::rest() { self().stop(); }
-
-void sprite71_179::exitSection() {
+void ExitHolder::exitSection() {
     resetGrammarTracks(engine());
     at(kBackgroundPath).gotoAndPlay(kBackgroundOpenFrame);
     at(kBoardPath).gotoAndStop(1);

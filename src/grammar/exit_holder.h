@@ -9,11 +9,11 @@
 // the board's move is therefore the last step. The exit moves no tab, stage or deck itself.
 #pragma once
 
-#include "engine/logic.h"
+#include "engine/panel.h"
 
 namespace grammar {
 
-class sprite71_179 : public engine::Logic<sprite71_179> {
+class ExitHolder : public engine::Panel<ExitHolder> {
 public:
     static constexpr const char* kSymbol = "sprite71_179";
     static constexpr int kWireFrame = 43;
@@ -23,12 +23,14 @@ public:
     static engine::ContentNeeds needs() {
         return {kSymbol, kLastFrame, {}, {{kExit, kWireFrame, kLastFrame, engine::Symbol::Kind::Clip, "", false, {}}}};
     }
-    explicit sprite71_179(engine::Clip& clip);
+    explicit ExitHolder(engine::Clip& clip);
 
 private:
-    void wireExit();
-    void rest();
+    void setUp();
     void exitSection();
 };
+
+// The content's class, by which the bundle binds this logic.
+class sprite71_179 final : public ExitHolder { public: using ExitHolder::ExitHolder; };
 
 }  // namespace grammar

@@ -46,7 +46,7 @@ engine::ContentNeeds::Child onFrameOne(std::string instance, const char* symbol)
 
 std::vector<engine::ContentNeeds> pathNeeds() {
     engine::ContentNeeds area{kAreaSymbol, 0, {}, {}};
-    area.children = {onFrameOne(lastPart(kBoardPath), Symbol131_97::kSymbol), onFrameOne(lastPart(kTracksPath), kTrackHolderSymbol),
+    area.children = {onFrameOne(lastPart(kBoardPath), TopicBoard::kSymbol), onFrameOne(lastPart(kTracksPath), kTrackHolderSymbol),
                      onFrameOne(lastPart(kBackgroundPath), kBackgroundSymbol)};
     engine::ContentNeeds stages{kStageHolderSymbol, 0, {}, {}};
     for (const TopicRow& t : topics()) stages.children.push_back(onFrameOne(t.stage, t.stageSymbol));

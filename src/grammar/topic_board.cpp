@@ -4,28 +4,28 @@
 
 namespace grammar {
 
-Symbol131_97::Symbol131_97(engine::Clip& clip) : Logic(clip) {
-    action(1, &Symbol131_97::rest);
-    action(2, &Symbol131_97::wireTabs);
-    action(kOpenFrame, &Symbol131_97::rest);
+TopicBoard::TopicBoard(engine::Clip& clip) : Logic(clip) {
+    action(1, &TopicBoard::rest);
+    action(2, &TopicBoard::wireTabs);
+    action(kOpenFrame, &TopicBoard::rest);
 }
 
-engine::ContentNeeds Symbol131_97::needs() {
+engine::ContentNeeds TopicBoard::needs() {
     engine::ContentNeeds n{kSymbol, kOpenFrame, {}, {}};
     n.children.push_back({kStageHolder, 2, kOpenFrame, engine::Symbol::Kind::Clip, kStageHolderSymbol, false, {}});
     for (const TabRow& row : kTabs) n.children.push_back({row.instance, 2, kOpenFrame, engine::Symbol::Kind::Clip, row.symbol, false, {}});
     return n;
 }
 
-void Symbol131_97::rest() { self().stop(); }
+void TopicBoard::rest() { self().stop(); }
 
-void Symbol131_97::wireTabs() {
+void TopicBoard::wireTabs() {
     for (int number = 1; number <= kTabCount; ++number)
         onPointer(child(tab(number).instance), engine::PointerKind::Click, "boardTabClick",
                   [this, number] { playTabsFrom(number); });
 }
 
-void Symbol131_97::playTabsFrom(int number) {
+void TopicBoard::playTabsFrom(int number) {
     for (int k = number; k <= kTabCount; ++k) child(tab(k).instance).play();
 }
 

@@ -12,19 +12,22 @@
 
 namespace grammar {
 
-class Symbol131_97 : public engine::Logic<Symbol131_97> {
+class TopicBoard : public engine::Logic<TopicBoard> {
 public:
     static constexpr const char* kSymbol = "Symbol131_97";
     static constexpr int kOpenFrame = 365;
     static constexpr const char* kStageHolder = "stageg";
     // The tabs of the tab table and the stage holder, standing on every frame from 2 on.
     static engine::ContentNeeds needs();
-    explicit Symbol131_97(engine::Clip& clip);
+    explicit TopicBoard(engine::Clip& clip);
 
 private:
     void rest();
     void wireTabs();
     void playTabsFrom(int number);
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol131_97 final : public TopicBoard { public: using TopicBoard::TopicBoard; };
 
 }  // namespace grammar

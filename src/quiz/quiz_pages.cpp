@@ -2,7 +2,7 @@
 
 namespace quiz {
 
-engine::ContentNeeds Symbol1copy9_247::needs() {
+engine::ContentNeeds QuizPages::needs() {
     using Kind = engine::Symbol::Kind;
     const int pages = kItems.back().number;
     const std::string mark(kMarkPath.substr(kMarkPath.rfind('/') + 1));
@@ -22,51 +22,51 @@ engine::ContentNeeds Symbol1copy9_247::needs() {
 }
 
 // Pages 1 and 2 are item pages that also wire a page button.
-Symbol1copy9_247::Symbol1copy9_247(engine::Clip& clip) : Logic(clip) {
+QuizPages::QuizPages(engine::Clip& clip) : Logic(clip) {
     for (const Item& item : kItems) {
-        Action page = item.number == 1   ? &Symbol1copy9_247::firstPage
-                      : item.number == 2 ? &Symbol1copy9_247::secondPage
-                                         : &Symbol1copy9_247::itemPage;
+        Action page = item.number == 1   ? &QuizPages::firstPage
+                      : item.number == 2 ? &QuizPages::secondPage
+                                         : &QuizPages::itemPage;
         action(item.number, page);
     }
-    action(kPageWithoutItem, &Symbol1copy9_247::pageWithoutItem);
+    action(kPageWithoutItem, &QuizPages::pageWithoutItem);
 }
 
 // ---- frame actions ------------------------------------------------------------------------
 
-void Symbol1copy9_247::firstPage() {
+void QuizPages::firstPage() {
     wireNextPage();
     self().stop();
     setUpItem();
 }
 
-void Symbol1copy9_247::secondPage() {
+void QuizPages::secondPage() {
     self().stop();
     wirePreviousPage();
     setUpItem();
 }
 
-void Symbol1copy9_247::itemPage() {
+void QuizPages::itemPage() {
     self().stop();
     setUpItem();
 }
 
 // Reached only by a step, which leaves the clip stopped: it needs no stop of its own.
-void Symbol1copy9_247::pageWithoutItem() { setMark(kNeutral); }
+void QuizPages::pageWithoutItem() { setMark(kNeutral); }
 
 // ---- wiring -------------------------------------------------------------------------------
 
-void Symbol1copy9_247::wireNextPage() {
+void QuizPages::wireNextPage() {
     onPointer(child(kNextPage), engine::PointerKind::Click, "nextPage", [this] { self().nextFrame(); });
 }
 
-void Symbol1copy9_247::wirePreviousPage() {
+void QuizPages::wirePreviousPage() {
     onPointer(child(kPreviousPage), engine::PointerKind::Click, "previousPage", [this] { self().prevFrame(); });
 }
 
 // The engine runs an action only while the clip stands on the action's frame, so the frame
 // is the item.
-void Symbol1copy9_247::setUpItem() {
+void QuizPages::setUpItem() {
     setMark(kNeutral);
     const Item* item = itemNumbered(clip().currentFrame());
     if (!item) return;
@@ -77,38 +77,38 @@ void Symbol1copy9_247::setUpItem() {
 
 // ---- the item's controls ------------------------------------------------------------------
 
-void Symbol1copy9_247::check(const Item& item) {
+void QuizPages::check(const Item& item) {
     const engine::TextField* entry = child(item.entry).textField();
     const std::string typed = entry ? entry->text() : std::string();
     const std::optional<std::string>& expected = answerOf(item);
     setMark(expected && *expected == typed ? kRight : kWrong);
 }
 
-void Symbol1copy9_247::showAnswer(const Item& item) {
+void QuizPages::showAnswer(const Item& item) {
     if (engine::TextField* shown = child(item.shown).textField()) shown->setText(answerOf(item).value_or(""));
     setMark(kNeutral);
 }
 
-void Symbol1copy9_247::setMark(std::string_view label) { at(kMarkPath).gotoAndStop(std::string(label)); }
+void QuizPages::setMark(std::string_view label) { at(kMarkPath).gotoAndStop(std::string(label)); }
 
 // ---- the items ----------------------------------------------------------------------------
 
-const Symbol1copy9_247::Item* Symbol1copy9_247::itemNumbered(int number) {
+const QuizPages::Item* QuizPages::itemNumbered(int number) {
     for (const Item& item : kItems)
         if (item.number == number) return &item;
     return nullptr;
 }
 
-std::optional<std::string>& Symbol1copy9_247::answerOf(const Item& item) {
+std::optional<std::string>& QuizPages::answerOf(const Item& item) {
     return answers_[size_t(&item - kItems.data())];
 }
 
-std::optional<std::string> Symbol1copy9_247::answer(int number) const {
+std::optional<std::string> QuizPages::answer(int number) const {
     const Item* item = itemNumbered(number);
     return item ? answers_[size_t(item - kItems.data())] : std::nullopt;
 }
 
-std::vector<engine::Field> Symbol1copy9_247::fields() const {
+std::vector<engine::Field> QuizPages::fields() const {
     std::vector<engine::Field> out;
     for (size_t i = 0; i < kItems.size(); ++i)
         if (answers_[i]) out.push_back({std::string(kItems[i].answer), *answers_[i]});

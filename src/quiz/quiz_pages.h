@@ -26,7 +26,7 @@
 
 namespace quiz {
 
-class Symbol1copy9_247 : public engine::Logic<Symbol1copy9_247> {
+class QuizPages : public engine::Logic<QuizPages> {
 public:
     static constexpr const char* kSymbol = "Symbol1copy9_247";
     struct Item {
@@ -68,7 +68,7 @@ public:
     static constexpr std::string_view kWrong = "w";
     static constexpr std::string_view kNeutral = "n";
 
-    explicit Symbol1copy9_247(engine::Clip& clip);
+    explicit QuizPages(engine::Clip& clip);
     // A page for every item, each item's fields and buttons on its page, the page buttons and
     // the mark (with its three states) on every page.
     static engine::ContentNeeds needs();
@@ -95,5 +95,8 @@ private:
 
     std::array<std::optional<std::string>, kItems.size()> answers_;  // answer1 .. answer21
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol1copy9_247 final : public QuizPages { public: using QuizPages::QuizPages; };
 
 }  // namespace quiz

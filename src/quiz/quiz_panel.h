@@ -11,12 +11,12 @@
 
 #include <string_view>
 
-#include "engine/logic.h"
+#include "engine/panel.h"
 #include "quiz/quiz_pages.h"
 
 namespace quiz {
 
-class Symbol148copy_245 : public engine::Logic<Symbol148copy_245> {
+class QuizPanel : public engine::Panel<QuizPanel> {
 public:
     static constexpr const char* kSymbol = "Symbol148copy_245";
     static constexpr int kRestFrame = 2;
@@ -24,7 +24,7 @@ public:
     static constexpr int kClosingFrame = 17;
     static constexpr std::string_view kExit = "exitt3";
 
-    explicit Symbol148copy_245(engine::Clip& clip);
+    explicit QuizPanel(engine::Clip& clip);
     // The quiz pages `levelqiz`, reached by their path from the root.
     static constexpr std::string_view kPages = "levelqiz";
     // The exit control, where it is wired, and the quiz pages on the open frame; the closing
@@ -35,13 +35,15 @@ public:
                 0,
                 {},
                 {{std::string(kExit), kOpenFrame, kOpenFrame, Kind::Clip, "", false, {}},
-                 {std::string(kPages), kOpenFrame, kOpenFrame, Kind::Clip, Symbol1copy9_247::kSymbol, false, {}}},
+                 {std::string(kPages), kOpenFrame, kOpenFrame, Kind::Clip, QuizPages::kSymbol, false, {}}},
                 kClosingFrame};
     }
 
 private:
-    void rest();
     void open();
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol148copy_245 final : public QuizPanel { public: using QuizPanel::QuizPanel; };
 
 }  // namespace quiz

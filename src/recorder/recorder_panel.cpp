@@ -25,23 +25,22 @@ constexpr int kActiveFrame = 2;
 
 }  // namespace
 
-Symbol148_211::Symbol148_211(engine::Clip& clip) : Logic(clip) {
-    action(kRestFrame, &Symbol148_211::rest);
-    action(kOpenFrame, &Symbol148_211::setUp);
+RecorderPanel::RecorderPanel(engine::Clip& clip) : Panel(clip) {
+    action(kRestFrame, &RecorderPanel::rest);
+    action(kOpenFrame, &RecorderPanel::setUp);
 }
 
 // The exit runs the closing run only: the toggles stay offered and wired through it, so a
 // recording or playback still under way (or started there) ends here, as the panel closes.
-void Symbol148_211::rest() {
+void RecorderPanel::rest() {
     self().stop();
     endWhatRuns();
 }
 
 // ---- the set-up ----------------------------------------------------------------------------
 
-void Symbol148_211::setUp() {
-    wireExit();
-    self().stop();
+void RecorderPanel::setUp() {
+    standOpen(kExit, kClosingFrame);
     endWhatRuns();  // still under way if the panel was sent back to its opening run while open
     soundBytes.clear();
     soundO.clear();
@@ -57,18 +56,12 @@ void Symbol148_211::setUp() {
     init();
 }
 
-void Symbol148_211::wireExit() {
-    engine::ClipRef exit = child(kExit);
-    wireHoverToggle(exit, engine::PointerKind::Out);
-    onPointer(exit, engine::PointerKind::Click, "close", [this] { self().gotoAndPlay(kClosingFrame); });
-}
-
-void Symbol148_211::wireToggles() {
+void RecorderPanel::wireToggles() {
     onPointer(child(kRecordToggle), engine::PointerKind::Click, "onRecord", [this] { onRecord(); });
     onPointer(child(kPlayToggle), engine::PointerKind::Click, "onPlay", [this] { onPlay(); });
 }
 
-void Symbol148_211::init() {
+void RecorderPanel::init() {
     mic->setSilenceLevel(kSilenceLevel, kNoSilenceTimeout);
     mic->setGain(kGain);
     mic->setRate(kRate44kHz);
@@ -76,21 +69,21 @@ void Symbol148_211::init() {
 
 // ---- the toggles ---------------------------------------------------------------------------
 
-void Symbol148_211::onRecord() {
+void RecorderPanel::onRecord() {
     if (recMode)
         endRecording();
     else
         beginRecording();
 }
 
-void Symbol148_211::onPlay() {
+void RecorderPanel::onPlay() {
     if (playMode)
         endPlayback();
     else
         beginPlayback();
 }
 
-void Symbol148_211::beginRecording() {
+void RecorderPanel::beginRecording() {
     recMode = true;
     showLimitNote(false);
     child(kRecordLabel).gotoAndStop(kActiveFrame);
@@ -98,7 +91,7 @@ void Symbol148_211::beginRecording() {
     startRecord();
 }
 
-void Symbol148_211::endRecording() {
+void RecorderPanel::endRecording() {
     recMode = false;
     child(kRecordLabel).gotoAndStop(kIdleFrame);
     child(kRecordMessage).gotoAndStop(kIdleFrame);
@@ -107,7 +100,7 @@ void Symbol148_211::endRecording() {
 }
 
 // No recording can be started or stopped while a playback runs: the record toggle hides.
-void Symbol148_211::beginPlayback() {
+void RecorderPanel::beginPlayback() {
     playMode = true;
     child(kPlayLabel).gotoAndStop(kActiveFrame);
     child(kPlayMessage).gotoAndPlay(kActiveFrame);
@@ -117,7 +110,7 @@ void Symbol148_211::beginPlayback() {
 }
 
 // Stopped by the learner: the read position stays, so the next play resumes there.
-void Symbol148_211::endPlayback() {
+void RecorderPanel::endPlayback() {
     playMode = false;
     child(kPlayLabel).gotoAndStop(kIdleFrame);
     child(kPlayMessage).gotoAndStop(kIdleFrame);
@@ -126,32 +119,32 @@ void Symbol148_211::endPlayback() {
     stopSound();
 }
 
-void Symbol148_211::showPlayUI() {
+void RecorderPanel::showPlayUI() {
     child(kPlayToggle).show();
     child(kPlayLabel).show();
 }
 
-void Symbol148_211::hidePlayUI() {
+void RecorderPanel::hidePlayUI() {
     child(kPlayToggle).hide();
     child(kPlayLabel).hide();
 }
 
 // Ends a playback and a recording under way, as the learner's own clicks on the toggles would.
-void Symbol148_211::endWhatRuns() {
+void RecorderPanel::endWhatRuns() {
     if (playMode) endPlayback();
     if (recMode) endRecording();
 }
 
 // ---- capture -------------------------------------------------------------------------------
 
-void Symbol148_211::startRecord() {
+void RecorderPanel::startRecord() {
     mic->sampleDataHandlers().add(this, kMicHandler,
                                   [this](const float* samples, int count) { micSampleDataHandler(samples, count); });
 }
 
 // The playback buffer ends up holding exactly the last finished recording, ready to play from
 // its start, and the capture buffer is empty between recordings.
-void Symbol148_211::stopRecord() {
+void RecorderPanel::stopRecord() {
     mic->sampleDataHandlers().remove(this, kMicHandler);
     soundBytes.rewind();
     soundO.clear();
@@ -162,7 +155,7 @@ void Symbol148_211::stopRecord() {
 
 // Every delivered sample goes into the buffer, in the order delivered, up to the longest
 // recording kept; there the recording stops as the learner's own click would stop it.
-void Symbol148_211::micSampleDataHandler(const float* samples, int count) {
+void RecorderPanel::micSampleDataHandler(const float* samples, int count) {
     if (count <= 0) return;
     const size_t held = soundBytes.length() / ByteBuffer::kFloatBytes;
     const size_t taken = std::min(size_t(count), kMaxRecordingSamples - std::min(held, kMaxRecordingSamples));
@@ -172,11 +165,11 @@ void Symbol148_211::micSampleDataHandler(const float* samples, int count) {
     showLimitNote(true);
 }
 
-void Symbol148_211::showLimitNote(bool shown) { child(kLimitNote).gotoAndStop(shown ? kLimitNoteShown : 1); }
+void RecorderPanel::showLimitNote(bool shown) { child(kLimitNote).gotoAndStop(shown ? kLimitNoteShown : 1); }
 
 // ---- playback ------------------------------------------------------------------------------
 
-void Symbol148_211::playSound() {
+void RecorderPanel::playSound() {
     sound->sampleDataHandlers().add(this, kPlaybackHandler,
                                     [this](engine::SampleRequest& request) { playbackSampleHandler(request); });
     ch = sound->play();
@@ -184,7 +177,7 @@ void Symbol148_211::playSound() {
 }
 
 // Stopping the channel brings no completion notice; the read position stays where it is.
-void Symbol148_211::stopSound() {
+void RecorderPanel::stopSound() {
     if (sound) sound->sampleDataHandlers().remove(this, kPlaybackHandler);
     if (!ch) return;
     ch->stop();
@@ -194,7 +187,7 @@ void Symbol148_211::stopSound() {
 // Each mono sample becomes one stereo frame. An answer shorter than the output needs to go on
 // (at the latest an empty one, once the buffer is exhausted) ends the sound, which then plays
 // out and brings the completion notice.
-void Symbol148_211::playbackSampleHandler(engine::SampleRequest& request) {
+void RecorderPanel::playbackSampleHandler(engine::SampleRequest& request) {
     const int limit = std::min(kFramesPerAnswer, request.maxFrames);
     for (int i = 0; i < limit && soundO.bytesAvailable() >= ByteBuffer::kFloatBytes; ++i) {
         const float sample = soundO.readFloat();
@@ -204,7 +197,7 @@ void Symbol148_211::playbackSampleHandler(engine::SampleRequest& request) {
 }
 
 // The playback ran to its end: the next play starts from the beginning.
-void Symbol148_211::onSC() {
+void RecorderPanel::onSC() {
     stopSound();
     soundO.rewind();
     playMode = false;
@@ -216,7 +209,7 @@ void Symbol148_211::onSC() {
 
 // ---- inspection ----------------------------------------------------------------------------
 
-std::vector<engine::Field> Symbol148_211::fields() const {
+std::vector<engine::Field> RecorderPanel::fields() const {
     return {
         {"recMode", recMode},
         {"playMode", playMode},

@@ -29,13 +29,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/logic.h"
+#include "engine/panel.h"
 #include "engine/sound.h"
 #include "recorder/byte_buffer.h"
 
 namespace recorder {
 
-class Symbol148_211 : public engine::Logic<Symbol148_211> {
+class RecorderPanel : public engine::Panel<RecorderPanel> {
 public:
     static constexpr const char* kSymbol = "Symbol148_211";
     static constexpr int kRestFrame = 1;
@@ -70,7 +70,7 @@ public:
     // The most stereo frames one sample request is answered with.
     static constexpr int kFramesPerAnswer = 8192;
 
-    explicit Symbol148_211(engine::Clip& clip);
+    explicit RecorderPanel(engine::Clip& clip);
     std::vector<engine::Field> fields() const override;
 
 private:
@@ -79,7 +79,6 @@ private:
     void setUp();
 
     // Set-up steps.
-    void wireExit();
     void wireToggles();
     void init();
 
@@ -114,5 +113,8 @@ private:
     std::shared_ptr<engine::SoundChannel> ch;
     engine::Microphone* mic = nullptr;
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol148_211 final : public RecorderPanel { public: using RecorderPanel::RecorderPanel; };
 
 }  // namespace recorder

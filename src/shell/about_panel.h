@@ -8,25 +8,27 @@
 
 #include <string_view>
 
-#include "engine/logic.h"
+#include "engine/panel.h"
 
 namespace shell {
 
-class Symbol154_242 : public engine::Logic<Symbol154_242> {
+class AboutPanel : public engine::Panel<AboutPanel> {
 public:
     static constexpr const char* kSymbol = "Symbol154_242";
     static constexpr int kOpenFrame = 17;
     static constexpr int kClosingFrame = kOpenFrame + 1;
     static constexpr std::string_view kExit = "exitt3";
-    explicit Symbol154_242(engine::Clip& clip);
+    explicit AboutPanel(engine::Clip& clip);
     // The exit control on the open frame, where it is wired, and a closing run after it.
     static engine::ContentNeeds needs() {
         return {kSymbol, 0, {}, {{std::string(kExit), kOpenFrame, kOpenFrame, engine::Symbol::Kind::Clip, "", false, {}}}, kClosingFrame};
     }
 
 private:
-    void rest();
     void open();
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol154_242 final : public AboutPanel { public: using AboutPanel::AboutPanel; };
 
 }  // namespace shell

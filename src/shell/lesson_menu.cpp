@@ -8,23 +8,23 @@
 
 namespace shell {
 
-Symbol187_43::Symbol187_43(engine::Clip& clip) : Logic(clip) { action(1, &Symbol187_43::startUp); }
+LessonMenu::LessonMenu(engine::Clip& clip) : Logic(clip) { action(1, &LessonMenu::startUp); }
 
-void Symbol187_43::startUp() {
+void LessonMenu::startUp() {
     self().stop();
     for (const LessonChoice& choice : kChoices) wireLessonButton(choice);
-    at("txtcon").gotoAndStop(conversation::txtcon_3::kStartupFrame);
-    at("lessontitel").gotoAndStop(lessontitel_271::kStartupFrame);
+    at("txtcon").gotoAndStop(conversation::ConversationText::kStartupFrame);
+    at("lessontitel").gotoAndStop(LessonTitle::kStartupFrame);
     conversation::delayReset(engine());
 }
 
-void Symbol187_43::wireLessonButton(const LessonChoice& choice) {
+void LessonMenu::wireLessonButton(const LessonChoice& choice) {
     engine::ClipRef button = child(buttonOf(choice));
     wireHoverToggle(button, engine::PointerKind::Leave);
     onPointer(button, engine::PointerKind::Click, "chooseLesson", [this, &choice] { choose(choice); });
 }
 
-void Symbol187_43::choose(const LessonChoice& choice) {
+void LessonMenu::choose(const LessonChoice& choice) {
     engine::ClipRef txtcon = at("txtcon");
     if (choice.firstLine.empty())
         txtcon.gotoAndStop(choice.firstLineFrame);

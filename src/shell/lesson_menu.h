@@ -18,7 +18,7 @@
 
 namespace shell {
 
-class Symbol187_43 : public engine::Logic<Symbol187_43> {
+class LessonMenu : public engine::Logic<LessonMenu> {
 public:
     static constexpr const char* kSymbol = "Symbol187_43";
     struct Move {
@@ -52,12 +52,15 @@ public:
         for (const LessonChoice& choice : kChoices) n.children.push_back({buttonOf(choice), 1, 1, engine::Symbol::Kind::Clip, "", false, {}});
         return n;
     }
-    explicit Symbol187_43(engine::Clip& clip);
+    explicit LessonMenu(engine::Clip& clip);
 
 private:
     void startUp();
     void wireLessonButton(const LessonChoice& choice);
     void choose(const LessonChoice& choice);
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol187_43 final : public LessonMenu { public: using LessonMenu::LessonMenu; };
 
 }  // namespace shell

@@ -4,11 +4,11 @@
 
 namespace shell {
 
-lessontitel_271::lessontitel_271(engine::Clip& clip) : Logic(clip) {
-    for (const TitleFrame& t : kTitleFrames) action(t.frame, &lessontitel_271::titleAction);
+LessonTitle::LessonTitle(engine::Clip& clip) : Logic(clip) {
+    for (const TitleFrame& t : kTitleFrames) action(t.frame, &LessonTitle::titleAction);
 }
 
-void lessontitel_271::titleAction() {
+void LessonTitle::titleAction() {
     const TitleFrame& title = kTitleFrames[size_t(clip().currentFrame() - 1)];
     const bool atCreation = !created_;
     created_ = true;
@@ -17,6 +17,6 @@ void lessontitel_271::titleAction() {
     if (!title.pictureBeforeStop && !atCreation) showPicture(title.picture);
 }
 
-void lessontitel_271::showPicture(std::string_view label) { at("conver1").gotoAndStop(std::string(label)); }
+void LessonTitle::showPicture(std::string_view label) { at("conver1").gotoAndStop(std::string(label)); }
 
 }  // namespace shell

@@ -15,7 +15,7 @@
 
 namespace shell {
 
-class lessontitel_271 : public engine::Logic<lessontitel_271> {
+class LessonTitle : public engine::Logic<LessonTitle> {
 public:
     static constexpr const char* kSymbol = "lessontitel_271";
     // The start-up title, where the lesson menu puts the title before any lesson is chosen.
@@ -31,7 +31,7 @@ public:
         {9, "l9", true},  {10, "l10", true},
     }};
 
-    explicit lessontitel_271(engine::Clip& clip);
+    explicit LessonTitle(engine::Clip& clip);
     // A frame for every title and for the start-up title; frames between or after them do no
     // harm.
     static engine::ContentNeeds needs() {
@@ -46,5 +46,8 @@ private:
 
     bool created_ = false;  // frame 1 has been entered once, at creation
 };
+
+// The content's class, by which the bundle binds this logic.
+class lessontitel_271 final : public LessonTitle { public: using LessonTitle::LessonTitle; };
 
 }  // namespace shell

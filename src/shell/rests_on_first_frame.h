@@ -38,10 +38,10 @@ inline engine::ContentNeeds restingNeeds(const char* symbol) {
     engine::ContentNeeds n{symbol, 0, {}, {}};
     if (std::string_view(symbol) == kRestingSymbols[4]) n.frames = 2;
     if (std::string_view(symbol) != kRestingSymbols[1]) return n;
-    const auto& runs = conversation::delaytime_8::kRuns;
+    const auto& runs = conversation::DelayCountdown::kRuns;
     n.frames = int(runs.size());
     for (size_t k = 0; k < runs.size(); ++k) n.labels.push_back({std::string(runs[k].label), int(k) + 1});
-    n.children.push_back({"delaytime", 1, n.frames, engine::Symbol::Kind::Clip, conversation::delaytime_8::kSymbol, false, {}});
+    n.children.push_back({"delaytime", 1, n.frames, engine::Symbol::Kind::Clip, conversation::DelayCountdown::kSymbol, false, {}});
     return n;
 }
 

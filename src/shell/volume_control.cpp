@@ -4,22 +4,22 @@
 
 namespace shell {
 
-Symbol179_72::Symbol179_72(engine::Clip& clip) : Logic(clip) { action(1, &Symbol179_72::setUp); }
+VolumeControl::VolumeControl(engine::Clip& clip) : Logic(clip) { action(1, &VolumeControl::setUp); }
 
-void Symbol179_72::setUp() {
+void VolumeControl::setUp() {
     voltransform = engine::SoundTransform{};
     if (engine::Slider* sc = child(kSlider).slider())
         sc->thumbDragHandlers().add(this, "changevol", [this] { changevol(); });
 }
 
-void Symbol179_72::changevol() {
+void VolumeControl::changevol() {
     engine::Slider* sc = child(kSlider).slider();
     if (!sc) return;
     voltransform.volume = sc->value();
     engine().setSoundTransform(voltransform);
 }
 
-std::vector<engine::Field> Symbol179_72::fields() const {
+std::vector<engine::Field> VolumeControl::fields() const {
     return {{"voltransform.volume", voltransform.volume}, {"voltransform.pan", voltransform.pan}};
 }
 

@@ -13,11 +13,11 @@
 
 namespace shell {
 
-class Symbol179_72 : public engine::Logic<Symbol179_72> {
+class VolumeControl : public engine::Logic<VolumeControl> {
 public:
     static constexpr const char* kSymbol = "Symbol179_72";
     static constexpr std::string_view kSlider = "sc";
-    explicit Symbol179_72(engine::Clip& clip);
+    explicit VolumeControl(engine::Clip& clip);
     // The slider, on frame 1 where it is wired.
     static engine::ContentNeeds needs() {
         return {kSymbol, 0, {}, {{std::string(kSlider), 1, 1, engine::Symbol::Kind::Slider, "", false, {}}}};
@@ -30,5 +30,8 @@ private:
 
     engine::SoundTransform voltransform;
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol179_72 final : public VolumeControl { public: using VolumeControl::VolumeControl; };
 
 }  // namespace shell

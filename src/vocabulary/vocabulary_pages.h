@@ -17,11 +17,11 @@
 #include <array>
 #include <string_view>
 
-#include "engine/logic.h"
+#include "engine/panel.h"
 
 namespace vocabulary {
 
-class Symbol139_199 : public engine::Logic<Symbol139_199> {
+class VocabularyPages : public engine::Panel<VocabularyPages> {
 public:
     static constexpr const char* kSymbol = "Symbol139_199";
     struct Page {
@@ -47,15 +47,17 @@ public:
     static constexpr int kAfterLastPage = 279;  // carries only a stop
     static constexpr std::string_view kExit = "exitt";
 
-    explicit Symbol139_199(engine::Clip& clip);
+    explicit VocabularyPages(engine::Clip& clip);
     // Every segment's label on its first frame, the exit created on its open frame, and the
     // frame after the last segment as the last frame.
     static engine::ContentNeeds needs();
 
 private:
-    void rest();
     void openPage();
     void returnToLabel();
 };
+
+// The content's class, by which the bundle binds this logic.
+class Symbol139_199 final : public VocabularyPages { public: using VocabularyPages::VocabularyPages; };
 
 }  // namespace vocabulary
