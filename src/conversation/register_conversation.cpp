@@ -8,11 +8,7 @@
 namespace conversation {
 
 void registerClasses(engine::LogicRegistry& registry) {
-    registry.add<txtcon_3>();
-    registry.add<mysound_229>();
-    registry.add<mysound2_230>();
-    registry.add<mysound3_231>();
-    registry.add<delaytime_8>();
+    registry.addEach<txtcon_3, mysound_229, mysound2_230, mysound3_231, delaytime_8>();
 }
 
 }  // namespace conversation

@@ -108,6 +108,11 @@ public:
         if constexpr (requires { T::needs(); }) needs_[symbol] = T::needs();
         add<T>(symbol);
     }
+    // Several classes that name their symbols, each as add<T>() binds it.
+    template <class... Classes>
+    void addEach() {
+        (add<Classes>(), ...);
+    }
     // A class bound to a symbol it does not name (one class serving several symbols), with
     // what that symbol must hold.
     template <class T>

@@ -6,9 +6,6 @@
 
 namespace quiz {
 
-void registerClasses(engine::LogicRegistry& registry) {
-    registry.add<Symbol148copy_245>();
-    registry.add<Symbol1copy9_247>();
-}
+void registerClasses(engine::LogicRegistry& registry) { registry.addEach<Symbol148copy_245, Symbol1copy9_247>(); }
 
 }  // namespace quiz

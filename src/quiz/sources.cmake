@@ -1,5 +1,3 @@
-# Sources of the quiz panel and its pages, compiled into course_logic.
-set(quiz_sources
-  ${CMAKE_CURRENT_LIST_DIR}/register_quiz.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/quiz_panel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/quiz_pages.cpp)
+# Sources of the quiz panel and its pages, compiled into course_logic
+# (src/course/CMakeLists.txt) and named from this folder.
+set(quiz_sources register_quiz.cpp quiz_panel.cpp quiz_pages.cpp)

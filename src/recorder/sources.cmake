@@ -1,4 +1,3 @@
-# Sources of the voice recorder panel, compiled into course_logic.
-set(recorder_sources
-  ${CMAKE_CURRENT_LIST_DIR}/register_recorder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/recorder_panel.cpp)
+# Sources of the voice recorder panel, compiled into course_logic
+# (src/course/CMakeLists.txt) and named from this folder.
+set(recorder_sources register_recorder.cpp recorder_panel.cpp)

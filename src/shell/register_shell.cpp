@@ -11,11 +11,7 @@
 namespace shell {
 
 void registerClasses(engine::LogicRegistry& registry) {
-    registry.add<MainTimeline>();
-    registry.add<Symbol154_242>();
-    registry.add<Symbol187_43>();
-    registry.add<lessontitel_271>();
-    registry.add<Symbol179_72>();
+    registry.addEach<MainTimeline, Symbol154_242, Symbol187_43, lessontitel_271, Symbol179_72>();
     for (const char* symbol : kRestingSymbols) registry.add<RestsOnFirstFrame>(symbol, restingNeeds(symbol));
 }
 

@@ -1,4 +1,3 @@
-# Sources of the vocabulary pages, compiled into course_logic.
-set(vocabulary_sources
-  ${CMAKE_CURRENT_LIST_DIR}/register_vocabulary.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vocabulary_pages.cpp)
+# Sources of the vocabulary pages, compiled into course_logic
+# (src/course/CMakeLists.txt) and named from this folder.
+set(vocabulary_sources register_vocabulary.cpp vocabulary_pages.cpp)
