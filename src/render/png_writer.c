@@ -1,7 +1,5 @@
-/* The one translation unit that holds stb's image writer (for the tools and screenshots) and
-   reader (for tests that read back what was written). Bundle files are never read by it:
-   their decoders are in decoders/. */
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+/* The one translation unit that holds stb's PNG writer: for the renderer's screenshots
+   (png.cpp), the course compiler's atlases and the tests' fixtures. Bundle files are never
+   read by it: their decoders are in src/decoders. */
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

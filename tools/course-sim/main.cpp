@@ -13,7 +13,7 @@
 
 #include "bundle/bundle.h"
 #include "platform/command_line.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 #ifdef COURSE_HAS_LOGIC
 #include "course/register.h"
 #endif
