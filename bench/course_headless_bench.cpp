@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/decoders/ogg_sound.h"
+#include "decoders/ogg_sound.h"
 #include "course_steps.h"
 #include "platform/headless/driver.h"
 

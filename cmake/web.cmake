@@ -12,7 +12,7 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_includes})
 
 # The decoders' libraries come from build/web-codecs (scripts/build-web-codecs.sh), found
-# through pkg-config there (src/bundle/CMakeLists.txt).
+# through pkg-config there (src/decoders/CMakeLists.txt).
 find_package(PkgConfig REQUIRED)
 
 # WebGL 1 stands in for GLES2: emscripten's own headers and library.
@@ -24,6 +24,6 @@ add_library(PkgConfig::GLESV2 INTERFACE IMPORTED)
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
-foreach(room src/engine src/bundle src/render src/platform src/platform/headless src/course tools/course-sim src/platform/web)
+foreach(room src/engine src/decoders src/bundle src/render src/platform src/platform/headless src/course src/platform/web)
   add_subdirectory(${room})
 endforeach()

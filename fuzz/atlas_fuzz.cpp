@@ -1,5 +1,5 @@
 // Atlas images: the header check the loader makes and the whole decode.
-#include "bundle/decoders/png_image.h"
+#include "decoders/png_image.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

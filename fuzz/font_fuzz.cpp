@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/decoders/font_face.h"
+#include "decoders/font_face.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

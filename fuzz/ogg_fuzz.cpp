@@ -1,7 +1,7 @@
 // Ogg Vorbis: opening, reading a stretch, seeking back and reading again, as playback does.
 #include <vector>
 
-#include "bundle/decoders/ogg_sound.h"
+#include "decoders/ogg_sound.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

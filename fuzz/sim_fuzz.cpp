@@ -8,7 +8,7 @@
 #include "bundle/bundle.h"
 #include "course/register.h"
 #include "fuzz_target.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // WAV files, decoded whole.
-#include "bundle/decoders/wav_sound.h"
+#include "decoders/wav_sound.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 # libpng, libogg, libvorbis, FreeType, HarfBuzz) for the browser with em++, from Debian's
 # source packages (Debian's patches applied) of this machine's release, into PREFIX (default
 # build/web-codecs). The browser build finds them there through pkg-config
-# (src/bundle/CMakeLists.txt). Safe to run again: it stops when PREFIX is complete.
+# (src/decoders/CMakeLists.txt). Safe to run again: it stops when PREFIX is complete.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=$(realpath -m "${1:-build/web-codecs}")

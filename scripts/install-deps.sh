@@ -15,7 +15,7 @@ packages=(
   hunspell-en-us libhunspell-dev
   festvox-kallpc16k festvox-kdlpc16k praat rubberband-cli pocketsphinx pocketsphinx-en-us
   fonts-dejavu-core
-  xvfb xauth bc
+  xvfb xauth bc python3
   dpkg-dev file lintian desktop-file-utils appstream
   emscripten chromium
 )

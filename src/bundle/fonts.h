@@ -1,4 +1,4 @@
-// Checks that a bundle's font file is one text drawing can use (decoders/font_face.h), so that
+// Checks that a bundle's font file is one text drawing can use (src/decoders/font_face.h), so that
 // a damaged font is refused at load time with a message naming it.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Decoding the bundle's PNG images from bytes, and making the mipmap levels a bundle does not
-// store, in the engine's image type; the PNG decoder itself is decoders/png_image.h.
+// store, in the engine's image type; the PNG decoder itself is src/decoders/png_image.h.
 #pragma once
 
 #include <span>

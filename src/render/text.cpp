@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "bundle/decoders/font_face.h"
+#include "decoders/font_face.h"
 
 namespace render {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/decoders/font_face.h"
+#include "decoders/font_face.h"
 #include "engine/symbol.h"
 
 namespace render {

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "bundle/audio.h"
-#include "bundle/decoders/ogg_info.h"
+#include "decoders/ogg_info.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "bundle/decoders/font_face.h"
-#include "bundle/decoders/ogg_sound.h"
-#include "bundle/decoders/png_image.h"
-#include "bundle/decoders/wav_sound.h"
+#include "decoders/font_face.h"
+#include "decoders/ogg_sound.h"
+#include "decoders/png_image.h"
+#include "decoders/wav_sound.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "course_driver.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 
 namespace course_test {
 

@@ -1,7 +1,7 @@
 // Which addresses may reach the system browser.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/web_address.h"
+#include "platform/web_address.h"
 
 TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
     struct Case { const char* url; bool accepted; };

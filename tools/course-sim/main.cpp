@@ -13,7 +13,7 @@
 
 #include "bundle/bundle.h"
 #include "platform/command_line.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 #ifdef COURSE_HAS_LOGIC
 #include "course/register.h"
 #endif
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                  "course-sim"};
     cli.set_version_flag("--version", platform::kCourseVersion);
     cli.add_option("--course", bundlePath, "the course bundle (default: the course this build compiled)");
-    cli.add_option("script", script, "the script of commands (see tools/course-sim/sim.cpp)");
+    cli.add_option("script", script, "the script of commands (see src/platform/headless/sim.cpp)");
     if (auto status = platform::parseCommandLine(cli, argc, argv)) return *status;
 
     engine::LogicRegistry registry;

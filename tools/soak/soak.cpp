@@ -28,7 +28,7 @@
 #include "bundle/bundle.h"
 #include "course/register.h"
 #include "grammar/grammar_tables.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 
 namespace {
 

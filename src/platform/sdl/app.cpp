@@ -34,6 +34,7 @@ SdlApp::SdlApp(const engine::Library& library, const engine::LogicRegistry& regi
       options_(options),
       services_(options.windowed),
       runner_(library, registry, services_, RunnerOptions{.leadFrames = options.leadFrames}),
+      afterStep_(library),
       notice_([](const std::string&) {}) {
     services_.setNotices(notice_);
     runner_.setClock(clock_);
@@ -147,16 +148,18 @@ int SdlApp::msUntilDue() const {
 // ---- drawing --------------------------------------------------------------------------------
 
 bool SdlApp::drawIfChanged() {
-    if (!dirty_ && runner_.shownRevision() == drawnRevision_) return false;
-    drawnRevision_ = runner_.shownRevision();
+    if (!afterStep_.mustDraw(runner_)) return false;
     const engine::DisplayList& list = runner_.shown();
-    if (!dirty_ && list == drawnList_) return false;
+    if (!afterStep_.redrawAsked() && list == drawnList_) {
+        afterStep_.drawn(runner_);
+        return false;
+    }
     window_->gl.makeCurrent();
     window_->renderer.draw(list);
     window_->gl.present();
     if (presented_ == 0) firstPresented_ = std::chrono::system_clock::now();
     drawnList_ = list;
-    dirty_ = false;
+    afterStep_.drawn(runner_);
     ++presented_;
     return true;
 }
@@ -167,7 +170,7 @@ std::vector<unsigned char> SdlApp::readPixels(int& w, int& h) {
     w = window_->renderer.outputWidth();
     h = window_->renderer.outputHeight();
     auto pixels = window_->renderer.readPixels();
-    dirty_ = true;  // the back buffer now holds a frame that was never presented
+    afterStep_.redraw();  // the back buffer now holds a frame that was never presented
     return pixels;
 }
 
@@ -175,7 +178,7 @@ void SdlApp::resized() {
     int w = 0, h = 0;
     window_->gl.drawableSize(w, h);
     window_->renderer.setOutputSize(w, h);
-    dirty_ = true;
+    afterStep_.redraw();
 }
 
 // ---- events ---------------------------------------------------------------------------------
@@ -183,9 +186,7 @@ void SdlApp::resized() {
 void SdlApp::pointerAt(float x, float y) {
     int w = 1, h = 1;
     SDL_GetWindowSize(window(), &w, &h);
-    // Exact fit from the top-left: separate factors for the two axes.
-    engine().pointerMove({x * float(library_->width) / float(std::max(1, w)),
-                          y * float(library_->height) / float(std::max(1, h))});
+    engine().pointerMove(afterStep_.stagePoint(x, y, w, h));
 }
 
 void SdlApp::setActive(bool active) {
@@ -224,7 +225,7 @@ void SdlApp::handle(const SDL_Event& e) {
             } else if (!fingerDown_ || f.fingerId != finger_) {
                 break;
             }
-            engine().pointerMove({f.x * float(library_->width), f.y * float(library_->height)});
+            engine().pointerMove(afterStep_.stagePoint(f.x, f.y));
             if (e.type == SDL_FINGERDOWN) engine().pointerDown();
             if (e.type == SDL_FINGERUP) {
                 engine().pointerUp();
@@ -244,7 +245,7 @@ void SdlApp::handleWindow(const SDL_WindowEvent& w) {
             resized();
             drawIfChanged();  // at once, so a resize or rotation never shows a stretched old frame
             break;
-        case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: afterStep_.redraw(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: setActive(false); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -282,11 +283,8 @@ void SdlApp::handleKey(const SDL_KeyboardEvent& k) {
         return;
     }
     engine::KeyEvent event = keyEvent(k.keysym);
-    const bool cancelled = engine().keyDown(event);
-    if (cancelled) return;
-    // Default actions of a desktop: the back key leaves, as it would on a phone; Escape
-    // leaves full screen.
-    if (event.key == engine::Key::Back) services_.leave(0);
+    if (AfterStep::keyDown(engine(), event, services_)) return;
+    // The desktop's own default besides the back key's: Escape leaves full screen.
     if (event.key == engine::Key::Escape && fullScreen()) setFullScreen(false);
 }
 
@@ -298,21 +296,15 @@ void SdlApp::setFullScreen(bool on) {
 }
 
 void SdlApp::syncCursorAndTextInput() {
-    engine::Cursor c = engine().cursor();
-    if (c != cursor_) {
-        cursor_ = c;
-        if (SDL_Cursor* sc = cursors_[int(c)]) SDL_SetCursor(sc);
-    }
-    engine::Clip* focus = engine().focused();
-    const bool typing = focus && focus->textField() && focus->textField()->editable();
-    if (typing == textInput_) return;
-    textInput_ = typing;
-    if (!typing) {
+    if (auto c = afterStep_.cursorChange(engine()))
+        if (SDL_Cursor* sc = cursors_[int(*c)]) SDL_SetCursor(sc);
+    const auto entry = afterStep_.textEntryChange(engine());
+    if (!entry) return;
+    if (!entry->typing) {
         SDL_StopTextInput();
         return;
     }
-    // Tells input methods and on-screen keyboards where the field lies.
-    engine::Rect r = engine().bounds(*focus);
+    const engine::Rect& r = entry->field;
     int w = 1, h = 1;
     SDL_GetWindowSize(window(), &w, &h);
     const float fx = float(w) / float(library_->width), fy = float(h) / float(library_->height);

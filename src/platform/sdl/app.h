@@ -16,6 +16,7 @@
 #include "audio.h"
 #include "engine/engine.h"
 #include "gl_window.h"
+#include "platform/after_step.h"
 #include "platform/runner.h"
 #include "render/renderer.h"
 #include "services.h"
@@ -102,6 +103,7 @@ private:
     AppOptions options_;
     SdlServices services_;
     Runner runner_;
+    AfterStep afterStep_;
     SdlClock clock_;
     std::function<void(const std::string&)> notice_;
     std::unique_ptr<AppWindow> window_;
@@ -110,18 +112,14 @@ private:
 
     SDL_Event woken_{};
     bool hasWoken_ = false;
-    uint64_t drawnRevision_ = 0;
     engine::DisplayList drawnList_;
-    bool dirty_ = true;
     int64_t presented_ = 0;
     std::chrono::system_clock::time_point firstPresented_;
     bool active_ = true;
     bool pointerDown_ = false;
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
-    engine::Cursor cursor_ = engine::Cursor::Arrow;
     SDL_Cursor* cursors_[3] = {};
-    bool textInput_ = false;
 };
 
 }  // namespace platform

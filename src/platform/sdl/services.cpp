@@ -1,7 +1,7 @@
 #include "services.h"
 
 
-#include "web_address.h"
+#include "platform/web_address.h"
 
 namespace platform {
 

@@ -20,7 +20,9 @@ constexpr int64_t kStepBudgetFrames = engine::kSampleRate / 100;
 }  // namespace
 
 WebApp::WebApp(const engine::Library& library, const engine::LogicRegistry& registry)
-    : library_(&library), runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames, .stepBudgetFrames = kStepBudgetFrames}) {
+    : library_(&library),
+      runner_(library, registry, services_, RunnerOptions{.leadFrames = kLeadFrames, .stepBudgetFrames = kStepBudgetFrames}),
+      afterStep_(library) {
     runner_.setClock(clock_);
     runner_.setMicrophone(&microphone_);
     runner_.setEvents(this);
@@ -100,7 +102,7 @@ bool WebApp::waitingForFiles() {
         waiting_ = wait;
         course_page_waiting(wait ? 1 : 0);
         // What arrived meanwhile is drawn at once.
-        if (!wait) dirty_ = true;
+        if (!wait) afterStep_.redraw();
     }
     return wait;
 }
@@ -114,15 +116,14 @@ void WebApp::prepareWaitingFrames() {
 }
 
 void WebApp::drawIfChanged() {
-    if (!dirty_ && runner_.shownRevision() == drawnRevision_) return;
+    if (!afterStep_.mustDraw(runner_)) return;
     // A frame whose pictures are still on their way waits on the one before.
     if (!listReady(runner_.shown())) {
         waitingForFiles();
         return;
     }
     renderer_.draw(runner_.shown());
-    drawnRevision_ = runner_.shownRevision();
-    dirty_ = false;
+    afterStep_.drawn(runner_);
     ++framesDrawn_;
 }
 
@@ -132,7 +133,7 @@ void WebApp::resize(int pixelWidth, int pixelHeight) {
     if (!started_) return;
     renderer_.setOutputSize(outputWidth_, outputHeight_);
     // At once, so a resize or rotation never shows a stretched old frame.
-    dirty_ = true;
+    afterStep_.redraw();
     drawIfChanged();
 }
 
@@ -162,9 +163,7 @@ void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
             break;
         case PageEvent::Kind::Key: {
             const engine::KeyEvent key = keyEvent(e.text, e.flag);
-            keyCancelled_ = engine.keyDown(key);
-            // The device's back key leaves unless the logic cancels it, as on a phone.
-            if (!keyCancelled_ && key.key == engine::Key::Back) services_.leave(0);
+            keyCancelled_ = AfterStep::keyDown(engine, key, services_);
             break;
         }
         case PageEvent::Kind::Text:
@@ -180,11 +179,9 @@ void WebApp::handle(engine::Engine& engine, const PageEvent& e) {
 }
 
 void WebApp::handlePointer(engine::Engine& engine, const PageEvent& e) {
-    // Exact fit from the top-left: the canvas is the stage, stretched on each axis alone.
-    const float w = float(library_->width), h = float(library_->height);
-    const engine::Point at{e.fx * w, e.fy * h};
+    const engine::Point at = afterStep_.stagePoint(e.fx, e.fy);
     if (e.phase == PointerPhase::Down) {
-        const engine::Point reached = fingerReach(engine, at, {e.reachX * w, e.reachY * h});
+        const engine::Point reached = fingerReach(engine, at, afterStep_.stagePoint(e.reachX, e.reachY));
         fingerShift_ = {reached.x - at.x, reached.y - at.y};
     }
     engine.pointerMove({at.x + fingerShift_.x, at.y + fingerShift_.y});
@@ -196,21 +193,16 @@ void WebApp::handlePointer(engine::Engine& engine, const PageEvent& e) {
 }
 
 void WebApp::syncTextEntryAndCursor() {
-    engine::Engine& engine = runner_.engine();
-    if (engine::Cursor c = engine.cursor(); c != cursor_) {
-        cursor_ = c;
-        course_page_cursor(int(c));
-    }
-    engine::Clip* focus = engine.focused();
-    const bool typing = focus && focus->textField() && focus->textField()->editable();
-    if (typing == textEntry_) return;
-    textEntry_ = typing;
-    if (!typing) {
+    const engine::Engine& engine = runner_.engine();
+    if (auto c = afterStep_.cursorChange(engine)) course_page_cursor(int(*c));
+    const auto entry = afterStep_.textEntryChange(engine);
+    if (!entry) return;
+    if (!entry->typing) {
         course_page_text_entry(0, 0, 0, 0, 0);
         return;
     }
     // The hidden input lies over the field, so the on-screen keyboard keeps it in view.
-    const engine::Rect r = engine.bounds(*focus);
+    const engine::Rect& r = entry->field;
     const float w = float(library_->width), h = float(library_->height);
     course_page_text_entry(1, r.x / w, r.y / h, r.w / w, r.h / h);
 }

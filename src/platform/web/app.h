@@ -15,6 +15,7 @@
 
 #include "devices.h"
 #include "engine/engine.h"
+#include "platform/after_step.h"
 #include "platform/event_source.h"
 #include "platform/runner.h"
 #include "render/renderer.h"
@@ -73,6 +74,7 @@ private:
     std::function<void(const std::string&)> notice_ = [](const std::string&) {};
     WebServices services_;
     Runner runner_;
+    AfterStep afterStep_;
     PageClock clock_;
     PageSound sound_;
     PageMicrophone microphone_;
@@ -85,11 +87,7 @@ private:
     bool keyCancelled_ = false;
     engine::Point fingerShift_{0, 0};  // from a touch's point to the control it reached, until it lifts
     bool active_ = true;
-    uint64_t drawnRevision_ = 0;
-    bool dirty_ = true;
     int64_t framesDrawn_ = 0;
-    bool textEntry_ = false;
-    engine::Cursor cursor_ = engine::Cursor::Arrow;
 
     // Files the page was asked for ahead of its queue, and whether it shows that we wait.
     std::set<std::string> asked_;

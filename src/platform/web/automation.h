@@ -8,7 +8,7 @@
 #include <string>
 
 #include "render/renderer.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 
 namespace platform::web {
 

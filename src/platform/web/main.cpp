@@ -18,6 +18,7 @@
 #include "finger.h"
 #include "bundle/bundle.h"
 #include "course/register.h"
+#include "platform/headless/clip_state.h"
 
 namespace {
 
@@ -162,15 +163,9 @@ EMSCRIPTEN_KEEPALIVE const char* course_sim(const char* script) {
 EMSCRIPTEN_KEEPALIVE const char* course_inspect(const char* path) {
     Page& p = page();
     engine::Engine* e = p.app ? &p.app->engine() : p.automation ? &p.automation->engine() : nullptr;
-    nlohmann::ordered_json j;
-    j["path"] = path;
     engine::Clip* clip = e ? e->find(path) : nullptr;
-    j["exists"] = clip != nullptr;
+    nlohmann::ordered_json j = platform::headless::clipState(path, clip);
     if (clip) {
-        j["frame"] = clip->currentFrame();
-        j["label"] = clip->currentLabel();
-        j["playing"] = clip->playing();
-        j["visible"] = clip->visible();
         const engine::Rect r = e->bounds(*clip);
         j["bounds"] = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
         if (const auto* field = clip->textField()) j["text"] = field->text();

@@ -1,7 +1,7 @@
 #include "services.h"
 
 #include "page.h"
-#include "platform/sdl/web_address.h"
+#include "platform/web_address.h"
 
 namespace platform::web {
 

@@ -9,7 +9,7 @@
 
 #include "bundle/audio.h"
 #include "bundle/bundle.h"
-#include "sim.h"
+#include "platform/headless/sim.h"
 
 using nlohmann::json;
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bundle/audio.h"
+#include "clip_state.h"
 #include "engine/utf8.h"
 
 namespace sim {
@@ -272,17 +273,13 @@ json Simulator::state(const std::string& path) {
     std::string shownPath;
     for (const auto& name : engine::Engine::pathNames(path)) shownPath += "/" + name;
     if (shownPath.empty()) shownPath = "/";
-    if (!c) return json{{"path", shownPath}, {"exists", false}};
+    json s = platform::headless::clipState(shownPath, c);
+    if (!c) return s;
     const auto& t = c->tint();
-    return json{{"path", shownPath},
-                {"exists", true},
-                {"frame", c->currentFrame()},
-                {"label", c->currentLabel()},
-                {"playing", c->playing()},
-                {"visible", c->visible()},
-                {"hand", c->handCursor()},
-                {"tint", {t.mul[0], t.mul[1], t.mul[2], t.mul[3], t.add[0], t.add[1], t.add[2], t.add[3]}},
-                {"text", shownText(*c)}};
+    s["hand"] = c->handCursor();
+    s["tint"] = {t.mul[0], t.mul[1], t.mul[2], t.mul[3], t.add[0], t.add[1], t.add[2], t.add[3]};
+    s["text"] = shownText(*c);
+    return s;
 }
 
 Result<json> Simulator::stateField(const std::string& path, const std::string& field) {
