@@ -32,7 +32,7 @@ std::vector<Picture> readArt(const std::string& artFolder, Problems& problems) {
     return out;
 }
 
-std::vector<Picture> generatedArt(const Course& course) {
+std::vector<Picture> generatedArt(const Course& course, Problems& problems) {
     std::vector<Picture> out;
     out.push_back({"portrait_narrator", narratorSvg(), "generated", "narrator"});
     for (const auto& l : course.lessons) {
@@ -41,7 +41,7 @@ std::vector<Picture> generatedArt(const Course& course) {
         for (const auto& s : l.speakers)
             out.push_back({"portrait_l" + lesson + s.role, portraitSvg(s, l.number), "generated", "portraits_l" + lesson});
         // Scenes are drawn at the size they are made (the layout places them 640 x 360).
-        out.push_back({"scene_" + lesson, sceneSvg(l), "generated", "scene_" + lesson, false});
+        out.push_back({"scene_" + lesson, sceneSvg(l, course.sceneProps, problems), "generated", "scene_" + lesson, false});
     }
     return out;
 }

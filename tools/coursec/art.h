@@ -48,10 +48,11 @@ struct ArtResult {
 std::vector<Picture> readArt(const std::string& artFolder, Problems& problems);
 
 // Pictures drawn from the course: "portrait_<label>" for every speaker, "portrait_neutral",
-// "portrait_nophoto", and "scene_<n>" for every lesson.
-std::vector<Picture> generatedArt(const Course& course);
+// "portrait_nophoto", and "scene_<n>" for every lesson (its props drawn from the course's
+// scene props; a prop that cannot be drawn is a problem).
+std::vector<Picture> generatedArt(const Course& course, Problems& problems);
 std::string portraitSvg(const Speaker& s, int lesson);
-std::string sceneSvg(const Lesson& l);
+std::string sceneSvg(const Lesson& l, const SceneProps& props, Problems& problems);
 
 // The application's icon in the sizes a desktop's icon theme asks for, as FOLDER/N.png; the
 // window shows the largest.

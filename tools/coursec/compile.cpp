@@ -415,7 +415,7 @@ void checkNarration(Build& b) {
 void drawArt(Build& b) {
     const auto start = Clock::now();
     std::vector<Picture> pictures = readArt(b.source("art").string(), b.problems);
-    for (auto& p : generatedArt(b.course)) pictures.push_back(std::move(p));
+    for (auto& p : generatedArt(b.course, b.problems)) pictures.push_back(std::move(p));
     {
         std::unique_ptr<Progress> shown;
         b.art = buildAtlases(pictures, b.tmpOut.string(), 2048, [&](const char* what, size_t done, size_t total) {
