@@ -2,7 +2,6 @@
 // narration step shares.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,29 +43,12 @@ void parallelFor(size_t n, const std::function<void(size_t)>& fn) {
 
 double wavSeconds(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    char hdr[12];
-    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4)) return 0;
-    uint32_t rate = 0, bytesPerFrame = 0;
-    while (in) {
-        char id[4];
-        uint32_t size = 0;
-        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) break;
-        if (!std::memcmp(id, "fmt ", 4)) {
-            std::vector<char> fmt(size);
-            in.read(fmt.data(), size);
-            uint16_t channels, bits;
-            std::memcpy(&channels, fmt.data() + 2, 2);
-            std::memcpy(&rate, fmt.data() + 4, 4);
-            std::memcpy(&bits, fmt.data() + 14, 2);
-            bytesPerFrame = channels * (bits / 8);
-        } else if (!std::memcmp(id, "data", 4)) {
-            if (!rate || !bytesPerFrame) return 0;
-            return double(size) / bytesPerFrame / rate;
-        } else {
-            in.seekg(size + (size & 1), std::ios::cur);
-        }
-    }
-    return 0;
+    auto header = readWavHeader(in, file);
+    if (!header) return 0;
+    const WavHeader& h = header.value();
+    const uint32_t bytesPerFrame = h.channels * (h.bits / 8u);
+    if (!h.rate || !bytesPerFrame) return 0;
+    return double(h.dataBytes) / bytesPerFrame / h.rate;
 }
 
 std::string fileHash(const std::string& path) {
