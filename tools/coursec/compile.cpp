@@ -1,3 +1,23 @@
+// The compiler's stages, in the order compileCourse runs them over one build state (Build):
+//
+//   prepareFolder            the bundle's folder beside --out
+//   readSources              the course texts, spelling, grammar tracks, voices and lexicon
+//   ---- narration jobs ----
+//   planNarration            a speech job per line and grammar segment, the voices in use and the heard sentences
+//   synthesiseNarration      every job synthesised or found in the cache
+//   ---- cue layout ----
+//   layConversationTracks    the cues of the three conversation tracks spaced to their lines (placeClip)
+//   layGrammarTracks         the grammar tracks' fixed cues and their segments (placeClip)
+//   ---- the placed narration encoded and checked ----
+//   encodeNarration          every placed clip fitted to its room, levelled and encoded
+//   writeWordTimings         voice/words.json: when each word sounds
+//   checkNarration           timing, voices apart, loudness, ends, intelligibility; the narration report
+//   ---- pictures, typefaces, layout and the manifest ----
+//   drawArt                  every picture rasterised into atlases
+//   copyFonts                the two typefaces
+//   buildSymbols             every clip's layout, generated and hand-made
+//   writeManifest            manifest.json (soundRows: each sound's file, frames and channels)
+//   finish                   the bundle moved to --out when nothing was found wrong
 #include "compile.h"
 
 #include <algorithm>

@@ -1,3 +1,18 @@
+// The generated symbols, one generator a section of the course (generateSections runs them all):
+//
+//   ---- conversation ----
+//   genTxtcon        the conversation text of every line, read along as it is spoken
+//   genPersons       the speakers' portraits with their names
+//   genTitles        each lesson's title bar
+//   genScenes        the ten scene pictures, faded one into the next
+//   ---- lessons, vocabulary, quiz, help ----
+//   genLessonMenu    the lesson menu's ten entries
+//   genVocabulary    the vocabulary pages, rows measured as the screen sets them (Measure)
+//   genQuiz          the quiz pages
+//   genHelp          the help pages
+//   ---- grammar ----
+//   lineSoundId, grammarSoundId    the bundle's sound ids of the narration
+//   genGrammar       the slide decks with their captions, the badge and the close button
 #include "layout_sections.h"
 
 #include <algorithm>
@@ -25,7 +40,7 @@ std::string speakerName(const Course& c, const Line& l) {
     return s ? s->name : l.role;
 }
 
-// ---- generated symbols ----
+// ---- conversation ----
 
 // The lit word: black ink on a light box, which reads under every text tint (black stays
 // black under all three, and each tint leaves the box light).
@@ -139,6 +154,8 @@ void genScenes(const Course& c, ojson& out) {
     }
     out["conver1_scenes"] = s;
 }
+
+// ---- lessons, vocabulary, quiz, help ----
 
 void genLessonMenu(const Course& c, ojson& out) {
     ojson menu = clip(1);
@@ -315,6 +332,8 @@ void genHelp(const Course& c, ojson& out) {
     }
     out["lessonmovie_help"] = s;
 }
+
+// ---- grammar ----
 
 std::vector<std::string> deckSounds(const Course& c, const char* deck) {
     std::vector<std::string> ids;

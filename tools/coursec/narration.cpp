@@ -1,3 +1,14 @@
+// Synthesis: every narration text spoken once per voice into the cache.
+//
+//   Utterance                          one text in one voice, the unit the cache keeps
+//   ---- the narration steps ----
+//   changeVoice, toCourseFormat, trimFile, normalise    pitch and formants, format and pace, trim
+//   stepsVersion                       the steps named for the cache
+//   ---- the synthesisers ----
+//   synthesiseSingle, synthesiseOne    flite and espeak, one text a process
+//   synthesiseFestivalBatch            festival, a batch of one voice's texts a process
+//   gapAfter, joinPieces               a narration of several pieces joined
+//   synthesise                         every job: from the cache, synthesised, a recording or joined
 #include "narration.h"
 
 #include <algorithm>
@@ -141,6 +152,8 @@ engine::Status normalise(const std::string& raw, const Voice* voice, const std::
     if (wavSeconds(wav) <= 0) return engine::Problem{.what = "synthesis gave no audio"};
     return engine::Done{};
 }
+
+// ---- the synthesisers ----
 
 engine::Status synthesiseSingle(const Utterance& u, const std::string& txt, const std::string& raw, const std::string& segments) {
     const Voice& v = u.voice;
