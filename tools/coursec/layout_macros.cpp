@@ -66,47 +66,53 @@ void expandMake(ojson& sym) {
     sym["placements"] = placements;
 }
 
+namespace {
+
+// A placement's pose hidden (transparent, `dy` lower) and shown (at its own alpha).
+std::pair<ojson, ojson> hiddenAndShown(const ojson& p, double dy) {
+    const ojson base = p.contains("pose") ? p["pose"] : ojson::object();
+    ojson hidden = base, shown = base;
+    hidden["alpha"] = 0.0;
+    hidden["y"] = base.value("y", 0.0) + dy;
+    shown["alpha"] = base.value("alpha", 1.0);
+    return {hidden, shown};
+}
+
+// "panel": [a, b, c, d]: fades in from a to b, stays, fades out from c to d. A covering
+// backdrop fades in place: it covers the whole screen on every frame.
+void expandPanel(ojson& p) {
+    ojson r = p["panel"];
+    p.erase("panel");
+    const bool covers = p.value("hit", ojson(true)) == "cover";
+    const auto [hidden, shown] = hiddenAndShown(p, covers ? 0 : 24);
+    p["keys"] = ojson::array({{{"frame", r[0]}, {"pose", hidden}}, {{"frame", r[1]}, {"pose", shown}},
+                              {{"frame", r[2]}, {"pose", shown}}, {{"frame", r[3]}, {"pose", hidden}}});
+}
+
+void expandEntrance(ojson& p) {
+    ojson e = p["enter"];
+    p.erase("enter");
+    const int from = p.value("from", 1);
+    const int f = std::max(from, e.value("frame", from));
+    const int n = std::max(1, e.value("frames", 12));
+    const auto [hiddenPose, shownPose] = hiddenAndShown(p, e.value("dy", 16.0));
+    p["keys"] = ojson::array();
+    p["keys"].push_back({{"frame", from}, {"pose", hiddenPose}});
+    if (f > from) p["keys"].push_back({{"frame", f}, {"pose", hiddenPose}});
+    p["keys"].push_back({{"frame", f + n}, {"pose", shownPose}});
+}
+
+}  // namespace
+
 // "enter": {"frame": F, "frames": N, "dy": D} on a placement: it fades in (and slides up by D)
 // from frame F to F + N; before F it stands invisible. Expanded into keys.
 void expandEnter(ojson& sym) {
     if (!sym.contains("placements")) return;
     for (auto& p : sym["placements"]) {
-        if (p.contains("panel")) {
-            // "panel": [a, b, c, d]: fades in from a to b, stays, fades out from c to d. A
-            // covering backdrop fades in place: it covers the whole screen on every frame.
-            ojson r = p["panel"];
-            p.erase("panel");
-            ojson base = p.contains("pose") ? p["pose"] : ojson::object();
-            const bool covers = p.value("hit", ojson(true)) == "cover";
-            const double y = base.value("y", 0.0), dy = covers ? 0 : 24;
-            ojson hidden = base, shown = base;
-            hidden["alpha"] = 0.0;
-            hidden["y"] = y + dy;
-            shown["alpha"] = base.value("alpha", 1.0);
-            p["keys"] = ojson::array({{{"frame", r[0]}, {"pose", hidden}}, {{"frame", r[1]}, {"pose", shown}},
-                                      {{"frame", r[2]}, {"pose", shown}}, {{"frame", r[3]}, {"pose", hidden}}});
-            continue;
-        }
-        if (!p.contains("enter")) continue;
-        ojson e = p["enter"];
-        p.erase("enter");
-        const int from = p.value("from", 1);
-        const int f = std::max(from, e.value("frame", from));
-        const int n = std::max(1, e.value("frames", 12));
-        const double dy = e.value("dy", 16.0);
-        ojson base = p.contains("pose") ? p["pose"] : ojson::object();
-        const double y = base.value("y", 0.0);
-        ojson hiddenPose = base, shownPose = base;
-        hiddenPose["alpha"] = 0.0;
-        hiddenPose["y"] = y + dy;
-        shownPose["alpha"] = base.value("alpha", 1.0);
-        p["keys"] = ojson::array();
-        p["keys"].push_back({{"frame", from}, {"pose", hiddenPose}});
-        if (f > from) p["keys"].push_back({{"frame", f}, {"pose", hiddenPose}});
-        p["keys"].push_back({{"frame", f + n}, {"pose", shownPose}});
+        if (p.contains("panel")) expandPanel(p);
+        else if (p.contains("enter")) expandEntrance(p);
     }
 }
-
 
 void substituteTexts(ojson& j, const std::map<std::string, std::string>& texts, Problems& problems, const engine::Problem& where) {
     if (j.is_string()) {
