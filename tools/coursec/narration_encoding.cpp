@@ -73,11 +73,7 @@ constexpr double kPeakCeiling = -1.2; // what the encoded clip must meet, else i
 
 // A tempo to six places: rounded to three, a five-minute narration fitted to its stretch would
 // run a third of a second longer or shorter than the fit.
-std::string tempoText(double tempo) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.6f", tempo);
-    return b;
-}
+std::string tempoText(double tempo) { return withDecimals(tempo, 6); }
 
 // The tempo change can leave a last few samples above silence: the very end is faded again.
 constexpr double kEndFadeSeconds = 0.01;

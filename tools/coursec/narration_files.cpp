@@ -63,10 +63,12 @@ std::string tempName(const std::string& dir, const std::string& stem, const std:
     return (fs::path(dir) / "tmp" / (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ext)).string();
 }
 
-std::string number(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.3f", v);
+std::string withDecimals(double v, int places) {
+    char b[48];
+    std::snprintf(b, sizeof b, "%.*f", places, v);
     return b;
 }
+
+std::string number(double v) { return withDecimals(v, 3); }
 
 }  // namespace coursec

@@ -12,6 +12,7 @@ namespace coursec {
 extern const std::map<std::string, std::string> kFestivalVoices;
 bool isFestivalHts(const Voice& v);
 
+std::string withDecimals(double v, int places);
 std::string number(double v);   // three decimals
 
 }  // namespace coursec
