@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "audio.h"
 #include "narration.h"
@@ -39,7 +40,7 @@ TEST(Wav, HeaderGivesTheFormatAndTheDataChunk) {
         {riff({{"fmt ", fmt(1, 44100, 16)}}), 0, "no audio data"},
         {"RIFX1234WAVE", 0, "not a WAV file"},
     };
-    const std::string path = (std::filesystem::temp_directory_path() / "coursec-wav-header.wav").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("coursec-wav-header-" + std::to_string(::getpid()) + ".wav")).string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         { std::ofstream(path, std::ios::binary) << c.file; }
