@@ -9,6 +9,10 @@
 // drawn smaller than it is. Pictures shown together share a group, and a page holds one
 // group only, so that a screen's pictures come from few small pages and the application uploads
 // only those a screen draws from.
+//
+// Where it is: art.cpp (the pictures read and generated), art_portraits.cpp, art_scenes.cpp
+// (with the props of content/art/scene-props.json, scene_props.h), art_atlas.cpp (rasterising,
+// packing, the levels and the icons).
 #pragma once
 
 #include <functional>
