@@ -9,6 +9,10 @@
 // drawn smaller than it is. Pictures shown together share a group, and a page holds one
 // group only, so that a screen's pictures come from few small pages and the application uploads
 // only those a screen draws from.
+//
+// Where it is: art.cpp (the pictures read and generated), art_portraits.cpp, art_scenes.cpp
+// (with the props of content/art/scene-props.json, scene_props.h), art_atlas.cpp (rasterising,
+// packing, the levels and the icons).
 #pragma once
 
 #include <functional>
@@ -48,10 +52,11 @@ struct ArtResult {
 std::vector<Picture> readArt(const std::string& artFolder, Problems& problems);
 
 // Pictures drawn from the course: "portrait_<label>" for every speaker, "portrait_neutral",
-// "portrait_nophoto", and "scene_<n>" for every lesson.
-std::vector<Picture> generatedArt(const Course& course);
+// "portrait_nophoto", and "scene_<n>" for every lesson (its props drawn from the course's
+// scene props; a prop that cannot be drawn is a problem).
+std::vector<Picture> generatedArt(const Course& course, Problems& problems);
 std::string portraitSvg(const Speaker& s, int lesson);
-std::string sceneSvg(const Lesson& l);
+std::string sceneSvg(const Lesson& l, const SceneProps& props, Problems& problems);
 
 // The application's icon in the sizes a desktop's icon theme asks for, as FOLDER/N.png; the
 // window shows the largest.

@@ -84,14 +84,11 @@ double centroidAt(const Audio& a, size_t from, size_t n) {
 
 }  // namespace
 
-engine::Result<Audio> readWav(const std::string& file) {
+engine::Result<WavHeader> readWavHeader(std::istream& in, const std::string& file) {
     auto fault = [&](const char* what) { return engine::Problem{.file = file, .what = what}; };
-    Audio out;
-    std::ifstream in(file, std::ios::binary);
     char hdr[12];
     if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4)) return fault("not a WAV file");
-    uint16_t channels = 0, bits = 0;
-    uint32_t rate = 0;
+    WavHeader h;
     while (in) {
         char id[4];
         uint32_t size = 0;
@@ -99,27 +96,37 @@ engine::Result<Audio> readWav(const std::string& file) {
         if (!std::memcmp(id, "fmt ", 4) && size >= 16) {
             std::vector<char> fmt(size);
             in.read(fmt.data(), size);
-            std::memcpy(&channels, fmt.data() + 2, 2);
-            std::memcpy(&rate, fmt.data() + 4, 4);
-            std::memcpy(&bits, fmt.data() + 14, 2);
+            std::memcpy(&h.channels, fmt.data() + 2, 2);
+            std::memcpy(&h.rate, fmt.data() + 4, 4);
+            std::memcpy(&h.bits, fmt.data() + 14, 2);
         } else if (!std::memcmp(id, "data", 4)) {
-            if (bits != 16 || channels == 0 || rate == 0) return fault("only 16-bit PCM is read");
-            std::vector<int16_t> pcm(size / 2);
-            in.read(reinterpret_cast<char*>(pcm.data()), std::streamsize(pcm.size() * 2));
-            pcm.resize(size_t(in.gcount()) / 2);
-            out.rate = int(rate);
-            out.samples.assign(pcm.size() / channels, 0.f);
-            for (size_t i = 0; i < out.samples.size(); ++i) {
-                float s = 0;
-                for (size_t c = 0; c < channels; ++c) s += float(pcm[i * channels + c]) / 32768.f;
-                out.samples[i] = s / float(channels);
-            }
-            return out;
+            h.dataBytes = size;
+            return h;
         } else {
             in.seekg(size + (size & 1), std::ios::cur);
         }
     }
     return fault("no audio data");
+}
+
+engine::Result<Audio> readWav(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    auto header = readWavHeader(in, file);
+    if (!header) return header.problem();
+    const WavHeader& h = header.value();
+    if (h.bits != 16 || h.channels == 0 || h.rate == 0) return engine::Problem{.file = file, .what = "only 16-bit PCM is read"};
+    std::vector<int16_t> pcm(h.dataBytes / 2);
+    in.read(reinterpret_cast<char*>(pcm.data()), std::streamsize(pcm.size() * 2));
+    pcm.resize(size_t(in.gcount()) / 2);
+    Audio out;
+    out.rate = int(h.rate);
+    out.samples.assign(pcm.size() / h.channels, 0.f);
+    for (size_t i = 0; i < out.samples.size(); ++i) {
+        float s = 0;
+        for (size_t c = 0; c < h.channels; ++c) s += float(pcm[i * h.channels + c]) / 32768.f;
+        out.samples[i] = s / float(h.channels);
+    }
+    return out;
 }
 
 bool writeWav(const std::string& file, const Audio& a) {

@@ -4,6 +4,8 @@
 // (median spectral centroid of the voiced frames).
 #pragma once
 
+#include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ struct Audio {
     std::vector<float> samples;      // mono, -1..1
     double seconds() const { return rate > 0 ? double(samples.size()) / rate : 0; }
 };
+
+// A WAV file's format as its fmt chunk gives it, read up to its data chunk: the stream is left
+// at the first byte of the samples. The problem names `file`.
+struct WavHeader {
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0;
+    uint32_t dataBytes = 0;          // as the data chunk declares them
+};
+engine::Result<WavHeader> readWavHeader(std::istream& in, const std::string& file);
 
 // Reads a 16-bit PCM WAV (channels are mixed down); the problem names the file.
 engine::Result<Audio> readWav(const std::string& file);

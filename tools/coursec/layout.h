@@ -5,6 +5,10 @@
 // with one addition: a text string may name a course text as "{{about}}", "{{help.N}}",
 // "{{page11}}", "{{title.N}}". Generated symbols take their look from content/layout/style.json.
 // A hand-made symbol of the same name replaces a generated one.
+//
+// Where it is: layout.cpp (buildLayout: the merging), layout_sections.cpp (the generated
+// symbols), layout_macros.cpp (the hand-made files' "make", "enter" and "panel" and the
+// {{text}} substitution), layout_json.cpp (the placement builders both use).
 #pragma once
 
 #include <map>

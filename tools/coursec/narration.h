@@ -10,6 +10,10 @@
 // narration has, its tempo is fitted to the room (slower or faster within narrow bounds), its
 // gain brings it to the course's loudness, and it is encoded as Ogg Vorbis; the encoded clip is
 // measured back (loudness, true peak, pitch, timbre) for the narration checks.
+//
+// Where it is: narration_voices.cpp (voices.txt, lexicon.txt, respelling), narration.cpp (the
+// synthesis and its steps), narration_encoding.cpp (fitting, levelling, encoding, measuring
+// back), narration_files.cpp (the cache's names and the helpers they all share).
 #pragma once
 
 #include <cstdint>

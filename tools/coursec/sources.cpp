@@ -108,19 +108,15 @@ void forEachEntry(const fs::path& file, Entry entry, const std::function<void(si
 
 namespace {
 
-const char* const kSceneProps[] = {"buildings", "tower-on-hill", "clock", "train", "lake", "tree", "plant",
-                                   "bench", "dog", "desk", "laptop", "computer", "candles", "bell", "posters",
-                                   "clothes-rail", "mirror", "sign", "phone-call", "sea-view", "park-view"};
-const char* const kSceneGrounds[] = {"floor", "grass", "paving"};
-
 // "lesson N: SETTING | GROUND | PROPS..." for every lesson; a lesson without a row, or a row
-// that names what cannot be drawn, is a problem.
+// that names what art/scene-props.json does not draw, is a problem.
 void readScenes(const fs::path& file, Course& c) {
     auto problem = [&](size_t n, const std::string& what) {
         c.problems.push_back({.file = file.string() + ":" + std::to_string(n), .what = what});
     };
     std::set<int> described;
     if (!fs::exists(file)) return;  // the compiler asks for the table; a reader of parts does not
+    c.sceneProps = readSceneProps((file.parent_path() / "art" / "scene-props.json").string(), c.problems);
     {
         forEachEntry(file, [&](size_t n, const std::string& key, const std::string& arg, const std::string& value) {
             auto lesson = std::find_if(c.lessons.begin(), c.lessons.end(),
@@ -131,11 +127,11 @@ void readScenes(const fs::path& file, Course& c) {
             ScenePicture& p = lesson->picture;
             if (parts[0] != "indoor" && parts[0] != "outdoor") return problem(n, "setting must be indoor or outdoor");
             p.outdoor = parts[0] == "outdoor";
-            if (!isSceneGround(parts[1])) return problem(n, "no ground '" + parts[1] + "' (floor, grass, paving)");
+            if (!c.sceneProps.groundColour(parts[1])) return problem(n, "no ground '" + parts[1] + "' (" + c.sceneProps.groundNames() + ")");
             p.ground = parts[1];
             std::istringstream props(parts[2]);
             for (std::string prop; props >> prop;) {
-                if (!isSceneProp(prop)) return problem(n, "no prop '" + prop + "' to draw");
+                if (!c.sceneProps.prop(prop)) return problem(n, "no prop '" + prop + "' to draw");
                 p.props.push_back(prop);
             }
             described.insert(lesson->number);
@@ -147,13 +143,6 @@ void readScenes(const fs::path& file, Course& c) {
 }
 
 }  // namespace
-
-bool isSceneProp(const std::string& name) {
-    return std::find(std::begin(kSceneProps), std::end(kSceneProps), name) != std::end(kSceneProps);
-}
-bool isSceneGround(const std::string& name) {
-    return std::find(std::begin(kSceneGrounds), std::end(kSceneGrounds), name) != std::end(kSceneGrounds);
-}
 
 Course readCourse(const std::string& folder) {
     Course c;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "problems.h"
+#include "scene_props.h"
 
 namespace coursec {
 
@@ -84,6 +85,7 @@ struct Course {
     std::string title;                                 // the course's name, on screen and window
     std::string about;
     std::vector<std::string> help;                     // pages
+    SceneProps sceneProps;                             // what scene pictures can show (art/scene-props.json)
     Problems problems;
 
     std::vector<const Line*> allLines() const;
@@ -91,10 +93,6 @@ struct Course {
 };
 
 Course readCourse(const std::string& folder);
-
-// The props a scene picture can show, and the grounds.
-bool isSceneProp(const std::string& name);
-bool isSceneGround(const std::string& name);
 
 std::string trim(const std::string& s);
 std::vector<std::string> splitBar(const std::string& s);   // split on '|', trimmed

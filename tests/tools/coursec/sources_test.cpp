@@ -29,6 +29,12 @@ struct TempDir {
     }
 };
 
+// A scene props table of a few props, one of each layer.
+constexpr const char* kSceneProps = R"({"grounds": {"floor": "#d9b98f", "grass": "#7cc36e"},
+  "props": {"desk": {"draw": ["<rect id='desk'/>"]}, "tree": {"draw": ["<circle id='tree'/>"]},
+            "hill": {"layer": "far", "draw": ["<ellipse id='hill'/>"]},
+            "park-view": {"layer": "window", "draw": ["<rect id='park-view'/>"]}}})";
+
 }  // namespace
 
 TEST(Sources, LessonsNumberLinesAcrossLessonsAndNamePortraits) {
@@ -180,12 +186,15 @@ TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
 // office whose window looks onto a park has a floor, and only a park gets grass.
 TEST(Scenes, PictureFollowsTheTableNotTheDescription) {
     TempDir d;
+    d.write("art/scene-props.json", kSceneProps);
     d.write("lessons/lesson01.txt", "title: One\nscene: A hotel office with a window onto a park.\nline nophoto: Hi.\n");
     d.write("lessons/lesson02.txt", "title: Two\nscene: An empty room.\nline nophoto: Hi.\n");
     d.write("scenes.txt", "lesson 1: indoor | floor | park-view desk\nlesson 2: outdoor | grass | tree\n");
     Course c = readCourse(d.path.string());
     ASSERT_TRUE(c.problems.empty()) << c.problems.front().message();
-    const std::string office = sceneSvg(c.lessons[0]), park = sceneSvg(c.lessons[1]);
+    Problems drawing;
+    const std::string office = sceneSvg(c.lessons[0], c.sceneProps, drawing), park = sceneSvg(c.lessons[1], c.sceneProps, drawing);
+    EXPECT_TRUE(drawing.empty());
     const std::string grass = "<rect y='250' width='640' height='110' fill='#7cc36e'/>";
     EXPECT_EQ(office.find(grass), std::string::npos);
     EXPECT_NE(park.find(grass), std::string::npos);
@@ -206,10 +215,127 @@ TEST(Scenes, RowsThatCannotBeDrawnAndLessonsWithoutARowAreProblems) {
         TempDir d;
         d.write("lessons/lesson01.txt", "title: One\nline nophoto: Hi.\n");
         d.write("scenes.txt", table);
+        d.write("art/scene-props.json", kSceneProps);
         Course c = readCourse(d.path.string());
         ASSERT_FALSE(c.problems.empty());
         EXPECT_NE(c.problems.front().message().find(problem), std::string::npos) << c.problems.front().message();
     }
+}
+
+namespace {
+
+SceneProps scenePropsFrom(TempDir& d, const std::string& json, Problems& problems) {
+    d.write("art/scene-props.json", json);
+    return readSceneProps((d.path / "art" / "scene-props.json").string(), problems);
+}
+
+std::string drawn(const std::string& steps, unsigned h) {
+    Problems problems;
+    const std::string svg = drawProp({"p", PropLayer::ground, nlohmann::ordered_json::parse(steps)}, h, "test", problems);
+    EXPECT_TRUE(problems.empty()) << problems.front().message();
+    return svg;
+}
+
+}  // namespace
+
+// Indoors a window view stands under the window's bars and a far prop behind the ground;
+// outdoors there is no window, and its view is not drawn.
+TEST(Scenes, EachPropStandsInItsLayer) {
+    TempDir d;
+    Problems problems;
+    const SceneProps props = scenePropsFrom(d, kSceneProps, problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().message();
+    Lesson indoor{.number = 1, .title = "One", .picture = {false, "floor", {"desk", "hill", "park-view"}}};
+    Lesson outdoor{.number = 2, .title = "Two", .picture = {true, "grass", {"park-view", "tree"}}};
+    const std::string in = sceneSvg(indoor, props, problems), out = sceneSvg(outdoor, props, problems);
+    EXPECT_TRUE(problems.empty());
+    const size_t bars = in.find("M480 50 V190"), ground = in.find("<rect y='250'");
+    ASSERT_NE(bars, std::string::npos);
+    ASSERT_NE(ground, std::string::npos);
+    EXPECT_LT(in.find("park-view"), bars);
+    EXPECT_LT(bars, in.find("hill"));
+    EXPECT_LT(in.find("hill"), ground);
+    EXPECT_GT(in.find("desk"), ground);
+    EXPECT_EQ(out.find("park-view"), std::string::npos);
+    EXPECT_GT(out.find("tree"), out.find("<rect y='250' width='640' height='110' fill='#7cc36e'/>"));
+}
+
+TEST(SceneProps, StepsRepeatsAndExpressionsDrawTheirSvg) {
+    const struct { const char* steps; unsigned h; const char* svg; } cases[] = {
+        {R"(["<a x='{1 + 2 * 3}' y='{(1 + 2) * 3}' z='{20 - 6 / 4 % 5}'/>"])", 0, "<a x='7' y='9' z='19'/>"},
+        {R"(["<a v='{(h >> 2) % 10}' w='{1 << 3}' n='{-h}'/>"])", 100, "<a v='5' w='8' n='-100'/>"},
+        // Each pass works its lets out again and takes the next item of each cycle.
+        {R"([{"repeat": 3, "as": "k", "let": {"x": "k * 10"}, "cycle": {"c": ["red", "blue"]}, "draw": ["<r x='{x}' fill='{c}'/>"]}])", 0,
+         "<r x='0' fill='red'/><r x='10' fill='blue'/><r x='20' fill='red'/>"},
+        // An inner repeat counts by what the outer pass worked out.
+        {R"x([{"repeat": 2, "let": {"n": "i + 1"}, "draw": [{"repeat": "n", "as": "j", "draw": ["({i},{j})"]}]}])x", 0, "(0,0)(1,0)(1,1)"},
+        {R"(["a", {"repeat": "h", "draw": ["b"]}, "c"])", 0, "ac"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(drawn(c.steps, c.h), c.svg) << c.steps;
+}
+
+// Every step is checked as the table is read, also one a lesson's variation would never reach
+// (a repeat of no passes at h = 0).
+TEST(SceneProps, FaultsAreProblemsOfTheTableNamingTheProp) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"draw": ["<a x='{y}'/>"]})", "no 'y' here"},
+        {R"({"draw": [{"repeat": "h", "draw": ["{nope}"]}]})", "no 'nope' here"},
+        {R"({"draw": [{"repeat": 2, "cycle": {"c": ["a"]}, "draw": ["{c + 1}"]}]})", "'c' is a text, not a number"},
+        {R"({"draw": ["{h / h}"]})", "the right side of / must be a whole number"},
+        {R"({"draw": ["{h % 0}"]})", "the right side of % must be a whole number"},
+        {R"({"draw": ["<a x='{1 + }'/>"]})", "a number is missing"},
+        {R"({"draw": ["<a x='{1'/>"]})", "a '{' without its '}'"},
+        {R"({"draw": ["{(1 + 2}"]})", "a '(' without its ')'"},
+        {R"({"draw": ["{1 2}"]})", "'2' stands where an operator or the end belongs"},
+        {R"({"layer": "sky", "draw": []})", "layer 'sky' is none of ground, far, window"},
+        {R"({"draw": [42]})", "a step is an SVG text or a repeat"},
+        {R"({"draw": [{"repeat": 2, "times": 3, "draw": []}]})", "a repeat has no \"times\""},
+        {R"({"draw": [{"repeat": 2, "cycle": {"c": []}, "draw": []}]})", "cycle 'c' must be a list of texts"},
+        {R"({"layer": "far"})", "a prop needs \"draw\""},
+    };
+    for (auto [prop, problem] : cases) {
+        SCOPED_TRACE(prop);
+        TempDir d;
+        Problems problems;
+        const SceneProps props = scenePropsFrom(d, std::string(R"({"grounds": {}, "props": {"lamp": )") + prop + "}}", problems);
+        EXPECT_TRUE(props.props.empty());
+        ASSERT_EQ(problems.size(), 1u);
+        const std::string message = problems.front().message();
+        EXPECT_NE(message.find("scene-props.json"), std::string::npos) << message;
+        EXPECT_NE(message.find("prop 'lamp': "), std::string::npos) << message;
+        EXPECT_NE(message.find(problem), std::string::npos) << message;
+    }
+}
+
+TEST(SceneProps, AMissingOrMalformedTableIsAProblem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "the table of scene props is missing"},
+        {"{\"grounds\": {}, ", "parse error"},
+        {R"({"grounds": {}})", "needs a \"grounds\" object"},
+        {R"({"grounds": {"sand": 3}, "props": {}})", "ground 'sand': its colour must be a text"},
+    };
+    for (auto [json, problem] : cases) {
+        SCOPED_TRACE(json ? json : "no file");
+        TempDir d;
+        Problems problems;
+        if (json) scenePropsFrom(d, json, problems);
+        else readSceneProps((d.path / "scene-props.json").string(), problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems.front().message().find(problem), std::string::npos) << problems.front().message();
+    }
+}
+
+// A count that grows with a lesson's variation cannot run away: that lesson's scene has a
+// problem, the others draw.
+TEST(SceneProps, ARepeatBeyondItsLimitIsAProblemOfTheScene) {
+    const SceneProp prop{"crowd", PropLayer::ground, nlohmann::ordered_json::parse(R"([{"repeat": "h", "draw": ["x"]}])")};
+    Problems problems;
+    EXPECT_EQ(drawProp(prop, 3, "scene of lesson 1", problems), "xxx");
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(drawProp(prop, 5000, "scene of lesson 2", problems), "");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().message().find("scene of lesson 2"), std::string::npos);
+    EXPECT_NE(problems.front().message().find("prop 'crowd': a repeat of 5000 passes"), std::string::npos) << problems.front().message();
 }
 
 namespace {
