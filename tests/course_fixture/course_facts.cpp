@@ -9,13 +9,23 @@ namespace course_facts {
 
 namespace {
 
-// The conversation lines of one lesson file: one "line SPEAKER: TEXT" each.
-int linesIn(const std::string& path) {
+bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// What one lesson file holds: a "speaker ROLE: ..." entry for each speaker and a
+// "line ROLE: TEXT" for each conversation line, ROLE "nophoto" for a line without a portrait.
+Lesson readLesson(int number, int firstLine) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/lessons/lesson%02d.txt", number);
+    const std::string path = std::string(COURSE_CONTENT_DIR) + name;
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read the lesson file " + path);
-    int lines = 0;
-    for (std::string text; std::getline(in, text);) lines += text.rfind("line ", 0) == 0;
-    return lines;
+    Lesson l{number, firstLine, firstLine - 1, 0, 0};
+    for (std::string text; std::getline(in, text);) {
+        l.speakers += startsWith(text, "speaker ");
+        l.lastLine += startsWith(text, "line ");
+        l.nophotoLines += startsWith(text, "line nophoto:");
+    }
+    return l;
 }
 
 }  // namespace
@@ -23,14 +33,7 @@ int linesIn(const std::string& path) {
 const std::vector<Lesson>& lessons() {
     static const std::vector<Lesson> all = [] {
         std::vector<Lesson> out;
-        int next = 1;
-        for (int k = 1; k <= 10; ++k) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/lessons/lesson%02d.txt", k);
-            const int lines = linesIn(std::string(COURSE_CONTENT_DIR) + name);
-            out.push_back({k, next, next + lines - 1});
-            next += lines;
-        }
+        for (int k = 1; k <= 10; ++k) out.push_back(readLesson(k, out.empty() ? 1 : out.back().lastLine + 1));
         return out;
     }();
     return all;

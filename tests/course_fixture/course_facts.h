@@ -10,6 +10,8 @@ namespace course_facts {
 
 struct Lesson {
     int number, firstLine, lastLine;
+    int speakers;       // speakers declared, each with a portrait
+    int nophotoLines;   // lines shown without a portrait
 };
 // Lessons 1 to 10 in order, their lines numbered on across lessons as the course numbers them.
 const std::vector<Lesson>& lessons();

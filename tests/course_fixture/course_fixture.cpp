@@ -18,14 +18,6 @@ namespace {
 
 // ---- the script ---------------------------------------------------------------------------
 
-// Number of speaker portraits and of "nophoto" lines of each lesson; its lines are the
-// content's (course_facts).
-struct PortraitCounts {
-    int speakers, nophoto;
-};
-const PortraitCounts kPortraitCounts[10] = {
-    {3, 0}, {4, 3}, {2, 0}, {0, 33}, {2, 3}, {2, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 7},
-};
 const char* const kRoles[4] = {"tom", "ann", "guide", "clerk"};
 
 std::vector<int> spacedCues(std::vector<int> firstFive, std::vector<int> lastThree, int count) {
@@ -185,10 +177,10 @@ const std::vector<DelayRun>& delayRuns() {
 std::string portraitOf(int line) {
     for (const course_facts::Lesson& l : course_facts::lessons()) {
         if (line < l.firstLine || line > l.lastLine) continue;
-        const PortraitCounts& counts = kPortraitCounts[l.number - 1];
-        const int i = line - l.firstLine, spoken = (l.lastLine - l.firstLine + 1) - counts.nophoto;
+        // The lesson's speakers take its lines in turn; its lines without a portrait come last.
+        const int i = line - l.firstLine, spoken = (l.lastLine - l.firstLine + 1) - l.nophotoLines;
         if (i >= spoken) return "nophoto";
-        return "l" + std::to_string(l.number) + kRoles[i % counts.speakers];
+        return "l" + std::to_string(l.number) + kRoles[i % l.speakers];
     }
     return "nophoto";
 }
