@@ -418,5 +418,6 @@ TEST(HeadlessHost, PacedByItsDeviceKeepsTheLeadAndTheSoundOfEveryTick) {
     EXPECT_EQ(deviceHost.device().underruns(), 0);
     clockHost.tick(int(deviceHost.engine().ticks()));
     ASSERT_EQ(clockHost.audio().size(), deviceHost.audio().size());
+    EXPECT_GT(*std::max_element(deviceHost.audio().begin(), deviceHost.audio().end()), 0.0f) << "the ramp sounds";
     EXPECT_TRUE(std::equal(clockHost.audio().begin(), clockHost.audio().end(), deviceHost.audio().begin()));
 }

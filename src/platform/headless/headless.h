@@ -2,12 +2,13 @@
 //
 // Its clock is simulated: each tick() moves it by one tick's worth of sample frames and steps
 // the runner, which then runs exactly that tick. Paced by its simulated sound device instead,
-// each tick() moves the clock a display refresh at a time and steps the runner after each,
-// as a desktop's loop does, until the device's taking of blocks has let a tick run. Its microphone delivers, on that same clock,
-// samples from a WAV file or silence, and nothing while the permission is refused. Sound is
-// mixed only when asked for, and every tick's mix kept in memory only when asked for. Nothing
-// depends on wall-clock time, so every run is the same; without kept sound, or with sound kept
-// as a ring of its last frames, its memory stays flat however long it runs.
+// each tick() moves the clock a display refresh at a time and steps the runner after each, as
+// a desktop's loop does, until the device's taking of blocks has let a tick run. Its
+// microphone delivers, on that same clock, samples from a WAV file or silence, and nothing
+// while the permission is refused. Sound is mixed only when asked for (or for the device), and
+// every tick's mix kept in memory only when asked for. Nothing depends on wall-clock time, so
+// every run is the same; without kept sound, or with sound kept as a ring of its last frames,
+// its memory stays flat however long it runs.
 #pragma once
 
 #include <span>
