@@ -2,7 +2,10 @@
 // portrait labels handed over by the content.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
+
+#include "course_facts.h"
 
 #include "conversation/line_table.h"
 
@@ -35,15 +38,22 @@ TEST(LineTable, TracksAndCueLabelsFollowTheRulesWithTheirThreeExceptions) {
     }
 }
 
+// The title lines are the content's, each sets its own lesson, and the logic's lessons hold the
+// lines the content's lesson files give them.
 TEST(LineTable, NineteenTitleLinesEachSetTheirOwnLesson) {
-    const std::vector<int> expected{1, 27, 28, 60, 61, 82, 83, 115, 116, 138, 139, 169, 170, 190, 191, 214, 215, 251, 252};
-    std::vector<int> titleLines;
+    const std::set<int>& expected = course_facts::titleLines();
+    ASSERT_EQ(expected.size(), 19u);
+    std::set<int> titleLines;
     for (const auto& r : buildLineTable({})) {
         if (r.title == conversation::kNoTitle) continue;
-        titleLines.push_back(r.line);
+        titleLines.insert(r.line);
         EXPECT_EQ(r.title, r.lesson) << r.line;
     }
     EXPECT_EQ(titleLines, expected);
+    for (const course_facts::Lesson& l : course_facts::lessons()) {
+        EXPECT_EQ(conversation::kLessons[size_t(l.number - 1)].firstLine, l.firstLine) << "lesson " << l.number;
+        EXPECT_EQ(conversation::kLessons[size_t(l.number - 1)].lastLine, l.lastLine) << "lesson " << l.number;
+    }
 }
 
 TEST(LineTable, PortraitLabelsComeFromTheContentsPortraitSets) {

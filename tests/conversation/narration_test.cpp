@@ -3,22 +3,12 @@
 
 #include <set>
 
+#include "course_facts.h"
 #include "course_fixture.h"
 
 namespace {
 
 using fixture::Course;
-
-// The first and last lines of lessons 1 to 9 and the first of lesson 10.
-const std::set<int> kTitleLines{1, 27, 28, 60, 61, 82, 83, 115, 116, 138, 139, 169, 170, 190, 191, 214, 215, 251, 252};
-
-int lessonOf(int line) {
-    const int firsts[10] = {1, 28, 61, 83, 116, 139, 170, 191, 215, 252};
-    int lesson = 1;
-    for (int k = 0; k < 10; ++k)
-        if (line >= firsts[k]) lesson = k + 1;
-    return lesson;
-}
 
 // Every one of the 296 lines, entered by Next: its own track from its own cue label, its
 // portrait, and the title on title lines only.
@@ -37,7 +27,7 @@ TEST(LineAction, EveryLineStartsItsNarrationPortraitAndTitle) {
         EXPECT_TRUE(c.speaksFromCueLabel(line));
         EXPECT_EQ(c.clip("persons").currentLabel(), fixture::portraitOf(line));
         if (line > 1) {
-            EXPECT_EQ(c.clip("lessontitel").currentFrame(), kTitleLines.count(line) ? lessonOf(line) : 15);
+            EXPECT_EQ(c.clip("lessontitel").currentFrame(), course_facts::titleLines().count(line) ? course_facts::lessonOf(line) : 15);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,10 +39,19 @@ inline const engine::Library& courseLibrary() {
     return *library;
 }
 
+// Whether the course's hosts are paced by the headless backend's sound device, as a desktop's
+// are, rather than by the clock alone: ctest runs a set of the course tests both ways, the
+// second with COURSE_TEST_PACING=device in the environment.
+inline bool pacedByDevice() {
+    const char* pacing = std::getenv("COURSE_TEST_PACING");
+    return pacing && std::string(pacing) == "device";
+}
+
 class Course {
 public:
     Course() : host_(courseLibrary(), registry()) {
         host_.keepAudio(true);
+        if (pacedByDevice()) host_.paceByDevice();
         host_.start();
     }
 

@@ -18,7 +18,9 @@ namespace course_test {
 
 class Sim {
 public:
-    Sim() : sim_(course_test::courseLibrary(), course_test::Course::registry(), out_) {}
+    Sim() : sim_(course_test::courseLibrary(), course_test::Course::registry(), out_) {
+        if (pacedByDevice()) sim_.host().paceByDevice();
+    }
 
     // Runs script lines; fails the test on any error the script reports. Returns what it printed.
     std::vector<nlohmann::json> run(const std::string& script) {

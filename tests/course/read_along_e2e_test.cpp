@@ -96,7 +96,7 @@ TEST(ReadAlong, TheSwitchTurnsItOffAndOn) {
     expectLitMidWord(c, "mysound", "on again");
 }
 
-// Topic 2's track `l2` ends segment 1 on frame 1296 and starts segment 2 on frame 1297.
+// Topic 2's track `l2` ends segment 1 on its first cue frame and starts segment 2 on the next.
 TEST(ReadAlong, TheCaptionChangesOnTheSegmentBoundary) {
     Course c;
     c.open();
@@ -106,12 +106,13 @@ TEST(ReadAlong, TheCaptionChangesOnTheSegmentBoundary) {
     c.tick(30);
     ASSERT_TRUE(c.click("grammar/grammer/stageg/stageg2/gramar2/startg"));
     const std::string track = "grammar/Gsoundg/l2";
-    c.tickUntil([&] { return c.frame(track) >= 1295; }, 2000, "segment 1's end");
+    const int cue = c.clip(track).symbol().frameSet("cue").front();
+    c.tickUntil([&] { return c.frame(track) >= cue - 1; }, 2000, "segment 1's end");
     const auto& sounds = c.engine().library().sounds;
     const std::string before = shown(c, engine::ReadAlong::Mode::Caption).first;
     const auto& first = sounds.at("g_l2_1").words->sentences;
     EXPECT_TRUE(before.empty() || before.ends_with(first.back().text)) << before;
-    c.tickUntil([&] { return c.frame(track) >= 1297 + 24; }, 30, "segment 2");
+    c.tickUntil([&] { return c.frame(track) >= cue + 1 + 24; }, 30, "segment 2");
     const auto& second = sounds.at("g_l2_2").words->sentences.front();
     const auto caption = shown(c, engine::ReadAlong::Mode::Caption);
     EXPECT_EQ(caption.first, second.text) << "segment 2's first sentence, under slide 2";

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "course/register.h"
+#include "course_facts.h"
 #include "engine/sound.h"
 #include "shell/rests_on_first_frame.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 // ---- the script ---------------------------------------------------------------------------
 
-struct LessonFacts {
-    int first, last, speakers, nophoto;
-};
-// First and last line, number of speaker portraits and of "nophoto" lines of each lesson.
-const LessonFacts kLessonFacts[10] = {
-    {1, 27, 3, 0},     {28, 60, 4, 3},    {61, 82, 2, 0},    {83, 115, 0, 33}, {116, 138, 2, 3},
-    {139, 169, 2, 1},  {170, 190, 2, 0},  {191, 214, 2, 1},  {215, 251, 3, 1}, {252, 296, 3, 7},
-};
 const char* const kRoles[4] = {"tom", "ann", "guide", "clerk"};
 
 std::vector<int> spacedCues(std::vector<int> firstFive, std::vector<int> lastThree, int count) {
@@ -67,8 +60,7 @@ void addChild(Symbol& parent, std::string name, std::string symbol, float x = 0,
 
 Symbol txtconSymbol() {
     Symbol s = clipSymbol("txtcon_3", 327);
-    const int firstLines[9] = {28, 61, 83, 116, 139, 170, 191, 215, 252};
-    for (int k = 2; k <= 10; ++k) s.labels["l" + std::to_string(k)] = firstLines[k - 2];
+    for (int k = 2; k <= 10; ++k) s.labels["l" + std::to_string(k)] = course_facts::lesson(k).firstLine;
     for (int line = 1; line <= 296; ++line) s.frameSets["portrait:" + portraitOf(line)].push_back(line);
     Placement text = square();
     text.shape.box = {0, 0, 300, 100};
@@ -183,12 +175,12 @@ const std::vector<DelayRun>& delayRuns() {
 }
 
 std::string portraitOf(int line) {
-    for (int k = 0; k < 10; ++k) {
-        const LessonFacts& l = kLessonFacts[k];
-        if (line < l.first || line > l.last) continue;
-        const int i = line - l.first, spoken = (l.last - l.first + 1) - l.nophoto;
+    for (const course_facts::Lesson& l : course_facts::lessons()) {
+        if (line < l.firstLine || line > l.lastLine) continue;
+        // The lesson's speakers take its lines in turn; its lines without a portrait come last.
+        const int i = line - l.firstLine, spoken = (l.lastLine - l.firstLine + 1) - l.nophotoLines;
         if (i >= spoken) return "nophoto";
-        return "l" + std::to_string(k + 1) + kRoles[i % l.speakers];
+        return "l" + std::to_string(l.number) + kRoles[i % l.speakers];
     }
     return "nophoto";
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "contract.h"
 #include "grammar/register_grammar.h"
 
 namespace grammar_test {
@@ -166,17 +167,13 @@ private:
 
 }  // namespace
 
+// The course compiler's fixed cue frames, with the logic's segment labels: the one table of them.
 const std::vector<TrackFacts>& trackFacts() {
-    static const std::vector<TrackFacts> facts = {
-        {"l1", "l1_191", {2892, 3302, 4416, 5472, 7228, 14280, 18015}, 19487, {"l2", "l3", "l4", "l5", "l6", "l7", "l8"}},
-        {"l2", "l2_192", {1296, 2545}, 3376, {"l1", "l2"}},
-        {"l3", "l3_193", {3561, 5365}, 7117, {"l1", "l2"}},
-        {"l4p1", "l4_194", {1224, 2280}, 3292, {"l1", "l2"}},
-        {"l4p2", "l4p2_195", {1892, 3459, 5343, 7941, 8520, 9415}, 9530, {}},
-        {"l4p3", "l4p3_196", {859, 1753, 2735, 3963, 5329, 6821, 8528, 9893, 11836, 13442, 15356, 15890}, 17913, {}},
-        {"l5", "l5_197", {3091, 8328}, 12632, {"l1", "l2"}},
-        {"l6", "l6_198", {1034, 2057, 3159, 4117, 5020}, 5771, {"l1", "l2", "l3", "l4", "gg"}},
-    };
+    static const std::vector<TrackFacts> facts = [] {
+        std::vector<TrackFacts> out;
+        for (const auto& g : coursec::contract::grammarTracks()) out.push_back({g.instance, g.symbol, g.cues, g.end, g.labels});
+        return out;
+    }();
     return facts;
 }
 

@@ -25,7 +25,7 @@
 
 namespace grammar_test {
 
-// The narration facts of each track, as the course's content gives them.
+// The narration facts of each track, as the course compiler lays them out (its contract).
 struct TrackFacts {
     std::string instance;
     std::string symbol;

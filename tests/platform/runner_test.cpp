@@ -1,67 +1,29 @@
-// The runner on the headless backend's simulated clock: pacing by the clock, pacing by a
-// sound device that takes blocks at its own rate, and the frame on screen following the sound.
+// The runner on the headless backend's simulated clock: pacing by the clock, pacing by the
+// backend's simulated sound device, which takes blocks at its own rate, and the frame on screen
+// following the sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/fixture.h"
+#include "platform/headless/headless.h"
 #include "platform/runner.h"
 
 namespace {
 
 constexpr int64_t kSecond = engine::kSampleRate;
 
-// A device that, once started, takes one block of `block` frames off its queue every `block`
-// clock frames and plays it over the next `block`; when the queue runs dry it plays silence.
-// It reports the block it takes, as a device reports the block size it obtained.
-class DeviceAtClock : public platform::SoundSink {
-public:
-    explicit DeviceAtClock(const platform::Clock& clock, int64_t block = 1024) : clock_(&clock), block_(block) {}
-    int blockFrames() const override { return int(block_); }
-
-    void queue(const std::vector<float>& stereo) override { queued_ += int64_t(stereo.size() / 2); }
-    int64_t bufferedFrames() const override {
-        update();
-        return queued_ - taken_;
-    }
-    int64_t heardFrames() const override {
-        update();
-        return blockStart_ + std::min(clock_->now() - blockAt_, taken_ - blockStart_);
-    }
-    void start() override {
-        started_ = true;
-        nextPull_ = blockAt_ = clock_->now();
-    }
-    int64_t underruns() const { return underruns_; }
-
-private:
-    void update() const {
-        while (started_ && clock_->now() >= nextPull_) {
-            blockStart_ = taken_;
-            blockAt_ = nextPull_;
-            const int64_t take = std::min(block_, queued_ - taken_);
-            if (take < block_) ++underruns_;
-            taken_ += take;
-            nextPull_ += block_;
-        }
-    }
-    const platform::Clock* clock_;
-    int64_t block_;
-    bool started_ = false;
-    int64_t queued_ = 0;
-    mutable int64_t taken_ = 0, blockStart_ = 0, blockAt_ = 0, nextPull_ = 0, underruns_ = 0;
-};
-
 // A root of 240 frames, looping, with a box that moves a step each frame: every tick changes
-// what is on screen.
+// what is on screen. Sounding, the root also plays a ramp from frame 1: every tick has sound.
 struct Course {
     fixture::Fixture f;
-    Course() {
+    explicit Course(bool sounding = false) {
         f.symbol("root", 240);
         f.symbol("box");
         f.rect("box", {0, 0, 10, 10});
         f.child("root", "b", "box").keys = {{1, engine::Pose{0, 0}}, {240, engine::Pose{239, 0}}};
+        if (sounding) f.sound("root", "ramp", fixture::rampSound(int(20 * kSecond), 1));
         f.lib.rootSymbol = "root";
         EXPECT_TRUE(f.lib.link());
     }
@@ -141,7 +103,7 @@ TEST(Runner, AHoldStopsTheTimelineAndTheWaitIsNotCaughtUp) {
     Course c;
     platform::Services services;
     platform::SimulatedClock clock;
-    DeviceAtClock device(clock);
+    platform::headless::Device device(clock);
     platform::Runner paced(c.f.lib, c.f.registry, services);
     paced.setClock(clock);
     paced.start();
@@ -198,7 +160,7 @@ TEST(Runner, WithASoundDeviceTheFrameOnScreenIsTheOneBeingHeardOverALongRun) {
         Course c;
         platform::Services services;
         platform::SimulatedClock clock;
-        DeviceAtClock device(clock, block);
+        platform::headless::Device device(clock, int(block));
         platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 2048});
         runner.setClock(clock);
         runner.start();
@@ -400,7 +362,7 @@ TEST(Runner, TheLitWordIsTheOneBeingHeard) {
     ReadingCourse c;
     platform::Services services;
     platform::SimulatedClock clock;
-    DeviceAtClock device(clock, 1024);
+    platform::headless::Device device(clock, 1024);
     platform::Runner runner(c.f.lib, c.f.registry, services, {.leadFrames = 2048});
     runner.setClock(clock);
     runner.start();
@@ -430,4 +392,32 @@ TEST(Runner, TheLitWordIsTheOneBeingHeard) {
     // Off by a frame only near a word's ends: 2 frames in each 200 ms word at most.
     EXPECT_GT(checked, 400);
     EXPECT_GE(exact, checked * 7 / 10) << exact << " of " << checked;
+}
+
+// The headless host paced by its sound device runs a tick at a time as the device takes
+// blocks, after a first step that fills the lead: over a minute of it the device never runs dry,
+// the frame on screen is the one being heard, and the sound kept is the clock-paced run's,
+// sample for sample.
+TEST(HeadlessHost, PacedByItsDeviceKeepsTheLeadAndTheSoundOfEveryTick) {
+    Course byClock(true), byDevice(true);
+    platform::headless::Host clockHost(byClock.f.lib, byClock.f.registry);
+    platform::headless::Host deviceHost(byDevice.f.lib, byDevice.f.registry);
+    for (platform::headless::Host* host : {&clockHost, &deviceHost}) host->keepAudio(true);
+    deviceHost.paceByDevice();
+    for (platform::headless::Host* host : {&clockHost, &deviceHost}) host->start();
+
+    deviceHost.tick();
+    const int64_t filled = deviceHost.engine().ticks();
+    EXPECT_EQ(filled, 2) << "two ticks' sound make the lead of two blocks";
+    for (int i = 0; i < 24 * 60; ++i) {
+        deviceHost.tick();
+        ASSERT_EQ(deviceHost.engine().ticks(), filled + i + 1);
+        const int64_t heard = tickHeardAt(deviceHost.device().heardFrames());
+        ASSERT_LE(std::abs(deviceHost.runner().shownTick() - heard), 1) << "at tick " << i;
+    }
+    EXPECT_EQ(deviceHost.device().underruns(), 0);
+    clockHost.tick(int(deviceHost.engine().ticks()));
+    ASSERT_EQ(clockHost.audio().size(), deviceHost.audio().size());
+    EXPECT_GT(*std::max_element(deviceHost.audio().begin(), deviceHost.audio().end()), 0.0f) << "the ramp sounds";
+    EXPECT_TRUE(std::equal(clockHost.audio().begin(), clockHost.audio().end(), deviceHost.audio().begin()));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "course_facts.h"
 #include "course_fixture.h"
 
 namespace {
@@ -18,28 +19,28 @@ bool speaksFrom(Course& c, const char* track, const std::string& label) {
 
 TEST(LessonChoice, EachLessonMovesConversationTitlePictureAndVocabularyTogether) {
     struct Case {
-        int lesson, firstLine;
+        int lesson;
         const char *track, *cue, *picture;
     };
     const Case cases[] = {
-        {1, 1, "mysound", "mm1", "L1"},       {2, 28, "mysound", "s28", "L2"},
-        {3, 61, "mysound", "s61", "L3"},      {4, 83, "mysound", "s83", "L4"},
-        {5, 116, "mysound", "s116", "L5"},    {6, 139, "mysound", "s139", "L6"},
-        {7, 170, "mysound2", "s170", "l7"},   {8, 191, "mysound2", "sx191", "l8"},
-        {9, 215, "mysound2", "s215", "l9"},   {10, 252, "mysound3", "s253", "l10"},
+        {1, "mysound", "mm1", "L1"},       {2, "mysound", "s28", "L2"},   {3, "mysound", "s61", "L3"},
+        {4, "mysound", "s83", "L4"},       {5, "mysound", "s116", "L5"},  {6, "mysound", "s139", "L6"},
+        {7, "mysound2", "s170", "l7"},     {8, "mysound2", "sx191", "l8"}, {9, "mysound2", "s215", "l9"},
+        {10, "mysound3", "s253", "l10"},
     };
     Course c;
     c.start();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.lesson);
+        const int firstLine = course_facts::lesson(k.lesson).firstLine;
         c.chooseLesson(k.lesson);
-        EXPECT_EQ(c.line(), k.firstLine);
+        EXPECT_EQ(c.line(), firstLine);
         EXPECT_FALSE(c.clip("txtcon").playing());
         EXPECT_EQ(c.clip("lessontitel").currentFrame(), k.lesson);
         EXPECT_EQ(c.clip("conver1").currentLabel(), k.picture);
         EXPECT_EQ(c.clip("voc").currentLabel(), "textls" + std::to_string(k.lesson));
         EXPECT_TRUE(speaksFrom(c, k.track, k.cue));
-        EXPECT_EQ(c.clip("persons").currentLabel(), fixture::portraitOf(k.firstLine));
+        EXPECT_EQ(c.clip("persons").currentLabel(), fixture::portraitOf(firstLine));
         EXPECT_EQ(c.clip("timerr/delaytime").currentFrame(), 1);
     }
 }

@@ -1,4 +1,6 @@
-// course-sim [--course BUNDLE] [SCRIPT]: drives the course headless from a script.
+// course-sim [--course BUNDLE] [--device-paced] [SCRIPT]: drives the course headless from a
+// script, paced by the simulated clock or, with --device-paced, by a simulated sound device
+// taking blocks as a desktop's does (a `tick` then runs as the device lets it).
 //
 // `audio FILE.wav` writes the sound mixed since the start; from standard input, whose later
 // lines are not known in advance, the last minute of it.
@@ -35,11 +37,13 @@ std::string defaultBundle() {
 
 int main(int argc, char** argv) {
     std::string bundlePath = defaultBundle(), script;
+    bool devicePaced = false;
     CLI::App cli{"Reads commands from SCRIPT (or standard input), one a line, and prints one JSON object a line "
                  "for each query.",
                  "course-sim"};
     cli.set_version_flag("--version", platform::kCourseVersion);
     cli.add_option("--course", bundlePath, "the course bundle (default: the course this build compiled)");
+    cli.add_flag("--device-paced", devicePaced, "pace the course by a simulated sound device, not the clock alone");
     cli.add_option("script", script, "the script of commands (see src/platform/headless/sim.cpp)");
     if (auto status = platform::parseCommandLine(cli, argc, argv)) return *status;
 
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
         return platform::kExitCourseUnloadable;
     }
     sim::Simulator simulator(*loaded.value(), registry, std::cout);
+    if (devicePaced) simulator.host().paceByDevice();
 #ifdef COURSE_HAS_RENDERER
     const engine::Library& library = *loaded.value();
     simulator.setScreenshot([&library](engine::Engine& e, const std::string& file, int w, int h) {

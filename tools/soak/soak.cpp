@@ -1,5 +1,6 @@
-// course-soak [--course BUNDLE] [--hours H] [--seed N]: plays the course headless for H
-// simulated hours with random but valid actions (clicks on what can be clicked, keys, typing,
+// course-soak [--course BUNDLE] [--hours H] [--seed N] [--device-paced]: plays the course
+// headless for H simulated hours, paced by the clock or by a simulated sound device, with
+// random but valid actions (clicks on what can be clicked, keys, typing,
 // slider drags, hovering, focus and permission changes, waits), through course-sim's own
 // commands, and checks after each action that
 //  - no command answered with an error (every action it takes is one the course accepts);
@@ -11,6 +12,8 @@
 //  - a grammar topic's narration sounds only while its stage stands between the start of its
 //    opening run and its reset frame (checked after the actions that let frames pass, whose
 //    last tick both moved the stage and sounded the track);
+//  - paced by the sound device: the device never runs dry, and the frames waiting for their
+//    sound to be heard are no more than the lead holds;
 // and once a simulated hour what the process holds in memory. Prints simulated hours per
 // second; exits 1 when an invariant broke.
 #include <CLI/CLI.hpp>
@@ -38,6 +41,10 @@ constexpr size_t kMaxStreams = 2;
 constexpr const char* kLeavesTheCourse = "/exitb";
 constexpr const char* kRecorderPanel = "Recordd";
 constexpr int kRecorderRestFrame = 1;
+// Paced by the sound device, what is queued ahead of the sound being heard is under the lead
+// (two blocks) and a tick, plus the block being played: less than three ticks' sound, so no
+// more than three frames wait for theirs.
+constexpr size_t kMostWaitingFrames = 3;
 
 // Resident memory of this process, in MB.
 double residentMb() {
@@ -69,6 +76,7 @@ public:
 
 private:
     void checkGrammarNarration(engine::Engine& e, const std::vector<std::pair<std::string, int>>& streams);
+    void checkDevice();
 
     struct Action {
         const char* name;
@@ -152,6 +160,7 @@ private:
     std::ostringstream& out_;  // what the simulator answers
     std::mt19937 random_;
     int lines_ = 0, lastTicks_ = 0;
+    int64_t underruns_ = 0;
     std::vector<std::string> violations_;
     std::map<std::string, long> taken_, seen_;
     std::ostream* trace_ = nullptr;
@@ -209,6 +218,19 @@ void Soak::check() {
         for (const auto& [clip, frame] : streams) which += " " + clip;
         violation(std::to_string(streams.size()) + " streams sound at once:" + which);
     }
+    checkDevice();
+}
+
+void Soak::checkDevice() {
+    platform::headless::Host& host = sim_.host();
+    if (!host.pacedByDevice()) return;
+    if (host.device().underruns() > underruns_) {
+        violation("the sound device ran dry " + std::to_string(host.device().underruns() - underruns_) + " times");
+        underruns_ = host.device().underruns();
+    }
+    const size_t waiting = host.runner().waitingFrames();
+    if (waiting > 0) ++seen_["frames waiting for their sound"];
+    if (waiting > kMostWaitingFrames) violation(std::to_string(waiting) + " frames wait for their sound to be heard");
 }
 
 }  // namespace
@@ -221,6 +243,8 @@ int main(int argc, char** argv) {
     app.add_option("--course", bundlePath, "the compiled course");
     app.add_option("--hours", hours, "simulated hours to play");
     app.add_option("--seed", seed, "seed of the random actions");
+    bool devicePaced = false;
+    app.add_flag("--device-paced", devicePaced, "pace the course by a simulated sound device, not the clock alone");
     std::string tracePath;
     app.add_option("--trace", tracePath, "write every command run to this file, as a course-sim script");
     CLI11_PARSE(app, argc, argv);
@@ -235,6 +259,7 @@ int main(int argc, char** argv) {
     std::ostringstream answers;
     sim::Simulator simulator(*loaded.value(), registry, answers);
     simulator.host().keepAudio(false);  // the soak never writes the sound out: keeping it would grow without end
+    if (devicePaced) simulator.host().paceByDevice();
     Soak soak(simulator, answers, seed);
     std::ofstream trace;
     if (!tracePath.empty()) {

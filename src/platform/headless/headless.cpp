@@ -33,18 +33,47 @@ Host::Host(const engine::Library& library, const engine::LogicRegistry& registry
 }
 
 void Host::tick(int count) {
-    for (int i = 0; i < count; ++i) {
-        const int64_t before = engine().ticks();
-        clock_.advance(engine().framesInTick(before));
+    for (int i = 0; i < count; ++i) pacedByDevice_ ? tickByDevice() : tickByClock();
+}
+
+void Host::tickByClock() {
+    const int64_t before = engine().ticks();
+    clock_.advance(engine().framesInTick(before));
+    runner_.step();
+    if (engine().ticks() == before) return;  // left, or nothing was due
+    if (keepAudio_) keep(engine().tickAudio());
+}
+
+void Host::tickByDevice() {
+    const int64_t before = engine().ticks();
+    if (!device_.started()) {
+        // The first blocks go in before the device starts, so it never plays a gap first.
         runner_.step();
-        if (engine().ticks() == before) continue;  // left, or nothing was due
-        if (!keepAudio_) continue;
-        const auto& block = engine().tickAudio();
-        audio_.insert(audio_.end(), block.begin(), block.end());
-        // A ring, trimmed once it holds twice its length: each sample is moved at most once.
-        if (keptSamples_ != kKeepAll && audio_.size() >= 2 * keptSamples_)
-            audio_.erase(audio_.begin(), audio_.end() - long(keptSamples_));
+        device_.start();
     }
+    // A tick's sound lasts longer than a block, so the device asks for one within a few
+    // refreshes; past that bound the course has stopped ticking (it left).
+    const int64_t most = 4 * (engine().framesInTick(before) + device_.blockFrames()) / kRefreshFrames;
+    for (int64_t n = 0; n < most && engine().ticks() == before && !services_.leaving(); ++n) {
+        clock_.advance(kRefreshFrames);
+        runner_.step();
+    }
+}
+
+void Host::paceByDevice(int blockFrames) {
+    device_ = Device(clock_, blockFrames);
+    device_.setTap([this](const std::vector<float>& block) {
+        if (keepAudio_) keep(block);
+    });
+    pacedByDevice_ = true;
+    runner_.setSoundSink(&device_);
+}
+
+void Host::keep(const std::vector<float>& block) {
+    audio_.insert(audio_.end(), block.begin(), block.end());
+    // A ring, trimmed once it holds twice its length: each sample is moved at most once.
+    if (keptSamples_ != kKeepAll && audio_.size() >= 2 * keptSamples_)
+        audio_.erase(audio_.begin(), audio_.end() - long(keptSamples_));
 }
 
 std::span<const float> Host::audio() const {

@@ -1,17 +1,21 @@
 // The headless backend: the null backend of the platform's interfaces, for tests and automation.
 //
 // Its clock is simulated: each tick() moves it by one tick's worth of sample frames and steps
-// the runner, which then runs exactly that tick. Its microphone delivers, on that same clock,
-// samples from a WAV file or silence, and nothing while the permission is refused. Sound is
-// mixed only when asked for, and every tick's mix kept in memory only when asked for. Nothing
-// depends on wall-clock time, so every run is the same; without kept sound, or with sound kept
-// as a ring of its last frames, its memory stays flat however long it runs.
+// the runner, which then runs exactly that tick. Paced by its simulated sound device instead,
+// each tick() moves the clock a display refresh at a time and steps the runner after each, as
+// a desktop's loop does, until the device's taking of blocks has let a tick run. Its
+// microphone delivers, on that same clock, samples from a WAV file or silence, and nothing
+// while the permission is refused. Sound is mixed only when asked for (or for the device), and
+// every tick's mix kept in memory only when asked for. Nothing depends on wall-clock time, so
+// every run is the same; without kept sound, or with sound kept as a ring of its last frames,
+// its memory stays flat however long it runs.
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
+#include "device.h"
 #include "engine/result.h"
 #include "platform/clock.h"
 #include "platform/microphone_source.h"
@@ -55,7 +59,19 @@ public:
     Services& services() { return services_; }
 
     void start() { runner_.start(); }
+    // Runs `count` ticks: by the clock, or as the sound device lets them run. Paced by the
+    // device, the first tick fills the device's lead before it starts to play, so it may run
+    // more than one tick, as a real device's first step does.
     void tick(int count = 1);
+
+    // From now on the sound device paces the course (before or after start(); once). The
+    // runner then keeps a lead of sound queued ahead of the device and the frame on screen
+    // waits for its sound to be heard; sound is always mixed.
+    void paceByDevice(int blockFrames = Device::kBlockFrames);
+    bool pacedByDevice() const { return pacedByDevice_; }
+    const Device& device() const { return device_; }
+    // The clock frames between two steps when paced by the device: a 60 Hz display.
+    static constexpr int64_t kRefreshFrames = engine::kSampleRate / 60;
 
     // What the microphone delivers from now on; a problem, said as one sentence that starts
     // with the file's name, if the WAV file cannot be read or is not 44.1 kHz.
@@ -76,9 +92,15 @@ public:
     static constexpr size_t kKeepAll = 0;
 
 private:
+    void tickByClock();
+    void tickByDevice();
+    void keep(const std::vector<float>& block);
+
     Services services_;
     SimulatedClock clock_;
     Microphone microphone_{clock_};
+    Device device_{clock_};
+    bool pacedByDevice_ = false;
     Runner runner_;
     bool mixAudio_ = false;
     bool keepAudio_ = false;

@@ -27,6 +27,7 @@ struct TempDir {
         fs::create_directories((path / rel).parent_path());
         std::ofstream(path / rel) << text;
     }
+    std::string file(const std::string& rel) const { return (path / rel).string(); }
 };
 
 // A scene props table of a few props, one of each layer.
@@ -35,13 +36,33 @@ constexpr const char* kSceneProps = R"({"grounds": {"floor": "#d9b98f", "grass":
             "hill": {"layer": "far", "draw": ["<ellipse id='hill'/>"]},
             "park-view": {"layer": "window", "draw": ["<rect id='park-view'/>"]}}})";
 
+// The course read from source files written afresh: each a path below the sources and its text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+Course courseOf(const Files& files) {
+    TempDir d;
+    d.write("art/scene-props.json", kSceneProps);
+    for (const auto& [rel, text] : files) d.write(rel, text);
+    return readCourse(d.path.string());
+}
+
+// A voice table read from its text, with the problems it gave.
+struct VoiceTable {
+    std::map<std::string, Voice> voices;
+    Problems problems;
+};
+VoiceTable voicesOf(const std::string& text) {
+    TempDir d;
+    d.write("voices.txt", text);
+    VoiceTable t;
+    t.voices = readVoices(d.file("voices.txt"), t.problems);
+    return t;
+}
+
 }  // namespace
 
 TEST(Sources, LessonsNumberLinesAcrossLessonsAndNamePortraits) {
-    TempDir d;
-    d.write("lessons/lesson02.txt", "title: Two\nspeaker bo: Bo | male | young | red hair\nline bo: Hi.\nline nophoto: A sign.\n");
-    d.write("lessons/lesson01.txt", "title: One\nspeaker al: Al | female | adult | grey hair\nline al: Hello there.\n");
-    Course c = readCourse(d.path.string());
+    Course c = courseOf({{"lessons/lesson02.txt", "title: Two\nspeaker bo: Bo | male | young | red hair\nline bo: Hi.\nline nophoto: A sign.\n"},
+                         {"lessons/lesson01.txt", "title: One\nspeaker al: Al | female | adult | grey hair\nline al: Hello there.\n"}});
     EXPECT_TRUE(c.problems.empty());
     auto lines = c.allLines();
     ASSERT_EQ(lines.size(), 3u);
@@ -51,18 +72,9 @@ TEST(Sources, LessonsNumberLinesAcrossLessonsAndNamePortraits) {
     EXPECT_EQ(lines[2]->portrait, "nophoto");
 }
 
-TEST(Sources, ReportsBadRolesAndUndeclaredSpeakers) {
-    TempDir d;
-    d.write("lessons/lesson01.txt", "title: One\nline Al: Hello.\nline zed: Who?\nline x;rm: Bad.\n");
-    Course c = readCourse(d.path.string());
-    EXPECT_EQ(c.problems.size(), 3u);  // "Al" and "x;rm" are no roles; "zed" is not declared
-}
-
 TEST(Sources, GrammarFileMayHoldSeveralTracks) {
-    TempDir d;
-    d.write("grammar/topic4.txt",
-            "topic: The future\ntrack: l4p1\nslide: A\nsay: One.\nsay: Two.\nslide: B\ntrack: l4p2\nslide: C\ntext: shown\nsay: Three.\n");
-    Course c = readCourse(d.path.string());
+    Course c = courseOf({{"grammar/topic4.txt",
+                          "topic: The future\ntrack: l4p1\nslide: A\nsay: One.\nsay: Two.\nslide: B\ntrack: l4p2\nslide: C\ntext: shown\nsay: Three.\n"}});
     ASSERT_EQ(c.grammar.size(), 2u);
     EXPECT_EQ(c.grammar["l4p1"].slides.size(), 2u);
     EXPECT_EQ(c.grammar["l4p1"].slides[0].say, "One. Two.");
@@ -72,30 +84,14 @@ TEST(Sources, GrammarFileMayHoldSeveralTracks) {
 }
 
 TEST(Sources, QuizAnswersKeepTheirExactCharacters) {
-    TempDir d;
-    d.write("quiz/items.txt", "item 1: I ____ tea. | like\nitem 2: x ____ | it's  late \npage11: Rest.\n");
-    Course c = readCourse(d.path.string());
+    Course c = courseOf({{"quiz/items.txt", "item 1: I ____ tea. | like\nitem 2: x ____ | it's  late \npage11: Rest.\n"}});
     EXPECT_EQ(c.quiz[1].answer, "like");
     EXPECT_EQ(c.quiz[2].answer, "it's  late ");  // nothing trimmed or collapsed: the check sees it
     EXPECT_EQ(c.page11, "Rest.");
 }
 
-TEST(Sources, VoiceTableRejectsVoiceNamesThatAreNotPlainNames) {
-    TempDir d;
-    d.write("voices.txt", "l1al: espeak voice=en-us+f2 pitch=60\nl1bo: espeak voice=$(reboot)\nl1cy: shell\n");
-    Problems problems;
-    auto v = readVoices((d.path / "voices.txt").string(), problems);
-    EXPECT_EQ(v["l1al"].voice, "en-us+f2");
-    EXPECT_EQ(v["l1al"].pitch, 60);
-    EXPECT_FALSE(v.count("l1bo"));
-    EXPECT_FALSE(v.count("l1cy"));
-    EXPECT_EQ(problems.size(), 2u);
-}
-
 TEST(Sources, RepeatLinesBecomePiecesOfTheirOwnBetweenJoinedSayLines) {
-    TempDir d;
-    d.write("grammar/topic1.txt", "topic: T\ntrack: l1\nslide: A\nsay: One.\nsay: Two.\nrepeat: She works.\nrepeat: He watches.\nsay: Three.\n");
-    Course c = readCourse(d.path.string());
+    Course c = courseOf({{"grammar/topic1.txt", "topic: T\ntrack: l1\nslide: A\nsay: One.\nsay: Two.\nrepeat: She works.\nrepeat: He watches.\nsay: Three.\n"}});
     const auto& pieces = c.grammar["l1"].slides.at(0).pieces;
     ASSERT_EQ(pieces.size(), 4u);
     EXPECT_EQ(pieces[0].text, "One. Two.");
@@ -107,12 +103,10 @@ TEST(Sources, RepeatLinesBecomePiecesOfTheirOwnBetweenJoinedSayLines) {
 }
 
 TEST(Sources, VoiceTableReadsEverySettingOfEachEngine) {
-    TempDir d;
-    d.write("voices.txt",
-            "narrator: festival speed=0.8 f0=180 formant=0.95\nl1al: flite voice=rms f0=120 stretch=1.1 pace=0.95\nl1bo: mbrola\n"
-            "l1cy: flite loud\nl1di: festival voice=ked\n");
-    Problems problems;
-    auto v = readVoices((d.path / "voices.txt").string(), problems);
+    const VoiceTable t = voicesOf("narrator: festival speed=0.8 f0=180 formant=0.95\nl1al: flite voice=rms f0=120 stretch=1.1 pace=0.95\n"
+                                  "l1di: festival voice=ked\nl1es: espeak voice=en-us+f2 pitch=60\n");
+    ASSERT_TRUE(t.problems.empty()) << t.problems.front().message();
+    auto v = t.voices;
     EXPECT_DOUBLE_EQ(v["narrator"].speed, 0.8);
     EXPECT_EQ(v["narrator"].voice, "slt_hts");
     EXPECT_EQ(v["narrator"].f0, 180);
@@ -122,37 +116,13 @@ TEST(Sources, VoiceTableReadsEverySettingOfEachEngine) {
     EXPECT_DOUBLE_EQ(v["l1al"].stretch, 1.1);
     EXPECT_DOUBLE_EQ(v["l1al"].pace, 0.95);
     EXPECT_EQ(v["l1di"].voice, "ked");
-    EXPECT_FALSE(v.count("l1bo"));
-    EXPECT_EQ(problems.size(), 2u);   // the unknown engine and the setting without '='
-}
-
-TEST(Sources, VoiceTableRefusesSettingsThatMoveFormantsOrLeaveTheSafeRange) {
-    struct Case { const char* line; const char* problem; };
-    const Case cases[] = {
-        {"l1al: flite voice=rms shift=200", "shift moves the formants"},
-        {"l1al: festival formant=1.2", "formant 1.200 lies outside 0.92 to 1.08"},
-        {"l1al: festival formant=0.85", "formant 0.850 lies outside"},
-        {"l1al: festival f0=30", "f0 must lie between 60 and 400"},
-        {"l1al: festival voice=awb", "festival voice must be slt_hts, kal or ked"},
-        {"l1al: flite stretch=0", "speeds must be above 0"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        TempDir d;
-        d.write("voices.txt", std::string(c.line) + "\n");
-        Problems problems;
-        readVoices((d.path / "voices.txt").string(), problems);
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_NE(problems[0].message().find(c.problem), std::string::npos) << problems[0].message();
-    }
+    EXPECT_EQ(v["l1es"].voice, "en-us+f2");
+    EXPECT_EQ(v["l1es"].pitch, 60);
 }
 
 TEST(Sources, OnlyTheVoicesThatCannotSpeakAtAPitchGoThroughThePitchChange) {
-    Problems problems;
-    TempDir d;
-    d.write("voices.txt", "a: flite voice=slt f0=210\nb: flite voice=rms f0=120\nc: festival f0=200 speed=0.8\nd: flite voice=slt f0=200 formant=0.95\n"
-                          "e: flite voice=kal16\n");
-    auto v = readVoices((d.path / "voices.txt").string(), problems);
+    auto v = voicesOf("a: flite voice=slt f0=210\nb: flite voice=rms f0=120\nc: festival f0=200 speed=0.8\nd: flite voice=slt f0=200 formant=0.95\n"
+                      "e: flite voice=kal16\n").voices;
     EXPECT_FALSE(v["a"].changesVoice());   // flite speaks at its own f0
     EXPECT_TRUE(v["b"].changesVoice());    // rms keeps its pitch whatever it is told
     EXPECT_TRUE(v["c"].changesVoice());
@@ -167,10 +137,10 @@ TEST(Sources, OnlyTheVoicesThatCannotSpeakAtAPitchGoThroughThePitchChange) {
 
 TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
     TempDir d;
-    d.write("lexicon.txt", "# comment\n-est = E S T\n'll = apostrophe L L\nMrs = Missus\nMrs. Green = Missus Green\n204 = two oh four\nbroken line\n");
+    d.write("lexicon.txt", "# comment\n-est = E S T\n'll = apostrophe L L\nMrs = Missus\nMrs. Green = Missus Green\n204 = two oh four\n");
     Problems problems;
-    Lexicon lex = readLexicon((d.path / "lexicon.txt").string(), problems);
-    EXPECT_EQ(problems.size(), 1u);
+    Lexicon lex = readLexicon(d.file("lexicon.txt"), problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().message();
     struct Case { const char* written; const char* spoken; };
     const Case cases[] = {
         {"Short adjectives add -est: the cheapest.", "Short adjectives add E S T: the cheapest."},
@@ -185,12 +155,9 @@ TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
 // The scene picture follows the scene table, not the words of the lesson's description: an
 // office whose window looks onto a park has a floor, and only a park gets grass.
 TEST(Scenes, PictureFollowsTheTableNotTheDescription) {
-    TempDir d;
-    d.write("art/scene-props.json", kSceneProps);
-    d.write("lessons/lesson01.txt", "title: One\nscene: A hotel office with a window onto a park.\nline nophoto: Hi.\n");
-    d.write("lessons/lesson02.txt", "title: Two\nscene: An empty room.\nline nophoto: Hi.\n");
-    d.write("scenes.txt", "lesson 1: indoor | floor | park-view desk\nlesson 2: outdoor | grass | tree\n");
-    Course c = readCourse(d.path.string());
+    Course c = courseOf({{"lessons/lesson01.txt", "title: One\nscene: A hotel office with a window onto a park.\nline nophoto: Hi.\n"},
+                         {"lessons/lesson02.txt", "title: Two\nscene: An empty room.\nline nophoto: Hi.\n"},
+                         {"scenes.txt", "lesson 1: indoor | floor | park-view desk\nlesson 2: outdoor | grass | tree\n"}});
     ASSERT_TRUE(c.problems.empty()) << c.problems.front().message();
     Problems drawing;
     const std::string office = sceneSvg(c.lessons[0], c.sceneProps, drawing), park = sceneSvg(c.lessons[1], c.sceneProps, drawing);
@@ -201,24 +168,77 @@ TEST(Scenes, PictureFollowsTheTableNotTheDescription) {
     EXPECT_EQ(c.lessons[0].picture.props, (std::vector<std::string>{"park-view", "desk"}));
 }
 
-TEST(Scenes, RowsThatCannotBeDrawnAndLessonsWithoutARowAreProblems) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"lesson 1: indoor | floor | unicorn\n", "no prop 'unicorn'"},
-        {"lesson 1: inside | floor | desk\n", "setting must be indoor or outdoor"},
-        {"lesson 1: indoor | sand | desk\n", "no ground 'sand'"},
-        {"lesson 1: indoor | floor\n", "SETTING | GROUND | PROPS"},
-        {"lesson 7: indoor | floor | desk\n", "names no lesson"},
-        {"", "lesson 1 has no scene picture"},
+// Each bad line of a source gives one problem, naming the file and the line (a speaker missing
+// from the lesson, the lesson file alone) and what is wrong; what it refused is not read, so a
+// refused scene row leaves its lesson without a picture, which is said too.
+TEST(Sources, EachBadLineIsOneProblemNamingWhereAndWhat) {
+    struct Expected {
+        std::string where, what;
     };
-    for (auto [table, problem] : cases) {
-        SCOPED_TRACE(table);
+    struct Case {
+        const char* name;
+        Files files;
+        std::vector<Expected> problems;
+        std::string refusedVoice;  // a voice the table must not hold
+    };
+    const std::string lesson = "title: One\nline nophoto: Hi.\n";
+    const Case cases[] = {
+        {"roles that are no roles, and a speaker not declared",
+         {{"lessons/lesson01.txt", "title: One\nline Al: Hello.\nline zed: Who?\nline x;rm: Bad.\n"}},
+         {{"lessons/lesson01.txt:2", "role must be a-z0-9"},
+          {"lessons/lesson01.txt:4", "role must be a-z0-9"},
+          {"lessons/lesson01.txt", "line by undeclared speaker 'zed'"}}},
+        {"a prop that cannot be drawn", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: indoor | floor | unicorn\n"}},
+         {{"scenes.txt:1", "no prop 'unicorn'"}, {"scenes.txt", "lesson 1 has no scene picture"}}},
+        {"a setting neither indoor nor outdoor", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: inside | floor | desk\n"}},
+         {{"scenes.txt:1", "setting must be indoor or outdoor"}, {"scenes.txt", "lesson 1 has no scene picture"}}},
+        {"a ground that cannot be drawn", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: indoor | sand | desk\n"}},
+         {{"scenes.txt:1", "no ground 'sand'"}, {"scenes.txt", "lesson 1 has no scene picture"}}},
+        {"a scene row short of a part", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: indoor | floor\n"}},
+         {{"scenes.txt:1", "SETTING | GROUND | PROPS"}, {"scenes.txt", "lesson 1 has no scene picture"}}},
+        {"a scene of no lesson",
+         {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: indoor | floor | desk\nlesson 7: indoor | floor | desk\n"}},
+         {{"scenes.txt:2", "names no lesson"}}},
+        {"a lesson without a scene", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", ""}},
+         {{"scenes.txt", "lesson 1 has no scene picture"}}},
+        {"a voice name that is no plain name", {{"voices.txt", "l1al: flite\nl1bo: espeak voice=$(reboot)\n"}},
+         {{"voices.txt:2", "l1bo: bad voice name"}}, "l1bo"},
+        {"an engine that is none of the three", {{"voices.txt", "l1cy: shell\n"}},
+         {{"voices.txt:1", "engine must be festival, flite or espeak"}}, "l1cy"},
+        {"a setting without '='", {{"voices.txt", "l1cy: flite loud\n"}}, {{"voices.txt:1", "setting without '=': loud"}}},
+        {"a shift, which moves the formants", {{"voices.txt", "l1al: flite voice=rms shift=200\n"}},
+         {{"voices.txt:1", "shift moves the formants"}}},
+        {"formants raised beyond the safe range", {{"voices.txt", "l1al: festival formant=1.2\n"}},
+         {{"voices.txt:1", "formant 1.200 lies outside 0.92 to 1.08"}}, "l1al"},
+        {"formants lowered beyond the safe range", {{"voices.txt", "l1al: festival formant=0.85\n"}},
+         {{"voices.txt:1", "formant 0.850 lies outside"}}, "l1al"},
+        {"a pitch out of range", {{"voices.txt", "l1al: festival f0=30\n"}}, {{"voices.txt:1", "f0 must lie between 60 and 400"}}, "l1al"},
+        {"a festival voice it does not have", {{"voices.txt", "l1al: festival voice=awb\n"}},
+         {{"voices.txt:1", "festival voice must be slt_hts, kal or ked"}}, "l1al"},
+        {"a speed of nothing", {{"voices.txt", "l1al: flite stretch=0\n"}}, {{"voices.txt:1", "speeds must be above 0"}}, "l1al"},
+        {"a lexicon line without ' = '", {{"lexicon.txt", "Mrs = Missus\nbroken line\n"}},
+         {{"lexicon.txt:2", "expected 'written = spoken'"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         TempDir d;
-        d.write("lessons/lesson01.txt", "title: One\nline nophoto: Hi.\n");
-        d.write("scenes.txt", table);
         d.write("art/scene-props.json", kSceneProps);
-        Course c = readCourse(d.path.string());
-        ASSERT_FALSE(c.problems.empty());
-        EXPECT_NE(c.problems.front().message().find(problem), std::string::npos) << c.problems.front().message();
+        for (const auto& [rel, text] : k.files) d.write(rel, text);
+        const std::string source = k.files.back().first;
+        Problems problems;
+        std::map<std::string, Voice> voices;
+        if (source == "voices.txt") voices = readVoices(d.file(source), problems);
+        else if (source == "lexicon.txt") readLexicon(d.file(source), problems);
+        else problems = readCourse(d.path.string()).problems;
+        std::string all;
+        for (const auto& p : problems) all += "\n" + p.message();
+        ASSERT_EQ(problems.size(), k.problems.size()) << all;
+        for (size_t i = 0; i < problems.size(); ++i) {
+            const std::string message = problems[i].message();
+            EXPECT_EQ(message.rfind(d.file(k.problems[i].where), 0), 0u) << message;
+            EXPECT_NE(message.find(k.problems[i].what), std::string::npos) << message;
+        }
+        if (!k.refusedVoice.empty()) EXPECT_FALSE(voices.count(k.refusedVoice));
     }
 }
 
@@ -395,14 +415,12 @@ TEST(Sources, GrammarTracksNeedTheirSlidesUnlessTheyDriveNoDeck) {
         {"a track missing", [&] { auto m = full; m.erase("l6"); return m; }(), "grammar track l6 is given in no grammar file"},
     };
     for (const auto& c : cases) {
-        TempDir d;
         std::string text = "topic: All\n";
         for (const auto& [track, n] : c.slides) {
             text += "track: " + track + "\n";
             for (int k = 0; k < n; ++k) text += "slide: S\nsay: Hello.\n";
         }
-        d.write("grammar/topic1.txt", text);
-        Problems p = grammarTrackProblems(readCourse(d.path.string()));
+        Problems p = grammarTrackProblems(courseOf({{"grammar/topic1.txt", text}}));
         if (c.refused.empty()) {
             EXPECT_TRUE(p.empty()) << c.name << ": " << (p.empty() ? "" : p[0].message());
         } else {
