@@ -154,6 +154,7 @@ Course readCourse(const std::string& folder) {
     for (const auto& f : filesIn(root / "lessons")) {
         Lesson lesson;
         lesson.number = numberIn(f.filename().string());
+        std::vector<size_t> sourceLine;  // where each of the lesson's lines stands in its file
         forEachEntry(
             f,
             [&](size_t n, const std::string& key, const std::string& arg, const std::string& value) {
@@ -171,13 +172,17 @@ Course readCourse(const std::string& folder) {
                     l.text = value;
                     l.portrait = arg == "nophoto" ? "nophoto" : "l" + std::to_string(lesson.number) + arg;
                     lesson.lines.push_back(l);
+                    sourceLine.push_back(n);
                 } else problem(f, n, "unknown key '" + key + "'");
             },
             [&](size_t n) { problem(f, n, "no ':' in line"); });
-        for (const auto& l : lesson.lines)
+        // Speakers may be declared below their first line, so this waits for the whole file.
+        for (size_t i = 0; i < lesson.lines.size(); ++i) {
+            const Line& l = lesson.lines[i];
             if (l.role != "nophoto" &&
                 std::none_of(lesson.speakers.begin(), lesson.speakers.end(), [&](const Speaker& s) { return s.role == l.role; }))
-                problem(f, 0, "line by undeclared speaker '" + l.role + "'");
+                problem(f, sourceLine[i], "line by undeclared speaker '" + l.role + "'");
+        }
         c.lessons.push_back(std::move(lesson));
     }
     std::sort(c.lessons.begin(), c.lessons.end(), [](const Lesson& a, const Lesson& b) { return a.number < b.number; });

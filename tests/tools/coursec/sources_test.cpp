@@ -187,7 +187,7 @@ TEST(Sources, EachBadLineIsOneProblemNamingWhereAndWhat) {
          {{"lessons/lesson01.txt", "title: One\nline Al: Hello.\nline zed: Who?\nline x;rm: Bad.\n"}},
          {{"lessons/lesson01.txt:2", "role must be a-z0-9"},
           {"lessons/lesson01.txt:4", "role must be a-z0-9"},
-          {"lessons/lesson01.txt", "line by undeclared speaker 'zed'"}}},
+          {"lessons/lesson01.txt:3", "line by undeclared speaker 'zed'"}}},
         {"a prop that cannot be drawn", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: indoor | floor | unicorn\n"}},
          {{"scenes.txt:1", "no prop 'unicorn'"}, {"scenes.txt", "lesson 1 has no scene picture"}}},
         {"a setting neither indoor nor outdoor", {{"lessons/lesson01.txt", lesson}, {"scenes.txt", "lesson 1: inside | floor | desk\n"}},
