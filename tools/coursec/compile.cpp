@@ -119,6 +119,8 @@ Compiled compileCourse(const CompileOptions& o) {
     auto voices = readVoices((fs::path(o.sources) / "voices" / "voices.txt").string(), problems);
     const Voice narrator = voices.count("narrator") ? voices["narrator"] : defaultVoice(nullptr);
     const Lexicon lexicon = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), problems);
+    Problems readTwice;
+    const Lexicon wordsAsSaid = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), readTwice, false);
 
     // ---- narration jobs: every conversation line, every grammar segment ----
     std::vector<SpeechJob> jobs;
@@ -307,7 +309,7 @@ Compiled compileCourse(const CompileOptions& o) {
     for (size_t i = 0; i < enc.size(); ++i) {
         if (enc[i].problem) continue;
         const std::string key = encodedJob[i] < speakerOf.size() ? speakerOf[encodedJob[i]].second : "grammar";
-        heardClips.push_back({placements[i].id, key, respell(jobs[encodedJob[i]].text, lexicon), enc[i].out});
+        heardClips.push_back({placements[i].id, key, respell(jobs[encodedJob[i]].text, wordsAsSaid), enc[i].out});
         ends.push_back({placements[i].id, enc[i].measured.endLevel});
     }
     const auto tHear = clock::now();

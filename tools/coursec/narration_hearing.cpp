@@ -256,6 +256,7 @@ Hearing hearNarration(const std::vector<HeardClip>& clips, const SentenceJobs& s
         const WordErrors e = wordErrors(clips[i].spoken, heard[i].words);
         out.course += e;
         out.byClip[clips[i].id] = e;
+        out.heardWords[clips[i].id] = heard[i].words;
         byVoice[clips[i].voiceKey].voice = clips[i].voiceKey;
         byVoice[clips[i].voiceKey].clips += e;
     }

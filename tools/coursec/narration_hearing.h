@@ -68,6 +68,7 @@ struct Hearing {
     std::vector<VoiceHearing> voices;
     WordErrors course;               // every clip of the course
     std::map<std::string, WordErrors> byClip;   // by sound id
+    std::map<std::string, std::string> heardWords;   // by sound id: what the recogniser wrote
     size_t heard = 0, fromCache = 0;
     Problems problems;
 };
