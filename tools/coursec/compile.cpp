@@ -318,7 +318,7 @@ Compiled compileCourse(const CompileOptions& o) {
         std::to_string(std::chrono::duration<double>(clock::now() - tHear).count()) + " s");
     problems.insert(problems.end(), hearing.problems.begin(), hearing.problems.end());
     for (const auto& list : {checkTiming(placements, kFrameRate), checkVoicesApart(lessonVoices), checkLoudness(levels), checkEnds(ends),
-                             checkIntelligibility(hearing.voices)})
+                             checkIntelligibility(hearing.voices), checkCourseIntelligibility(hearing.course)})
         problems.insert(problems.end(), list.begin(), list.end());
     std::vector<ReportClip> reportClips;
     for (size_t i = 0; i < enc.size(); ++i) {

@@ -291,4 +291,13 @@ Problems checkIntelligibility(const std::vector<VoiceHearing>& voices) {
     return problems;
 }
 
+Problems checkCourseIntelligibility(const WordErrors& course) {
+    if (!course.words || course.percent() <= kMaxCourseWordError + 1e-9) return {};
+    char b[300];
+    std::snprintf(b, sizeof b, "the course is heard with %.1f %% of its words wrong (%ld errors in %ld words), at most %.0f %% are allowed: "
+                  "the voices and lines heard worst head course.narration.txt's list of what was misheard",
+                  course.percent(), course.errors, course.words, kMaxCourseWordError);
+    return {{.what = b}};
+}
+
 }  // namespace coursec
