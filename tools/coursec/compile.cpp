@@ -119,8 +119,8 @@ Compiled compileCourse(const CompileOptions& o) {
     auto voices = readVoices((fs::path(o.sources) / "voices" / "voices.txt").string(), problems);
     const Voice narrator = voices.count("narrator") ? voices["narrator"] : defaultVoice(nullptr);
     const Lexicon lexicon = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), problems);
-    Problems readTwice;
-    const Lexicon wordsAsSaid = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), readTwice, false);
+    Problems reportedAbove;   // the same file, read once more
+    const Lexicon wordsAsSaid = readLexicon((fs::path(o.sources) / "voices" / "lexicon.txt").string(), reportedAbove, false);
 
     // ---- narration jobs: every conversation line, every grammar segment ----
     std::vector<SpeechJob> jobs;

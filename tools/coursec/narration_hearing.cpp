@@ -295,7 +295,7 @@ Problems checkCourseIntelligibility(const WordErrors& course) {
     if (!course.words || course.percent() <= kMaxCourseWordError + 1e-9) return {};
     char b[300];
     std::snprintf(b, sizeof b, "the course is heard with %.1f %% of its words wrong (%ld errors in %ld words), at most %.0f %% are allowed: "
-                  "the voices and lines heard worst head course.narration.txt's list of what was misheard",
+                  "course.narration.txt gives each voice's word error and every misheard line with what was heard",
                   course.percent(), course.errors, course.words, kMaxCourseWordError);
     return {{.what = b}};
 }
