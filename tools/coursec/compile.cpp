@@ -143,6 +143,7 @@ struct Build {
     std::map<std::string, Voice> voices;
     Voice narrator;
     Lexicon lexicon;
+    Lexicon wordsAsSaid;  // the lexicon without its sound spellings: the words a listener is to hear
 
     // planNarration: the lines' jobs first, in line order, then the grammar segments'; the fixed
     // sentences each voice is heard on follow them while they are synthesised.
@@ -194,6 +195,8 @@ void readSources(Build& b) {
     b.voices = readVoices(b.source("voices/voices.txt").string(), b.problems);
     b.narrator = b.voices.count("narrator") ? b.voices["narrator"] : defaultVoice(nullptr);
     b.lexicon = readLexicon(b.source("voices/lexicon.txt").string(), b.problems);
+    Problems reportedAbove;  // the same file, read once more
+    b.wordsAsSaid = readLexicon(b.source("voices/lexicon.txt").string(), reportedAbove, false);
 }
 
 // ---- narration jobs: every conversation line, every grammar segment ----
@@ -404,7 +407,7 @@ void checkNarration(Build& b) {
     std::vector<ClipEnd> ends;
     for (size_t i = 0; i < b.enc.size(); ++i) {
         if (b.enc[i].problem) continue;
-        heardClips.push_back({b.clips[i].placement.id, b.voiceKey(b.clips[i].job), respell(b.jobs[b.clips[i].job].text, b.lexicon), b.enc[i].out});
+        heardClips.push_back({b.clips[i].placement.id, b.voiceKey(b.clips[i].job), respell(b.jobs[b.clips[i].job].text, b.wordsAsSaid), b.enc[i].out});
         ends.push_back({b.clips[i].placement.id, b.enc[i].measured.endLevel});
     }
     const auto heardFrom = Clock::now();
@@ -415,7 +418,7 @@ void checkNarration(Build& b) {
     std::vector<Placement> placements;
     for (const auto& c : b.clips) placements.push_back(c.placement);
     for (const auto& list : {checkTiming(placements, kFrameRate), checkVoicesApart(lessonVoices), checkLoudness(levels), checkEnds(ends),
-                             checkIntelligibility(hearing.voices)})
+                             checkIntelligibility(hearing.voices), checkCourseIntelligibility(hearing.course)})
         b.problems.insert(b.problems.end(), list.begin(), list.end());
     std::vector<ReportClip> reportClips;
     for (size_t i = 0; i < b.enc.size(); ++i) {

@@ -58,9 +58,13 @@ inline constexpr double kMaxFormantRatio = 1.08;
 // "grammar".
 std::map<std::string, Voice> readVoices(const std::string& file, Problems& problems);
 
-// lexicon.txt: "written = spoken" a line. Every voice speaks the respelled text.
+// lexicon.txt: "written = spoken" a line, where other words are said ("Dr. = Doctor"), or
+// "written ~ sounded", where the same words are spelled so the voices pronounce them right
+// ("Excuse me ~ Excuze me", the verb). Every voice speaks the respelled text; a listener (the
+// recogniser too) is to hear the words as said, so `withSoundSpellings` false leaves out the
+// second kind.
 using Lexicon = std::vector<std::pair<std::string, std::string>>;
-Lexicon readLexicon(const std::string& file, Problems& problems);
+Lexicon readLexicon(const std::string& file, Problems& problems, bool withSoundSpellings = true);
 // Replaces each written form where it stands as a whole word (no letter or digit touching
 // either end), ignoring case; longer entries first.
 std::string respell(const std::string& text, const Lexicon& lexicon);

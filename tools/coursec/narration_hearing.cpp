@@ -256,6 +256,7 @@ Hearing hearNarration(const std::vector<HeardClip>& clips, const SentenceJobs& s
         const WordErrors e = wordErrors(clips[i].spoken, heard[i].words);
         out.course += e;
         out.byClip[clips[i].id] = e;
+        out.heardWords[clips[i].id] = heard[i].words;
         byVoice[clips[i].voiceKey].voice = clips[i].voiceKey;
         byVoice[clips[i].voiceKey].clips += e;
     }
@@ -288,6 +289,15 @@ Problems checkIntelligibility(const std::vector<VoiceHearing>& voices) {
         }
     }
     return problems;
+}
+
+Problems checkCourseIntelligibility(const WordErrors& course) {
+    if (!course.words || course.percent() <= kMaxCourseWordError + 1e-9) return {};
+    char b[300];
+    std::snprintf(b, sizeof b, "the course is heard with %.1f %% of its words wrong (%ld errors in %ld words), at most %.0f %% are allowed: "
+                  "course.narration.txt gives each voice's word error and every misheard line with what was heard",
+                  course.percent(), course.errors, course.words, kMaxCourseWordError);
+    return {{.what = b}};
 }
 
 }  // namespace coursec

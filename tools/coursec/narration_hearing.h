@@ -18,6 +18,7 @@
 namespace coursec {
 
 inline constexpr double kMaxWordErrorLoss = 8.0;   // percentage points
+inline constexpr double kMaxCourseWordError = 12.0;   // percent, over every clip of the course
 
 // The words of a text as the recogniser writes them: lower case, letters and apostrophes only,
 // hyphens as spaces, numbers under a hundred and clock times ("9:30") in words.
@@ -68,6 +69,7 @@ struct Hearing {
     std::vector<VoiceHearing> voices;
     WordErrors course;               // every clip of the course
     std::map<std::string, WordErrors> byClip;   // by sound id
+    std::map<std::string, std::string> heardWords;   // by sound id: what the recogniser wrote
     size_t heard = 0, fromCache = 0;
     Problems problems;
 };
@@ -76,5 +78,7 @@ Hearing hearNarration(const std::vector<HeardClip>& clips, const SentenceJobs& s
 
 // Voices that lose more than kMaxWordErrorLoss points against their raw engine.
 Problems checkIntelligibility(const std::vector<VoiceHearing>& voices);
+// The whole course heard with more than kMaxCourseWordError percent of its words wrong.
+Problems checkCourseIntelligibility(const WordErrors& course);
 
 }  // namespace coursec

@@ -138,6 +138,13 @@ void writeNarrationReport(const std::string& file, const NarrationFigures& figur
         line(out, "%-9s %6d %6d  %6.2f s  %6.2f s  %6.2f s  %5.1f %%  x%.3f%s", p.id.c_str(), p.start, p.cue, room, p.seconds, room - p.seconds,
              error, c.tempo, tempoMark(c.tempo));
     }
+    out << "# Each narration the recogniser misheard: its text, then what it heard\n";
+    for (const auto& c : clips) {
+        auto e = figures.hearing.byClip.find(c.placement.id);
+        auto h = figures.hearing.heardWords.find(c.placement.id);
+        if (e == figures.hearing.byClip.end() || !e->second.errors || h == figures.hearing.heardWords.end()) continue;
+        out << c.placement.id << " " << c.voice << " said: " << c.text << "\n" << c.placement.id << " heard: " << h->second << "\n";
+    }
 }
 
 }  // namespace coursec

@@ -117,7 +117,7 @@ std::map<std::string, Voice> readVoices(const std::string& file, Problems& probl
     return out;
 }
 
-Lexicon readLexicon(const std::string& file, Problems& problems) {
+Lexicon readLexicon(const std::string& file, Problems& problems, bool withSoundSpellings) {
     Lexicon out;
     std::ifstream in(file);
     std::string line;
@@ -125,11 +125,13 @@ Lexicon readLexicon(const std::string& file, Problems& problems) {
     while (std::getline(in, line)) {
         ++n;
         if (trim(line).empty() || trim(line)[0] == '#') continue;
-        size_t eq = line.find(" = ");
+        const size_t said = line.find(" = "), sounded = line.find(" ~ ");
+        const size_t eq = std::min(said, sounded);
         if (eq == std::string::npos || trim(line.substr(0, eq)).empty()) {
-            problems.push_back({.file = file + ":" + std::to_string(n), .what = "expected 'written = spoken'"});
+            problems.push_back({.file = file + ":" + std::to_string(n), .what = "expected 'written = spoken' or 'written ~ sounded'"});
             continue;
         }
+        if (eq == sounded && !withSoundSpellings) continue;
         out.emplace_back(trim(line.substr(0, eq)), trim(line.substr(eq + 3)));
     }
     // Longer written forms first, so "Mrs Green" wins over "Mrs".

@@ -40,6 +40,19 @@ TEST(Hearing, AVoiceUnderstoodClearlyWorseThanItsRawEngineIsRefused) {
         << problems[0].message();
 }
 
+TEST(Hearing, ACourseHeardWithTooManyWordsWrongIsRefused) {
+    struct Case { long errors, words; bool refused; };
+    const Case cases[] = {{120, 1000, false}, {121, 1000, true}, {0, 0, false}, {5, 5, true}};
+    for (const auto& c : cases) {
+        const auto problems = checkCourseIntelligibility({c.errors, c.words});
+        EXPECT_EQ(problems.size(), c.refused ? 1u : 0u) << c.errors << " in " << c.words;
+        if (c.refused && c.words == 1000) {
+            EXPECT_NE(problems[0].message().find("12.1 % of its words wrong (121 errors in 1000 words), at most 12 %"), std::string::npos)
+                << problems[0].message();
+        }
+    }
+}
+
 TEST(Hearing, EachVoiceAndEachRawEngineSpeaksEverySentence) {
     std::map<std::string, Voice> voices;
     voices["l1a"].engine = voices["l1b"].engine = "flite";

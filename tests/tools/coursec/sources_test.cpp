@@ -152,6 +152,19 @@ TEST(Lexicon, RespellsWholeWordsOnlyIgnoringCaseLongestFirst) {
     for (const auto& c : cases) EXPECT_EQ(respell(c.written, lex), c.spoken) << c.written;
 }
 
+// A sound spelling changes how a voice says the words, not which words a listener hears.
+TEST(Lexicon, SoundSpellingsAreSpokenButNotTheWordsSaid) {
+    TempDir d;
+    d.write("lexicon.txt", "Dr. = Doctor\nExcuse me ~ Excuze me\nan excuse~ bad\n");
+    Problems problems;
+    const Lexicon spoken = readLexicon((d.path / "lexicon.txt").string(), problems);
+    ASSERT_EQ(problems.size(), 1u);   // "~" needs a space either side
+    EXPECT_NE(problems[0].file.find("lexicon.txt:3"), std::string::npos);
+    const Lexicon said = readLexicon((d.path / "lexicon.txt").string(), problems, false);
+    EXPECT_EQ(respell("Excuse me, Dr. Hill. No excuse.", spoken), "Excuze me, Doctor Hill. No excuse.");
+    EXPECT_EQ(respell("Excuse me, Dr. Hill. No excuse.", said), "Excuse me, Doctor Hill. No excuse.");
+}
+
 // The scene picture follows the scene table, not the words of the lesson's description: an
 // office whose window looks onto a park has a floor, and only a park gets grass.
 TEST(Scenes, PictureFollowsTheTableNotTheDescription) {
