@@ -17,6 +17,7 @@
 #include "cuelayout.h"
 #include "engine/shortcut.h"
 #include "layout.h"
+#include "layout_variants.h"
 #include "narration.h"
 #include "narration_check.h"
 #include "narration_hearing.h"
@@ -402,6 +403,8 @@ Compiled compileCourse(const CompileOptions& o) {
     // Without indentation: half the bytes, which the program reads and parses in half the time
     // as it starts.
     { std::ofstream(tmpOut / "manifest.json") << m.dump() << "\n"; }
+    // The layouts for other screens (a phone's), beside it and sharing its files.
+    writeLayoutVariants((fs::path(o.sources) / "layout").string(), li, m, tmpOut, problems);
 
     if (!problems.empty()) return {std::move(problems), tmpOut.string()};
     fs::remove_all(o.out);
