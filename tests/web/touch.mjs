@@ -46,22 +46,30 @@ function largestSquare(grid, width, height, value) {
   return best;
 }
 
-// Every control on the canvas with the side of its largest square, smallest first.
+// Every control on the canvas with the side of its largest square, smallest first. The canvas
+// is asked a band of rows at a time, each band one short call into the page.
 export async function hitAreas(page) {
-  const { names, grid, width, height } = await page.evaluate(({ STEP, REACH }) => {
+  const { width, height } = await page.evaluate((STEP) => {
     const box = document.getElementById('course').getBoundingClientRect();
-    const width = Math.floor(box.width / STEP), height = Math.floor(box.height / STEP);
-    const names = [], grid = new Array(width * height);
-    for (let y = 0; y < height; ++y)
-      for (let x = 0; x < width; ++x) {
-        const hit = Module.ccall('course_touch_target', 'string', ['number', 'number', 'number', 'number'],
-          [(x + 0.5) * STEP / box.width, (y + 0.5) * STEP / box.height, REACH / box.width, REACH / box.height]);
-        let at = names.indexOf(hit);
-        if (at < 0) at = names.push(hit) - 1;
-        grid[y * width + x] = at;
-      }
-    return { names, grid, width, height };
-  }, { STEP, REACH });
+    return { width: Math.floor(box.width / STEP), height: Math.floor(box.height / STEP) };
+  }, STEP);
+  const names = [], grid = [];
+  for (let top = 0; top < height; top += 32) {
+    const band = await page.evaluate(({ STEP, REACH, top, rows, width }) => {
+      const box = document.getElementById('course').getBoundingClientRect();
+      const hits = [];
+      for (let y = top; y < top + rows; ++y)
+        for (let x = 0; x < width; ++x)
+          hits.push(Module.ccall('course_touch_target', 'string', ['number', 'number', 'number', 'number'],
+            [(x + 0.5) * STEP / box.width, (y + 0.5) * STEP / box.height, REACH / box.width, REACH / box.height]));
+      return hits;
+    }, { STEP, REACH, top, rows: Math.min(32, height - top), width });
+    for (const hit of band) {
+      let at = names.indexOf(hit);
+      if (at < 0) at = names.push(hit) - 1;
+      grid.push(at);
+    }
+  }
   return names.map((name, i) => ({ name, side: largestSquare(grid, width, height, i) * STEP }))
     .filter((r) => r.name).sort((a, b) => a.side - b.side);
 }
@@ -101,9 +109,9 @@ export function shownTexts(manifest, clips, viewport) {
   return found;
 }
 
-// Opens the course at `viewport` on `screen`: the page, its context, and what it measures.
-export async function measureScreen(browser, url, viewport, screen) {
-  const { page, context } = await openCourse(browser, url, { viewport, touch: true });
+// Opens the course at `viewport` (with the page's `query`) on `screen`, and measures it.
+export async function measureScreen(browser, url, viewport, screen, query = '') {
+  const { page, context } = await openCourse(browser, url, { query, viewport, touch: true });
   try {
     await page.mouse.click(200, 200);
     await page.waitForFunction(() => window.coursePage.phase === 'running');

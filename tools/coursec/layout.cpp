@@ -466,7 +466,8 @@ void genGrammar(const Course& c, const Style& st, ojson& out) {
                 heading = g->slides[k - 1].heading;
                 for (const auto& line : g->slides[k - 1].text) body += line + "\n";
             }
-            P.push_back(place(0, f, f, text(topicName + " \xC2\xB7 " + std::to_string(k) + "/" + std::to_string(frames - 1), 40, 10, 1000, 24, 18, "#0369a1", "bold")));
+            const double headerSize = st.num("/deck/headerSize", 18);
+            P.push_back(place(0, f, f, text(topicName + " \xC2\xB7 " + std::to_string(k) + "/" + std::to_string(frames - 1), 40, 10, 1000, headerSize + 6, headerSize, "#0369a1", "bold")));
             P.push_back(place(0, f, f, text(heading, 40, 44, 1040, 48, 36, "#0f172a", "bold")));
             P.push_back(place(0, f, f, text(body, 40, 110, 1040, 300, 26, "#1e293b", "body", "left", 1.35)));
         }
