@@ -42,19 +42,25 @@ void addNew(Problems& problems, const Problems& found) {
 
 struct Variant {
     std::string name;
-    fs::path folder;
-    ojson style;  // merged over the desktop's
+    std::vector<fs::path> folders;  // the layouts it builds on (its "include"), then its own
+    ojson style;                    // merged over the desktop's, in the same order
     int width = 0, height = 0;
 };
+
+// A variant's own settings: its style.json, without "stage" and "include", or null.
+ojson ownStyle(const fs::path& folder, Problems& problems) {
+    const fs::path file = folder / "style.json";
+    if (!fs::is_directory(folder) || !fs::exists(file)) return nullptr;
+    ojson own = readJson(file, problems);
+    return own.is_object() ? own : nullptr;
+}
 
 std::vector<Variant> variantsIn(const std::string& layoutFolder, const ojson& desktopStyle, Problems& problems) {
     std::vector<Variant> found;
     if (!fs::is_directory(layoutFolder)) return found;
     for (const auto& e : fs::directory_iterator(layoutFolder)) {
-        const fs::path styleFile = e.path() / "style.json";
-        if (!e.is_directory() || !fs::exists(styleFile)) continue;
-        ojson own = readJson(styleFile, problems);
-        if (!own.is_object()) continue;
+        ojson own = ownStyle(e.path(), problems);
+        if (own.is_null()) continue;
         const ojson stage = own.value("stage", ojson());
         const std::string where = "layout/" + e.path().filename().string() + "/style.json";
         if (!stage.is_object() || !stage.value("width", ojson()).is_number_integer() || !stage.value("height", ojson()).is_number_integer() ||
@@ -62,9 +68,24 @@ std::vector<Variant> variantsIn(const std::string& layoutFolder, const ojson& de
             problems.push_back({.file = where, .field = "stage", .what = "needs a positive whole \"width\" and \"height\""});
             continue;
         }
+        Variant v{e.path().filename().string(), {}, desktopStyle, stage["width"].get<int>(), stage["height"].get<int>()};
+        for (const auto& base : own.value("include", ojson::array())) {
+            const fs::path folder = fs::path(layoutFolder) / (base.is_string() ? base.get<std::string>() : std::string());
+            const bool named = base.is_string() && !base.get<std::string>().empty();
+            ojson theirs = named ? ownStyle(folder, problems) : ojson();
+            if (theirs.is_null()) {
+                problems.push_back({.file = where, .field = "include", .what = "names no layout folder beside this one: " + base.dump()});
+                continue;
+            }
+            v.folders.push_back(folder);
+            theirs.erase("stage");
+            theirs.erase("include");
+            v.style.merge_patch(theirs);
+        }
         own.erase("stage");
-        Variant v{e.path().filename().string(), e.path(), desktopStyle, stage["width"].get<int>(), stage["height"].get<int>()};
+        own.erase("include");
         v.style.merge_patch(own);
+        v.folders.push_back(e.path());
         found.push_back(std::move(v));
     }
     std::sort(found.begin(), found.end(), [](const Variant& a, const Variant& b) { return a.name < b.name; });
@@ -114,10 +135,13 @@ void writeLayoutVariants(const std::string& layoutFolder, const LayoutInputs& in
         LayoutInputs own = in;
         own.style = v.style;
         Problems found;
-        ojson symbols = ojson::object(), replaced = ojson::object();
+        ojson symbols = ojson::object();
         buildLayout(layoutFolder, own, symbols, found);
-        buildLayout(v.folder.string(), own, replaced, found);
-        for (const auto& name : symbolsGiven(v.folder, found)) symbols[name] = replaced[name];
+        for (const fs::path& folder : v.folders) {
+            ojson replaced = ojson::object();
+            buildLayout(folder.string(), own, replaced, found);
+            for (const auto& name : symbolsGiven(folder, found)) symbols[name] = replaced[name];
+        }
         addNew(problems, found);
 
         ojson m = desktop;

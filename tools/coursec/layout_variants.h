@@ -3,7 +3,8 @@
 //
 // A variant is a folder under content/layout/ (compact/: phones held sideways) holding a
 // style.json, merged over the desktop's, whose "stage" gives the variant's design size, and
-// *.json files of hand-made symbols that replace the desktop's of the same name. The variant is
+// *.json files of hand-made symbols that replace the desktop's of the same name; its "include"
+// lists layout folders it builds on (their symbols and style first, then its own). The variant is
 // written as manifest-NAME.json beside the desktop's manifest.json in the same bundle, naming
 // the same files: the art, fonts and narration are shared, never copied.
 #pragma once

@@ -1,7 +1,7 @@
 // The layouts beside the desktop's: a layout may move and size things but keeps every symbol,
 // frame, label and child the logic and the timeline rely on; the compiled course holds its
-// compact layout on a stage of its own, naming only the desktop's files, and the check proves
-// its rules as it proves the desktop's.
+// layouts for phones and tablets on stages of their own, naming only the desktop's files, and
+// the check proves their rules as it proves the desktop's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,21 +60,24 @@ TEST(LayoutVariants, OnlyPlacesAndSizesMayDiffer) {
     }
 }
 
-TEST(LayoutVariants, TheCourseHoldsACompactLayoutOfTheSameFiles) {
-    const ojson desktop = readManifest("manifest.json"), compact = readManifest(coursec::variantManifest("compact"));
+// Each layout of the compiled course: its name and the shape of its stage.
+TEST(LayoutVariants, TheCourseHoldsItsLayoutsForPhonesAndTabletsOfTheSameFiles) {
+    const ojson desktop = readManifest("manifest.json");
     EXPECT_EQ(desktop["width"], 1280);
     EXPECT_EQ(desktop["height"], 720);
-    EXPECT_LT(compact["height"].get<double>(), desktop["height"].get<double>());
-    EXPECT_GT(compact["width"].get<double>() / compact["height"].get<double>(), 2.1) << "a phone held sideways";
-    for (const char* shared : {"atlases", "bitmaps", "fonts", "sounds", "words", "icon"}) EXPECT_EQ(compact[shared], desktop[shared]) << shared;
-    EXPECT_TRUE(coursec::structureProblems(desktop, compact, "manifest-compact.json").empty());
-    EXPECT_NE(compact["symbols"]["MainTimeline"], desktop["symbols"]["MainTimeline"]);
-
     const auto manifests = coursec::bundleManifests(COURSE_BUNDLE_DIR);
-    ASSERT_EQ(manifests, (std::vector<std::string>{"manifest.json", "manifest-compact.json"}));
-    auto checked = coursec::checkBundle(COURSE_BUNDLE_DIR, manifests[1]);
-    ASSERT_TRUE(checked) << checked.problem().message();
-    for (const auto& f : checked.value()) ADD_FAILURE() << f.str();
+    ASSERT_EQ(manifests, (std::vector<std::string>{"manifest.json", "manifest-compact.json", "manifest-tablet.json"}));
+    for (const auto& [name, aspect] : {std::pair<const char*, double>{"compact", 2.22}, {"tablet", 4.0 / 3}}) {
+        const ojson laid = readManifest(coursec::variantManifest(name));
+        EXPECT_NEAR(laid["width"].get<double>() / laid["height"].get<double>(), aspect, 0.01) << name;
+        for (const char* shared : {"atlases", "bitmaps", "fonts", "sounds", "words", "icon", "shortcuts"})
+            EXPECT_EQ(laid[shared], desktop[shared]) << name << ": " << shared;
+        EXPECT_TRUE(coursec::structureProblems(desktop, laid, name).empty()) << name;
+        EXPECT_NE(laid["symbols"]["MainTimeline"], desktop["symbols"]["MainTimeline"]) << name;
+        auto checked = coursec::checkBundle(COURSE_BUNDLE_DIR, coursec::variantManifest(name));
+        ASSERT_TRUE(checked) << checked.problem().message();
+        for (const auto& f : checked.value()) ADD_FAILURE() << name << ": " << f.str();
+    }
 }
 
 TEST(LayoutVariants, TheCheckReadsTheLayoutItIsGiven) {
