@@ -15,7 +15,7 @@ try {
   for (const viewport of viewports) {
     console.log(`${viewport.width} x ${viewport.height} CSS px:`);
     for (const screen of screens) {
-      const m = await measureScreen(browser, server.url, viewport, screen, query);
+      const m = await measureScreen(browser, server.url, viewport, screen, { query });
       const sizes = [...new Set(m.smallTexts.map((t) => t.size.toFixed(1)))].sort((a, b) => a - b);
       console.log(`  ${screen.name} (${m.layout} layout): ${m.areas.length} controls, ${m.smallAreas.length} below ${MIN_SIDE} x ${MIN_SIDE}` +
                   (m.smallAreas.length ? ': ' + m.smallAreas.map((r) => `${r.name} ${r.side}`).join(', ') : '') +

@@ -1,7 +1,7 @@
 // What a finger can hit and what an eye can read, on the page as a phone or a tablet shows it:
 // shared by the measurement (bench/web/touch-areas.mjs) and the test (touch.test.mjs).
 //
-// Hit areas: every point of the canvas (every STEP CSS px) is asked which control a touch there
+// Hit areas: every point of the canvas (every STEP CSS px, or a coarser step) is asked which control a touch there
 // reaches, the fingertip's reach included; a control's area is the largest square of points
 // that reach it. Texts: every text of the screen's clips in the layout the page chose, at the
 // size it is drawn (its own size times the scales of every placement above it) in CSS px.
@@ -48,11 +48,11 @@ function largestSquare(grid, width, height, value) {
 
 // Every control on the canvas with the side of its largest square, smallest first. The canvas
 // is asked a band of rows at a time, each band one short call into the page.
-export async function hitAreas(page) {
+export async function hitAreas(page, step = STEP) {
   const { width, height } = await page.evaluate((STEP) => {
     const box = document.getElementById('course').getBoundingClientRect();
     return { width: Math.floor(box.width / STEP), height: Math.floor(box.height / STEP) };
-  }, STEP);
+  }, step);
   const names = [], grid = [];
   for (let top = 0; top < height; top += 32) {
     const band = await page.evaluate(({ STEP, REACH, top, rows, width }) => {
@@ -63,14 +63,14 @@ export async function hitAreas(page) {
           hits.push(Module.ccall('course_touch_target', 'string', ['number', 'number', 'number', 'number'],
             [(x + 0.5) * STEP / box.width, (y + 0.5) * STEP / box.height, REACH / box.width, REACH / box.height]));
       return hits;
-    }, { STEP, REACH, top, rows: Math.min(32, height - top), width });
+    }, { STEP: step, REACH, top, rows: Math.min(32, height - top), width });
     for (const hit of band) {
       let at = names.indexOf(hit);
       if (at < 0) at = names.push(hit) - 1;
       grid.push(at);
     }
   }
-  return names.map((name, i) => ({ name, side: largestSquare(grid, width, height, i) * STEP }))
+  return names.map((name, i) => ({ name, side: largestSquare(grid, width, height, i) * step }))
     .filter((r) => r.name).sort((a, b) => a.side - b.side);
 }
 
@@ -109,15 +109,16 @@ export function shownTexts(manifest, clips, viewport) {
   return found;
 }
 
-// Opens the course at `viewport` (with the page's `query`) on `screen`, and measures it.
-export async function measureScreen(browser, url, viewport, screen, query = '') {
+// Opens the course at `viewport` (with the page's `query`) on `screen`, and measures it, its
+// hit areas on a grid of `step` CSS px.
+export async function measureScreen(browser, url, viewport, screen, { query = '', step = STEP } = {}) {
   const { page, context } = await openCourse(browser, url, { query, viewport, touch: true });
   try {
     await page.mouse.click(200, 200);
     await page.waitForFunction(() => window.coursePage.phase === 'running');
     await waitForClip(page, '/', (s) => s.frame === 203 && !s.playing, 30000);
     if (screen.open) await screen.open(page);
-    const areas = await hitAreas(page);
+    const areas = await hitAreas(page, step);
     const texts = shownTexts(await shownManifest(page), screen.clips, viewport);
     const layout = await page.evaluate(() => window.coursePage.layout);
     return {
