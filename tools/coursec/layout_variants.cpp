@@ -33,11 +33,16 @@ std::set<std::string> symbolsGiven(const fs::path& folder, Problems& problems) {
     return names;
 }
 
-// Problems of the variant's own build that the desktop's build has not reported already.
-void addNew(Problems& problems, const Problems& found) {
-    for (const auto& p : found)
-        if (std::none_of(problems.begin(), problems.end(), [&](const engine::Problem& q) { return q.message() == p.message(); }))
-            problems.push_back(p);
+// Problems of a layout's own build that the desktop's build has not reported already, each
+// saying which layout it is found in.
+void addNew(Problems& problems, Problems found, const std::string& layout) {
+    std::set<std::string> known;
+    for (const auto& q : problems) known.insert(q.message());
+    for (auto& p : found) {
+        if (known.count(p.message())) continue;
+        p.what += " (the " + layout + " layout)";
+        if (known.insert(p.message()).second) problems.push_back(std::move(p));
+    }
 }
 
 struct Variant {
@@ -47,7 +52,7 @@ struct Variant {
     int width = 0, height = 0;
 };
 
-// A variant's own settings: its style.json, without "stage" and "include", or null.
+// A layout folder's style.json, or null when it has none (the folder is no layout).
 ojson ownStyle(const fs::path& folder, Problems& problems) {
     const fs::path file = folder / "style.json";
     if (!fs::is_directory(folder) || !fs::exists(file)) return nullptr;
@@ -142,7 +147,7 @@ void writeLayoutVariants(const std::string& layoutFolder, const LayoutInputs& in
             buildLayout(folder.string(), own, replaced, found);
             for (const auto& name : symbolsGiven(folder, found)) symbols[name] = replaced[name];
         }
-        addNew(problems, found);
+        addNew(problems, found, v.name);
 
         ojson m = desktop;
         m["width"] = v.width;
