@@ -4,6 +4,7 @@
   scripts/web-index.py SITE
 
 - BUNDLE/index.json for each bundle folder (a folder with a manifest.json): the design size,
+  the layouts the bundle holds for screens of other sizes (each manifest's stage and first files),
   the files the manifest names in the order the course meets them, the files the first screens
   draw from (`first`: the pictures the root clip shows on its own frames and those its children
   show on their first frame; the rest of the bundle follows while the course runs), the size of
@@ -106,15 +107,31 @@ def first_files(manifest):
     return files
 
 
+def layout_manifests(folder):
+    """manifest.json, then the layouts coursec writes beside it for other screens
+    (manifest-NAME.json): the same symbols and files, another stage."""
+    others = sorted(n for n in os.listdir(folder) if n.startswith('manifest-') and n.endswith('.json'))
+    return ['manifest.json'] + others
+
+
 def write_bundle_index(site, bundle, version):
-    with open(os.path.join(site, bundle, 'manifest.json'), encoding='utf-8') as f:
-        manifest = json.load(f)
+    layouts = []
+    for name in layout_manifests(os.path.join(site, bundle)):
+        with open(os.path.join(site, bundle, name), encoding='utf-8') as f:
+            laid = json.load(f)
+        if name == 'manifest.json':
+            manifest = laid
+        layouts.append({'name': name[len('manifest-'):-len('.json')] if name != 'manifest.json' else 'desktop',
+                        'manifest': name, 'width': laid.get('width'), 'height': laid.get('height'),
+                        'first': first_files(laid)})
     sizes = {}
     for rel in site_files(site):
         if rel.startswith(bundle + '/') or '/' not in rel:
             sizes[rel] = os.path.getsize(os.path.join(site, rel))
+    # The page picks one layout by the viewport (web/page.js, chooseLayout); the desktop's
+    # stays at the top level for a page that knows no other.
     index = {'version': version, 'width': manifest.get('width'), 'height': manifest.get('height'),
-             'files': bundle_files(manifest), 'first': first_files(manifest), 'sizes': sizes}
+             'files': bundle_files(manifest), 'first': first_files(manifest), 'layouts': layouts, 'sizes': sizes}
     with open(os.path.join(site, bundle, 'index.json'), 'w', encoding='utf-8') as f:
         json.dump(index, f, separators=(',', ':'))
     return manifest, index
@@ -163,7 +180,9 @@ def main():
         manifest, index = write_bundle_index(site, bundle, version)
         if bundle == 'course':
             course = manifest
-            keep += ['course/index.json', 'course/manifest.json'] + ['course/' + f for f in index['first']]
+            keep += ['course/index.json']
+            for layout in index['layouts']:
+                keep += ['course/' + f for f in [layout['manifest']] + layout['first'] if 'course/' + f not in keep]
     if course is None:
         sys.exit('web-index: %s holds no course/manifest.json' % site)
     write_service_worker(site, version, keep)

@@ -148,6 +148,24 @@
     Module.HEAPU8.set(bytes, at);
   }
 
+  // The layout the course is shown in, chosen once, as it loads, by the viewport's size in CSS
+  // px: the one whose stage is nearest the viewport's shape, so that the exact fit stretches it
+  // least; never the desktop's on a screen under 540 CSS px on its short side (a phone), where
+  // its controls come out smaller than a fingertip. Every layout holds the same clips and frames,
+  // but the course keeps its layout for the whole visit: turning or resizing the screen refits
+  // it and loses no place. `?layout=NAME` asks for one by name.
+  function chooseLayout(index, width, height) {
+    const layouts = index.layouts ||
+      [{ name: 'desktop', manifest: 'manifest.json', width: index.width, height: index.height, first: index.first }];
+    const asked = layouts.find((l) => l.name === params.get('layout'));
+    if (asked) return asked;
+    // The course runs held sideways (upright, the page asks to turn the screen): its long side across.
+    const across = Math.max(width, height), down = Math.min(width, height);
+    const fitting = layouts.filter((l) => l.name !== 'desktop' || down >= 540);
+    const stretch = (l) => Math.abs(Math.log((across / down) / (l.width / l.height)));
+    return (fitting.length ? fitting : layouts).reduce((best, l) => (stretch(l) < stretch(best) ? l : best));
+  }
+
   // First the build's index of the bundle (`NAME/index.json`, scripts/web-index.py): the design
   // size, the bundle's files in the order the course meets them, those the first screens draw
   // from (`first`: the fonts and icon the loader reads among them), every file's size, and the
@@ -172,12 +190,14 @@
     }
     status.version = index.version;
     await store.open(index.version);
-    const manifestBytes = await store.get(bundleName + '/manifest.json', null);
-    stage = { width: index.width || 1, height: index.height || 1 };
+    const layout = chooseLayout(index, window.innerWidth, window.innerHeight);
+    const manifestBytes = await store.get(bundleName + '/' + layout.manifest, null);
+    stage = { width: layout.width || 1, height: layout.height || 1 };
     status.stage = stage;
+    status.layout = layout.name;
     // In automation the whole bundle comes first, so that scripts run as they do headless.
     const all = index.files;
-    const first = automation ? all : all.filter((f) => index.first.includes(f));
+    const first = automation ? all : all.filter((f) => layout.first.includes(f));
     const later = all.filter((f) => !first.includes(f));
     const urls = first.map((f) => bundleName + '/' + f);
     total = ['course.js', 'course.wasm', ...urls].reduce((sum, url) => sum + (index.sizes[url] || 0), 0);

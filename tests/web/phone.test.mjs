@@ -175,7 +175,9 @@ describe('the phone held upright', () => {
 
 describe('touch on a small screen', () => {
   it('lets a fingertip beside a small control reach it, and only a finger', async () => {
-    const { page, context } = await openCourse(shared.browser, shared.server.url, phone);
+    // The desktop's layout, whose controls come out smaller than a fingertip on a phone (the
+    // page shows a phone its compact layout, where none is).
+    const { page, context } = await openCourse(shared.browser, shared.server.url, { ...phone, query: '?layout=desktop' });
     await start(page);
     const about = await inspect(page, 'about');
     // 14 CSS px below the control's drawing, in CSS px of the page, and as stage fractions.

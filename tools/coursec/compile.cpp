@@ -37,6 +37,7 @@
 #include "cuelayout.h"
 #include "engine/shortcut.h"
 #include "layout.h"
+#include "layout_variants.h"
 #include "narration.h"
 #include "narration_check.h"
 #include "narration_hearing.h"
@@ -516,6 +517,8 @@ void writeManifest(Build& b) {
     // Without indentation: half the bytes, which the program reads and parses in half the time
     // as it starts.
     { std::ofstream(b.tmpOut / "manifest.json") << m.dump() << "\n"; }
+    // The layouts for other screens (a phone's), beside it and sharing its files.
+    writeLayoutVariants(b.source("layout").string(), b.layout, m, b.tmpOut, b.problems);
 }
 
 // A bundle without problems takes the place of --out; one with problems stays beside it.

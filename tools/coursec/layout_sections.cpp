@@ -202,14 +202,19 @@ private:
 // One vocabulary page: the words in two columns, row by row; a row is as high as the longer
 // of its two entries, whose meaning and example wrap in their boxes and push what follows
 // down, so no text runs into another.
-void genVocabulary(const Course& c, Measure& measure, ojson& out, Problems& problems) {
+void genVocabulary(const Course& c, const Style& st, Measure& measure, ojson& out, Problems& problems) {
     using Vocabulary = vocabulary::Symbol139_199;
+    // The page's card and the room for its words, as layout/style.json "vocabulary" sets them
+    // for a layout's stage (the desktop's by default).
+    const engine::Rect card{float(st.num("/vocabulary/card/0", 140)), float(st.num("/vocabulary/card/1", 50)),
+                            float(st.num("/vocabulary/card/2", 1000)), float(st.num("/vocabulary/card/3", 620))};
+    const double left = card.x + 40, kTop = st.num("/vocabulary/top", 136), kBottom = st.num("/vocabulary/bottom", 650);
+    const double kColumnWidth = st.num("/vocabulary/columnWidth", 460), kMeaningSize = st.num("/vocabulary/meaningSize", 15);
+    const double kExampleSize = st.num("/vocabulary/exampleSize", 14), kLineHeight = 1.25;
     struct Entry {
         double word = 26, meaning = 0, example = 0;  // heights
         double height(double gap) const { return word + 1 + meaning + (example > 0 ? 1.25 + example : 0) + gap; }
     };
-    constexpr double kTop = 136, kBottom = 650;  // the room on the page below the title
-    constexpr double kColumnWidth = 460, kMeaningSize = 15, kExampleSize = 14, kLineHeight = 1.25;
     ojson s = clip(Vocabulary::kAfterLastPage);
     auto& P = s["placements"];
     for (const auto& page : Vocabulary::kPages) {
@@ -225,18 +230,18 @@ void genVocabulary(const Course& c, Measure& measure, ojson& out, Problems& prob
                                       {{"frame", b}, {"pose", {{"alpha", 0.0}, {"y", 24}}}}});
             P.push_back(p);
         };
-        ojson dim = place(0, a, b, shape("rect", 0, 0, 1280, 720, "#020617d9"));
+        ojson dim = place(0, a, b, shape("rect", 0, 0, st.num("/vocabulary/stage/0", 1280), st.num("/vocabulary/stage/1", 720), "#020617d9"));
         dim["hit"] = "cover";  // the main screen takes no click or key while the page opens, stands open or closes
         dim["keys"] = ojson::array({{{"frame", a}, {"pose", {{"alpha", 0.0}}}}, {{"frame", seg.open}, {"pose", {{"alpha", 1.0}}}},
                                     {{"frame", seg.open + 1}, {"pose", {{"alpha", 1.0}}}}, {{"frame", b}, {"pose", {{"alpha", 0.0}}}}});
         P.push_back(dim);
-        addFaded(1, shape("roundrect", 140, 50, 1000, 620, "#f8fafc", 24));
+        addFaded(1, shape("roundrect", card.x, card.y, card.w, card.h, "#f8fafc", 24));
         std::string title = "Words of lesson " + std::to_string(n);
         for (const auto& l : c.lessons) if (l.number == n) title += ": " + l.title;
-        addFaded(2, text(title, 180, 78, 860, 40, 30, "#0f172a", "bold"));
+        addFaded(2, text(title, left, card.y + 28, card.w - 140, 40, 30, "#0f172a", "bold"));
         auto it = c.vocabulary.find(n);
         if (it == c.vocabulary.end() || it->second.empty()) {
-            addFaded(2, text("The word list of this lesson comes soon.", 180, 150, 900, 40, 24, "#334155"));
+            addFaded(2, text("The word list of this lesson comes soon.", left, card.y + 100, card.w - 100, 40, 24, "#334155"));
         } else {
             const auto& words = it->second;
             const size_t shown = std::min<size_t>(words.size(), 16);
@@ -259,10 +264,10 @@ void genVocabulary(const Course& c, Measure& measure, ojson& out, Problems& prob
                     if (i < shown) height = std::max(height, entries[i].height(gap));
                 for (size_t i : {row, row + perColumn}) {
                     if (i >= shown) continue;
-                    const double x = i < perColumn ? 180 : 660;
+                    const double x = i < perColumn ? left : left + kColumnWidth + 20;
                     const auto& w = words[i];
                     const Entry& e = entries[i];
-                    addFaded(3, text(w.word + (w.pos.empty() ? "" : "  (" + w.pos + ")"), x, y, 450, e.word, 22, "#0369a1", "bold"));
+                    addFaded(3, text(w.word + (w.pos.empty() ? "" : "  (" + w.pos + ")"), x, y, kColumnWidth - 10, e.word, 22, "#0369a1", "bold"));
                     addFaded(3, text(w.meaning, x, y + e.word + 1, kColumnWidth, e.meaning, kMeaningSize, "#1e293b"));
                     if (examples)
                         addFaded(3, text(w.example, x, y + e.word + 1 + e.meaning + 1.25, kColumnWidth, e.example, kExampleSize, "#475569"));
@@ -275,7 +280,7 @@ void genVocabulary(const Course& c, Measure& measure, ojson& out, Problems& prob
                                             " px of a page that has " + std::to_string(int(kBottom - kTop)) +
                                             ": shorten a meaning or an example"});
         }
-        P.push_back(child(5, seg.open, seg.last - 1, std::string(Vocabulary::kExit), "exit_button", 1084, 62));
+        P.push_back(child(5, seg.open, seg.last - 1, std::string(Vocabulary::kExit), "exit_button", card.x + card.w - 56, card.y + 12));
     }
     s["placements"].push_back(place(0, vocabulary::Symbol139_199::kAfterLastPage, vocabulary::Symbol139_199::kAfterLastPage, shape("rect", 0, 0, 1, 1, "#00000000")));
     out["Symbol139_199"] = s;
@@ -380,7 +385,8 @@ void genGrammar(const Course& c, const Style& st, ojson& out) {
                 heading = g->slides[k - 1].heading;
                 for (const auto& line : g->slides[k - 1].text) body += line + "\n";
             }
-            P.push_back(place(0, f, f, text(topicName + " \xC2\xB7 " + std::to_string(k) + "/" + std::to_string(frames - 1), 40, 10, 1000, 24, 18, "#0369a1", "bold")));
+            const double headerSize = st.num("/deck/headerSize", 18);
+            P.push_back(place(0, f, f, text(topicName + " \xC2\xB7 " + std::to_string(k) + "/" + std::to_string(frames - 1), 40, 10, 1000, headerSize + 6, headerSize, "#0369a1", "bold")));
             P.push_back(place(0, f, f, text(heading, 40, 44, 1040, 48, 36, "#0f172a", "bold")));
             P.push_back(place(0, f, f, text(body, 40, 110, 1040, 300, 26, "#1e293b", "body", "left", 1.35)));
         }
@@ -492,7 +498,7 @@ void generateSections(const Course& c, const Style& st, const std::string& fontD
     genScenes(c, symbols);
     genLessonMenu(c, symbols);
     Measure measure(fontDir);
-    genVocabulary(c, measure, symbols, problems);
+    genVocabulary(c, st, measure, symbols, problems);
     genQuiz(c, symbols);
     genHelp(c, symbols);
     genGrammar(c, st, symbols);

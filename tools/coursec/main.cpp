@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 
 #include "check.h"
+#include "check_layouts.h"
 #include "compile.h"
 
 #ifndef COURSEC_DEFAULT_FONTS
@@ -35,17 +36,22 @@ int compileAndSay(const coursec::CompileOptions& o) {
     return platform::kExitFailed;
 }
 
-// The breaches go to standard error one a line ("CLIP frame N: RULE: detail"), then the count.
+// The breaches go to standard error one a line ("CLIP frame N: RULE: detail", after the
+// manifest's name for a layout beside manifest.json), then the count.
 int checkAndSay(const std::string& folder) {
-    auto checked = coursec::checkBundle(folder);
-    if (!checked) {
-        std::cerr << "coursec --check: " << checked.problem().message() << "\n";
-        return platform::kExitFailed;
+    size_t broken = 0;
+    for (const std::string& manifest : coursec::bundleManifests(folder)) {
+        const std::string prefix = manifest == "manifest.json" ? "" : manifest + ": ";
+        auto checked = coursec::checkBundle(folder, manifest);
+        if (!checked) {
+            std::cerr << "coursec --check: " << prefix << checked.problem().message() << "\n";
+            return platform::kExitFailed;
+        }
+        for (const auto& f : checked.value()) std::cerr << prefix << f.str() << "\n";
+        broken += checked.value().size();
     }
-    const auto& findings = checked.value();
-    for (const auto& f : findings) std::cerr << f.str() << "\n";
-    if (!findings.empty()) {
-        std::cerr << "coursec --check: " << findings.size() << " rule(s) broken in " << folder << "\n";
+    if (broken) {
+        std::cerr << "coursec --check: " << broken << " rule(s) broken in " << folder << "\n";
         return platform::kExitFailed;
     }
     std::cout << "coursec --check: " << folder << ": all " << coursec::checkRules().size() << " rule groups hold\n";
