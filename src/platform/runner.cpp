@@ -59,9 +59,11 @@ int Runner::lead() const { return std::max(options_.leadFrames, sink_ ? 2 * sink
 void Runner::runDueTicks() {
     const auto held = [this] { return hold_ && hold_(); };
     if (sink_) {
-        // A tick whose sound is still on its way goes to the device whole once it comes.
+        // A tick whose sound is still on its way goes to the device whole once it comes; the
+        // hold is asked meanwhile, as at every step the timeline waits (a browser asks for the
+        // file then).
         if (soundLate_) {
-            if (!engine_.fillLateTickAudio()) return;
+            if (held() || !engine_.fillLateTickAudio()) return;
             soundLate_ = false;
             queueTickAudio();
         }
