@@ -6,7 +6,8 @@
 - BUNDLE/index.json for each bundle folder (a folder with a manifest.json): the design size,
   the files the manifest names in the order the course meets them, the files the first screens
   draw from (`first`: the pictures the root clip shows on its own frames and those its children
-  show on their first frame; the rest of the bundle follows while the course runs), the size of
+  show on their first frame; the rest of the bundle follows while the course runs), those of
+  them the loader reads with the manifest (`load`: the pictures may follow), the size of
   every file the page may fetch, and the site's version. The page reads all it needs from here
   and hands the manifest to the module unread;
 - sw.js, the service worker, from web/sw.js: it keeps the site for offline use under that
@@ -94,11 +95,17 @@ def bundle_files(manifest):
     return list(dict.fromkeys(files))
 
 
-def first_files(manifest):
+def load_files(manifest):
+    """The files the loader reads with the manifest: the icon, the fonts and the sounds' word
+    timings. The course loads once they are in; the first pictures may still be coming."""
     files = [manifest['icon']] if manifest.get('icon') else []
     files += [f['file'] for f in manifest.get('fonts', {}).values()]
-    # The sounds' word timings are read with the manifest, so the load waits for them.
     files += [manifest['words']] if manifest.get('words') else []
+    return files
+
+
+def first_files(manifest):
+    files = load_files(manifest)
     atlases = manifest.get('atlases', [])
     for i in sorted(first_atlases(manifest)):
         if i < len(atlases):
@@ -114,7 +121,8 @@ def write_bundle_index(site, bundle, version):
         if rel.startswith(bundle + '/') or '/' not in rel:
             sizes[rel] = os.path.getsize(os.path.join(site, rel))
     index = {'version': version, 'width': manifest.get('width'), 'height': manifest.get('height'),
-             'files': bundle_files(manifest), 'first': first_files(manifest), 'sizes': sizes}
+             'files': bundle_files(manifest), 'first': first_files(manifest), 'load': load_files(manifest),
+             'sizes': sizes}
     with open(os.path.join(site, bundle, 'index.json'), 'w', encoding='utf-8') as f:
         json.dump(index, f, separators=(',', ':'))
     return manifest, index
