@@ -168,7 +168,6 @@
     // The module compiles while it downloads and while the bundle's first files come.
     const compiled = startModule();
     makeContextEarly();
-    sound.prepare();
     const indexBytes = await indexFetched;
     let index;
     try {
@@ -197,6 +196,8 @@
     const manifestFetched = store.get(url('manifest.json'), progress);
     const bodies = inParallel(forLoad.map(url), 6, (u) => store.get(u, progress));
     const picturesFetched = inParallel(pictures.map(url), 6, (u) => store.get(u, progress));
+    // Made while the files come and the module compiles, when the page has little else to do.
+    sound.prepare();
     const manifestBytes = await manifestFetched;
     await compiled;
     mark('compiled');
