@@ -90,16 +90,18 @@
   // The site's files for offline use, kept under the site's version (web/sw.js serves them when
   // the page next opens). Every fetch of the page goes through it: from the store when it is
   // there, else from the network and into the store.
+  let storeOpened;
   const store = {
     cache: null,
     writing: [],  // puts of the first files, still going
+    opened: new Promise((resolve) => { storeOpened = resolve; }),
     async open(version) {
-      if (!window.caches || !version) return;
       try {
-        this.cache = await caches.open('course-' + version);
+        if (window.caches && version) this.cache = await caches.open('course-' + version);
       } catch (e) {
         this.cache = null;  // a private window may refuse storage: the page works without it
       }
+      storeOpened();
     },
     async get(url, onBytes) {
       if (this.cache) {
@@ -277,7 +279,12 @@
   async function instantiate(imports) {
     if (WebAssembly.instantiateStreaming) {
       try {
-        return await WebAssembly.instantiateStreaming(fetchOk('course.wasm'), imports);
+        const response = await fetchOk('course.wasm');
+        // Into the store once it is open, so the service worker need not fetch it again.
+        const copy = response.clone();
+        store.opened.then(() => store.cache && store.cache.match('course.wasm').then((kept) =>
+          kept || store.cache.put('course.wasm', copy))).catch(() => {});
+        return await WebAssembly.instantiateStreaming(response, imports);
       } catch (e) {
         console.warn('course.wasm could not be compiled as it streamed (' + e.message + '): compiled whole');
       }
