@@ -7,7 +7,8 @@
   the layouts the bundle holds for screens of other sizes (each manifest's stage and first files),
   the files the manifest names in the order the course meets them, the files the first screens
   draw from (`first`: the pictures the root clip shows on its own frames and those its children
-  show on their first frame; the rest of the bundle follows while the course runs), the size of
+  show on their first frame; the rest of the bundle follows while the course runs), those of
+  them the loader reads with the manifest (`load`: the pictures may follow), the size of
   every file the page may fetch, and the site's version. The page reads all it needs from here
   and hands the manifest to the module unread;
 - sw.js, the service worker, from web/sw.js: it keeps the site for offline use under that
@@ -95,11 +96,17 @@ def bundle_files(manifest):
     return list(dict.fromkeys(files))
 
 
-def first_files(manifest):
+def load_files(manifest):
+    """The files the loader reads with the manifest: the icon, the fonts and the sounds' word
+    timings. The course loads once they are in; the first pictures may still be coming."""
     files = [manifest['icon']] if manifest.get('icon') else []
     files += [f['file'] for f in manifest.get('fonts', {}).values()]
-    # The sounds' word timings are read with the manifest, so the load waits for them.
     files += [manifest['words']] if manifest.get('words') else []
+    return files
+
+
+def first_files(manifest):
+    files = load_files(manifest)
     atlases = manifest.get('atlases', [])
     for i in sorted(first_atlases(manifest)):
         if i < len(atlases):
@@ -131,7 +138,8 @@ def write_bundle_index(site, bundle, version):
     # The page picks one layout by the viewport (web/page.js, chooseLayout); the desktop's
     # stays at the top level for a page that knows no other.
     index = {'version': version, 'width': manifest.get('width'), 'height': manifest.get('height'),
-             'files': bundle_files(manifest), 'first': first_files(manifest), 'layouts': layouts, 'sizes': sizes}
+             'files': bundle_files(manifest), 'first': first_files(manifest), 'load': load_files(manifest),
+             'layouts': layouts, 'sizes': sizes}
     with open(os.path.join(site, bundle, 'index.json'), 'w', encoding='utf-8') as f:
         json.dump(index, f, separators=(',', ':'))
     return manifest, index

@@ -90,15 +90,18 @@
   // The site's files for offline use, kept under the site's version (web/sw.js serves them when
   // the page next opens). Every fetch of the page goes through it: from the store when it is
   // there, else from the network and into the store.
+  let storeOpened;
   const store = {
     cache: null,
+    writing: [],  // puts of the first files, still going
+    opened: new Promise((resolve) => { storeOpened = resolve; }),
     async open(version) {
-      if (!window.caches || !version) return;
       try {
-        this.cache = await caches.open('course-' + version);
+        if (window.caches && version) this.cache = await caches.open('course-' + version);
       } catch (e) {
         this.cache = null;  // a private window may refuse storage: the page works without it
       }
+      storeOpened();
     },
     async get(url, onBytes) {
       if (this.cache) {
@@ -111,7 +114,8 @@
       }
       if (onBytes) {
         const bytes = await fetchBytes(url, onBytes);
-        if (this.cache) await this.cache.put(url, new Response(bytes)).catch(() => {});
+        // Written while the page goes on: the first frame never waits on the disk.
+        if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
         return bytes;
       }
       // Without a progress bar to feed: the body is read whole once, and goes to the store as
@@ -172,6 +176,7 @@
   // site's version, which names the store the site is kept in. The manifest goes to the module
   // unread. Those files come before the course starts; the rest of the bundle follows
   // while it runs (`background`).
+  // Resolves once what the course loads from is handed over, with the pictures on their way.
   async function load() {
     let loaded = 0, total = 0;
     const progress = (n) => {
@@ -180,6 +185,8 @@
       progressText.textContent = megabytes(loaded) + ' of ' + megabytes(total);
     };
     const indexFetched = fetchBytes(bundleName + '/index.json', () => {});
+    // The module compiles while it downloads and while the bundle's first files come.
+    const compiled = startModule();
     makeContextEarly();
     const indexBytes = await indexFetched;
     let index;
@@ -191,7 +198,6 @@
     status.version = index.version;
     await store.open(index.version);
     const layout = chooseLayout(index, window.innerWidth, window.innerHeight);
-    const manifestBytes = await store.get(bundleName + '/' + layout.manifest, null);
     stage = { width: layout.width || 1, height: layout.height || 1 };
     status.stage = stage;
     status.layout = layout.name;
@@ -199,24 +205,38 @@
     const all = index.files;
     const first = automation ? all : all.filter((f) => layout.first.includes(f));
     const later = all.filter((f) => !first.includes(f));
-    const urls = first.map((f) => bundleName + '/' + f);
-    total = ['course.js', 'course.wasm', ...urls].reduce((sum, url) => sum + (index.sizes[url] || 0), 0);
+    // What the loader reads comes first; the first screens' pictures may follow while the
+    // module loads the course (the first frame waits for them).
+    const forLoad = automation || !index.load ? first : first.filter((f) => index.load.includes(f));
+    const pictures = first.filter((f) => !forLoad.includes(f));
+    const url = (f) => bundleName + '/' + f;
+    const sizeOf = (urls) => urls.reduce((sum, u) => sum + (index.sizes[u] || 0), 0);
+    total = sizeOf(['course.js', 'course.wasm', url(layout.manifest), ...first.map(url)]);
     progress(0);
+    compiled.then(() => progress(sizeOf(['course.js', 'course.wasm'])));
     mark('fetching');
-    // The module compiles while the bundle's first files are still coming.
-    const compiled = Promise.all([store.get('course.js', progress), store.get('course.wasm', progress)])
-      .then(([script, wasm]) => startModule(script, wasm));
-    const bodies = await inParallel(urls, 6, (url) => store.get(url, progress));
-    mark('fetched');
+    const manifestFetched = store.get(url(layout.manifest), progress);
+    const bodies = inParallel(forLoad.map(url), 6, (u) => store.get(u, progress));
+    const picturesFetched = inParallel(pictures.map(url), 6, (u) => store.get(u, progress));
+    // Made while the files come and the module compiles, when the page has little else to do.
+    sound.prepare();
+    const manifestBytes = await manifestFetched;
     await compiled;
     mark('compiled');
     hand('manifest.json', manifestBytes);
-    for (const name of later) Module.ccall('course_expect_file', null, ['string'], [name]);
-    first.forEach((name, i) => {
-      hand(name, bodies[i]);
-      bodies[i] = null;  // the module holds its own copy now
-    });
+    for (const name of [...pictures, ...later]) Module.ccall('course_expect_file', null, ['string'], [name]);
+    const handAll = (names, fetched) => fetched.forEach((bytes, i) => hand(names[i], bytes));
+    handAll(forLoad, await bodies);
+    mark('fetched');
     background.queue = later;
+    // The pictures, which the course's start waits for; those that did not come are fetched
+    // again with the rest, first, and the first frame waits for them.
+    return {
+      pictures: picturesFetched.then((fetched) => handAll(pictures, fetched), (e) => {
+        console.warn(e.message || String(e));
+        background.queue.unshift(...pictures);
+      }),
+    };
   }
 
   // The rest of the bundle, fetched while the course runs, a file or two at a time. What the
@@ -252,10 +272,16 @@
     },
   };
 
-  function startModule(script, wasm) {
+  // The module: course.js as a script of the page, course.wasm compiled as it streams in
+  // (from the network, or from the store by web/sw.js), which also lets the browser keep its
+  // compiled code for the next visit. The service worker keeps both for offline use.
+  function startModule() {
     return new Promise((resolve, reject) => {
       window.Module = {
-        wasmBinary: wasm,
+        instantiateWasm(imports, receive) {
+          instantiate(imports).then((result) => receive(result.instance, result.module), reject);
+          return {};
+        },
         coursePage: pageServices,
         onRuntimeInitialized: resolve,
         onAbort: (what) => reject(new Error('the module stopped: ' + what)),
@@ -263,10 +289,33 @@
         printErr: (text) => console.warn(text),
       };
       const element = document.createElement('script');
-      element.src = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+      element.src = 'course.js';
       element.onerror = () => reject(new Error('course.js could not be started'));
       document.body.appendChild(element);
     });
+  }
+
+  // Streamed where the browser can (and the server names the wasm type), else compiled whole.
+  async function instantiate(imports) {
+    if (WebAssembly.instantiateStreaming) {
+      try {
+        const response = await fetchOk('course.wasm');
+        // Into the store once it is open, so the service worker need not fetch it again.
+        const copy = response.clone();
+        store.opened.then(() => store.cache && store.cache.match('course.wasm').then((kept) =>
+          kept || store.cache.put('course.wasm', copy))).catch(() => {});
+        return await WebAssembly.instantiateStreaming(response, imports);
+      } catch (e) {
+        console.warn('course.wasm could not be compiled as it streamed (' + e.message + '): compiled whole');
+      }
+    }
+    return WebAssembly.instantiate(await (await fetchOk('course.wasm')).arrayBuffer(), imports);
+  }
+
+  async function fetchOk(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+    return response;
   }
 
   // ---- sound out ----------------------------------------------------------------------------
@@ -690,14 +739,17 @@
   // After the first frame, so that it never competes with what the first frame needs.
   function keepOffline() {
     if (!navigator.serviceWorker || automation) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e.message));
+    // Once the first files are in the store, which the worker then need not fetch again.
+    Promise.all(store.writing).then(() => navigator.serviceWorker.register('sw.js'))
+      .catch((e) => console.warn('no offline copy: ' + e.message));
   }
 
   async function main() {
     microphone.watchPermission();
+    let pictures;
     try {
       await takeNewerWorker();
-      await load();
+      ({ pictures } = await load());
     } catch (e) {
       fail(e.message || String(e));
       return;
@@ -708,6 +760,9 @@
       return;
     }
     mark('loaded');
+    // They came while the course loaded.
+    await pictures;
+    mark('pictures');
     fit();
     window.addEventListener('resize', fit);
     window.addEventListener('orientationchange', fit);

@@ -27,6 +27,7 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
     mode: 'none',
     written: 0,   // frames queued since the output started, in all
     dropped: 0,   // of them, frames that found the ring full
+    prepare,
     unlock,
     ready() { return !!this.context && this.context.state === 'running' && this.mode !== 'none'; },
     queue(heap, at, frames) {},
@@ -67,22 +68,30 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
     return order.indexOf(prefer) > order.indexOf(best) ? prefer : best;
   }
 
-  // Within the learner's tap: the context resumes at once, the worklet arrives after.
-  function unlock() {
-    if (!sound.context) {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return Promise.resolve();
-      try {
-        sound.context = new Context({ sampleRate: rate, latencyHint: 'interactive' });
-      } catch (e) {
-        sound.context = new Context();
-      }
-      sound.output = sound.context.createGain();
-      sound.output.connect(sound.context.destination);
+  // The worklet's module, fetched and started while the context may still be suspended.
+  // The context and its worklet, made ahead of the learner's tap while the page loads (a
+  // browser keeps such a context suspended until a gesture resumes it), so that the tap only
+  // resumes it.
+  let connected = null;
+  function prepare() {
+    if (connected) return connected;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return (connected = Promise.resolve());
+    try {
+      sound.context = new Context({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch (e) {
+      sound.context = new Context();
     }
+    sound.output = sound.context.createGain();
+    sound.output.connect(sound.context.destination);
+    return (connected = connect(sound.context, pickMode(sound.context)));
+  }
+
+  function unlock() {
+    const ready = prepare();
+    if (!sound.context) return ready;
     // A browser that never lets sound start leaves the course silent, paced by the clock.
     const resumed = sound.context.resume().catch(() => {});
-    const ready = sound.mode !== 'none' ? Promise.resolve() : connect(sound.context, pickMode(sound.context));
     return Promise.all([Promise.race([resumed, new Promise((r) => setTimeout(r, 1000))]), ready]);
   }
 

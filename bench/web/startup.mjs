@@ -12,7 +12,7 @@ import { root, serve, launch } from '../../tests/web/harness.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const site = path.join(root, 'build/web/site');
-copyFileSync(path.join(root, 'bench/web/empty-canvas.html'), path.join(site, 'empty-canvas.html'));
+copyFileSync(path.join(root, 'bench/web/rest-page.html'), path.join(site, 'rest-page.html'));
 
 // The high-water mark of resident memory of the browser's renderer processes, in MB.
 async function tabPeak(browser) {
@@ -45,7 +45,8 @@ async function visit(context, url, { course, throttle }) {
     const at = window.coursePage.firstFrameAt;
     const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
       .filter((e) => e.startTime < at);
-    return { at, requests: entries.length, bytes: entries.reduce((sum, e) => sum + (e.transferSize || 0), 0) };
+    return { at, requests: entries.length, bytes: entries.reduce((sum, e) => sum + (e.transferSize || 0), 0),
+             marks: window.coursePage.marks || {} };
   });
 }
 
@@ -57,10 +58,10 @@ async function measure(target, throttle) {
   try {
     const context = await browser.newContext({ viewport: { width: 915, height: 412 } });
     const course = target === 'course';
-    const url = server.url + (course ? '' : 'empty-canvas.html');
+    const url = server.url + (course ? '' : 'rest-page.html?empty');
     const first = await visit(context, url, { course, throttle });
     const peak = await tabPeak(browser);
-    let offline = null, peakAll = null;
+    let offline = null, peakAll = null, offlineMarks = null;
     if (course) {
       const [page] = context.pages();
       await page.waitForFunction(() => window.coursePage.allArrivedAt, null, { timeout: 300000, polling: 500 });
@@ -69,9 +70,11 @@ async function measure(target, throttle) {
       await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000, polling: 100 });
       await page.close();
       server.close();
-      offline = (await visit(context, url, { course, throttle })).at;
+      const second = await visit(context, url, { course, throttle });
+      offline = second.at;
+      offlineMarks = second.marks;
     }
-    return { ...first, peak, peakAll, offline };
+    return { ...first, peak, peakAll, offline, offlineMarks };
   } finally {
     await browser.close();
     server.close();
@@ -80,20 +83,29 @@ async function measure(target, throttle) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
+// min, median and max of the runs' ratios, each against the empty page of the same run.
+function range(values) {
+  const v = [...values].sort((a, b) => a - b);
+  return `${v[0].toFixed(2)} to ${v.at(-1).toFixed(2)} x (median ${median(v).toFixed(2)})`;
+}
 
 for (const throttle of [1, 4]) {
   const results = { empty: [], course: [] };
   for (let i = 0; i < runs; ++i)
     for (const target of ['empty', 'course']) results[target].push(await measure(target, throttle));
   const of = (target, key) => median(results[target].map((r) => r[key]));
-  const empty = of('empty', 'at'), course = of('course', 'at'), offline = of('course', 'offline');
-  console.log(`CPU ${throttle}x, ${runs} runs, medians:`);
-  console.log(`  first frame: course ${course.toFixed(0)} ms, empty page ${empty.toFixed(0)} ms (${(course / empty).toFixed(2)} x)`);
+  const ratios = (key, base = 'at') => results.course.map((r, i) => r[key] / results.empty[i][base]);
+  console.log(`CPU ${throttle}x, ${runs} runs (medians; ratios against the empty page of the same run):`);
+  console.log(`  first frame: course ${of('course', 'at').toFixed(0)} ms, empty page ${of('empty', 'at').toFixed(0)} ms: ${range(ratios('at'))}`);
   console.log(`  before it: course ${of('course', 'requests')} requests, ${mb(of('course', 'bytes'))}; ` +
               `empty page ${of('empty', 'requests')} requests, ${mb(of('empty', 'bytes'))}`);
-  console.log(`  second visit offline: first frame ${offline.toFixed(0)} ms (${(offline / empty).toFixed(2)} x the empty page)`);
-  const emptyPeak = of('empty', 'peak');
-  console.log(`  tab peak memory: course ${of('course', 'peak').toFixed(0)} MB at the first frame ` +
-              `(${(of('course', 'peak') / emptyPeak).toFixed(2)} x), ${of('course', 'peakAll').toFixed(0)} MB once every file came ` +
-              `(${(of('course', 'peakAll') / emptyPeak).toFixed(2)} x); empty page ${emptyPeak.toFixed(0)} MB`);
+  console.log(`  second visit offline: first frame ${of('course', 'offline').toFixed(0)} ms: ${range(ratios('offline'))}`);
+  console.log(`  tab peak memory: empty page ${of('empty', 'peak').toFixed(0)} MB; course at the first frame ` +
+              `${of('course', 'peak').toFixed(0)} MB: ${range(ratios('peak', 'peak'))}; once every file came ` +
+              `${of('course', 'peakAll').toFixed(0)} MB: ${range(ratios('peakAll', 'peak'))}`);
+  // Where the course's visits spent their time: each stage's end, ms from navigation.
+  const stagesOf = (key) => Object.keys(results.course[0][key])
+    .map((m) => `${m} ${median(results.course.map((r) => r[key][m]))}`).join(', ');
+  console.log('  course page stages (median ms): ' + stagesOf('marks'));
+  console.log('  the same, second visit offline: ' + stagesOf('offlineMarks'));
 }

@@ -127,6 +127,11 @@ public:
     const std::vector<std::pair<std::string, int>>& soundingStreams() const;
     // The sources of the last tick's streams whose data is still on its way (not ready).
     std::vector<const SoundSource*> unreadyStreams() const;
+    // Whether tickAudio() lacks the part of such a stream (silent there until it comes), and
+    // that part read into it once every such stream's data has come (false until then): the
+    // tick's sound is then whole, as if its data had been there all along.
+    bool tickAudioLate() const { return mixing_ && mixer_.late(); }
+    bool fillLateTickAudio() { return !tickAudioLate() || mixer_.fillLate(tickAudio_.data()); }
 
     // Read along (read_along.h): whether texts that follow a narration light its words; on
     // unless switched off.

@@ -72,6 +72,7 @@ void Mixer::stopAllGenerated() {
 }
 
 void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out) {
+    late_.clear();
     mixStreams(streams, frames, out);
     mixAllGenerated(frames, out);
 
@@ -79,6 +80,8 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
     const float volume = float(std::max(0.0, transform_.volume));
     const float pan = float(std::clamp(transform_.pan, -1.0, 1.0));
     const float left = volume * (pan > 0 ? 1 - pan : 1), right = volume * (pan < 0 ? 1 + pan : 1);
+    lateLeft_ = left;
+    lateRight_ = right;
     if (left == 1 && right == 1) return;
     for (int i = 0; i < frames; ++i) {
         out[2 * i] *= left;
@@ -87,6 +90,7 @@ void Mixer::mix(const std::vector<StreamVoice>& streams, int frames, float* out)
 }
 
 void Mixer::follow(const std::vector<StreamVoice>& streams, int frames) {
+    late_.clear();
     mixStreams(streams, frames, nullptr);
     mixAllGenerated(frames, nullptr);
 }
@@ -108,12 +112,33 @@ void Mixer::mixStreams(const std::vector<StreamVoice>& streams, int frames, floa
         next.push_back({v.clip, v.sound, cursor + frames});
         if (!out) continue;
         const bool first = next.size() == 1;
+        if (!v.source->ready()) {
+            // Read into the block once the data comes (fillLate); silent until then.
+            late_.push_back({v.source, cursor, frames});
+            if (first) std::fill(out, out + samples, 0.0f);
+            continue;
+        }
         float* to = first ? out : scratch_.data();
         v.source->read(cursor, frames, to);  // silent where it cannot be read
         if (!first)
             for (size_t i = 0; i < samples; ++i) out[i] += to[i];
     }
     streams_.swap(next);
+}
+
+bool Mixer::fillLate(float* out) {
+    for (const LateRead& r : late_)
+        if (!r.source->ready()) return false;
+    for (const LateRead& r : late_) {
+        scratch_.resize(size_t(r.frames) * 2);
+        r.source->read(r.cursor, r.frames, scratch_.data());
+        for (int i = 0; i < r.frames; ++i) {
+            out[2 * i] += scratch_[2 * i] * lateLeft_;
+            out[2 * i + 1] += scratch_[2 * i + 1] * lateRight_;
+        }
+    }
+    late_.clear();
+    return true;
 }
 
 void Mixer::mixAllGenerated(int frames, float* out) {

@@ -129,7 +129,16 @@ public:
     std::vector<std::function<void()>> takeNotices();
     // A tick in which nothing sounds: what mix() would do with no streams and no generated
     // sound playing, without touching any samples.
-    void mixNothing() { streams_.clear(); }
+    void mixNothing() {
+        streams_.clear();
+        late_.clear();
+    }
+    // Whether the last mix() lacks what a stream whose data is still on its way (not ready)
+    // could not give; fillLate() adds it into that mix's block (`out`, the same samples) once
+    // every such stream's data has come, scaled as the rest of the block was, so the sound
+    // starts whole at its frame. False while some are still on their way.
+    bool late() const { return !late_.empty(); }
+    bool fillLate(float* out);
 
     bool generatedPlaying() const;
     // Forgets the sample and completion handlers of `owner` in every playback.
@@ -169,6 +178,13 @@ private:
     bool mixing_ = false;
     std::vector<std::function<void()>> notices_;
     std::vector<float> scratch_;
+    struct LateRead {
+        SoundSource* source;
+        int64_t cursor;
+        int frames;
+    };
+    std::vector<LateRead> late_;
+    float lateLeft_ = 1, lateRight_ = 1;  // the scaling of the block the late reads belong to
 };
 
 // The device's default microphone as the logic sees it. The platform delivers blocks of mono

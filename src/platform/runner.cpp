@@ -18,6 +18,7 @@ void Runner::setSoundSink(SoundSink* sink) {
     sink_ = sink;
     waiting_.clear();
     queuedTotal_ = 0;  // a sink is attached fresh, with nothing queued
+    soundLate_ = false;
     updateMixing();
 }
 
@@ -58,8 +59,16 @@ int Runner::lead() const { return std::max(options_.leadFrames, sink_ ? 2 * sink
 void Runner::runDueTicks() {
     const auto held = [this] { return hold_ && hold_(); };
     if (sink_) {
+        // A tick whose sound is still on its way goes to the device whole once it comes; the
+        // hold is asked meanwhile, as at every step the timeline waits (a browser asks for the
+        // file then).
+        if (soundLate_) {
+            if (held() || !engine_.fillLateTickAudio()) return;
+            soundLate_ = false;
+            queueTickAudio();
+        }
         const int64_t began = clock_ ? clock_->now() : 0;
-        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead() && !held(); ++n) {
+        for (int n = 0; n < options_.maxTicksPerStep && !leaving() && sink_->bufferedFrames() < lead() && !soundLate_ && !held(); ++n) {
             tickOnce();
             if (overBudget(began)) break;
         }
@@ -97,6 +106,14 @@ void Runner::tickOnce() {
         madeRevision_ = engine_.visualRevision();
         waiting_.push_back({queuedTotal_, engine_.ticks(), engine_.displayList()});
     }
+    // A sound the tick started whose data is still on its way (a browser fetching the course
+    // as it runs) would lose its start: the tick's sound waits for it, and no tick runs
+    // meanwhile.
+    soundLate_ = engine_.tickAudioLate();
+    if (!soundLate_) queueTickAudio();
+}
+
+void Runner::queueTickAudio() {
     const std::vector<float>& audio = engine_.tickAudio();
     sink_->queue(audio);
     queuedTotal_ += int64_t(audio.size() / 2);

@@ -67,7 +67,8 @@ public:
     void setEvents(EventSource* events) { events_ = events; }
     // While `hold` answers true no tick runs: the timeline stands where it is (a browser waiting
     // for a sound or picture still on its way). Input is still handled. Without one, ticks run
-    // whenever they are due.
+    // whenever they are due; but with a sink, a tick that started a sound whose data is still
+    // on its way holds its sound back, and the ticks after it, until the data comes.
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // Ticks mix their sound only when something takes it: the sound sink, or a caller that
     // asked for every tick's mix (a headless run keeping its sound, a test reading its
@@ -115,6 +116,7 @@ private:
     void runDueTicks();
     bool overBudget(int64_t began) const;
     void tickOnce();
+    void queueTickAudio();
     void serveMicrophone();
     void sayOfMicrophone(const std::string& problem);
     void updateMixing() { engine_.setMixing(sink_ || mixWanted_); }
@@ -146,6 +148,7 @@ private:
     };
     std::deque<WaitingFrame> waiting_;
     int64_t queuedTotal_ = 0;
+    bool soundLate_ = false;  // the last tick's sound waits for a stream's data, unqueued
     uint64_t madeRevision_ = 0;  // the engine's visual revision last turned into a frame
 
     // Without a sink: whether the frame on screen changed since it was last made into shown_.

@@ -122,6 +122,83 @@ TEST(Runner, AHoldStopsTheTimelineAndTheWaitIsNotCaughtUp) {
     EXPECT_GT(paced.engine().ticks(), 0);
 }
 
+// A sound whose data is still on its way (a browser fetching the course as it runs) until it
+// arrives.
+class LateSound : public engine::SoundSource {
+public:
+    explicit LateSound(std::shared_ptr<engine::SoundSource> data) : data_(std::move(data)) {}
+    int64_t frames() const override { return data_->frames(); }
+    int channels() const override { return data_->channels(); }
+    bool read(int64_t position, int count, float* out) override {
+        if (arrived) return data_->read(position, count, out);
+        std::fill(out, out + size_t(count) * 2, 0.0f);
+        return false;
+    }
+    bool ready() const override { return arrived; }
+    bool arrived = false;
+
+private:
+    std::shared_ptr<engine::SoundSource> data_;
+};
+
+// A device that keeps every sample it was given.
+class RecordingDevice : public DeviceAtClock {
+public:
+    using DeviceAtClock::DeviceAtClock;
+    void queue(const std::vector<float>& stereo) override {
+        DeviceAtClock::queue(stereo);
+        samples.insert(samples.end(), stereo.begin(), stereo.end());
+    }
+    std::vector<float> samples;
+};
+
+// A sound laid on frame 5 that arrives a second late, beside one on frame 1 that is there all
+// along: the timeline stands on frame 5 until it comes, and the device then hears it whole
+// from its first sample at frame 5's place, mixed with the other. So with the browser's hold
+// (a sound of the last tick still on its way) and with none: the runner itself keeps the tick's
+// sound back.
+TEST(Runner, ASoundThatArrivesLateStartsWholeAtItsFrame) {
+    for (bool browserHold : {true, false}) {
+        SCOPED_TRACE(browserHold);
+        Course c;
+        auto late = std::make_shared<LateSound>(fixture::rampSound(kSecond));
+        c.f.sound("root", "late", late, 5);
+        c.f.sound("root", "early", fixture::rampSound(10 * kSecond, 0.5f), 1);
+        ASSERT_TRUE(c.f.lib.link());
+        platform::Services services;
+        platform::SimulatedClock clock;
+        RecordingDevice device(clock);
+        platform::Runner runner(c.f.lib, c.f.registry, services);
+        runner.setClock(clock);
+        runner.start();
+        runner.setSoundSink(&device);
+        if (browserHold) runner.setHold([&] { return !runner.engine().unreadyStreams().empty(); });
+        device.start();
+        const auto run = [&](int64_t frames) {
+            for (int64_t t = 0; t < frames; t += 512) {
+                clock.advance(512);
+                runner.step();
+            }
+        };
+        run(kSecond);
+        EXPECT_EQ(runner.engine().root()->currentFrame(), 5);
+        // Frame 5's tick sounds after those of frames 2 to 4 (frame 1 is the one shown at the
+        // start): there the late sound's first sample belongs, and there the sound stops.
+        const size_t lateAt = size_t(fixture::framePosition(4));
+        EXPECT_EQ(device.samples.size(), 2 * lateAt);
+        late->arrived = true;
+        run(kSecond / 2);
+        ASSERT_GT(device.samples.size(), 2 * (lateAt + 4096));
+        for (size_t i = 0; i < 4096; ++i) {
+            const float early = 0.5f + float(fixture::framePosition(2) + int64_t(lateAt + i));
+            const float expected = float(i) + early;
+            ASSERT_EQ(device.samples[2 * (lateAt + i)], expected) << "frame " << i << " of the late sound";
+            ASSERT_EQ(device.samples[2 * (lateAt + i) + 1], expected) << "frame " << i << " of the late sound";
+        }
+        EXPECT_GT(runner.engine().root()->currentFrame(), 10);
+    }
+}
+
 // Without a sound device the frame on screen is the one the engine draws after the last step,
 // whenever it is asked for; its revision moves only when what is drawn changes.
 TEST(Runner, WithoutSoundTheFrameShownIsTheEnginesWhenAskedFor) {

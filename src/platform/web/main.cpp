@@ -51,6 +51,9 @@ engine::Status createContext() {
     attributes.stencil = false;
     attributes.antialias = false;
     attributes.premultipliedAlpha = false;
+    // The renderer uses WebGL 1 alone: asking for every extension the browser offers took a
+    // seventh of a second on a slow phone before the first frame.
+    attributes.enableExtensionsByDefault = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#course", &attributes);
     if (context <= 0) return engine::Problem{.what = "this browser offers no WebGL 1 context on the page's canvas"};
     emscripten_webgl_make_context_current(context);
