@@ -24,6 +24,5 @@ add_library(PkgConfig::GLESV2 INTERFACE IMPORTED)
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
-foreach(room src/engine src/decoders src/bundle src/render src/platform src/platform/headless src/course src/platform/web)
-  add_subdirectory(${room})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
+course_add_rooms(src/engine src/decoders src/bundle src/render src/platform src/platform/headless src/course src/platform/web)
