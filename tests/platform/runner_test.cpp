@@ -141,17 +141,6 @@ private:
     std::shared_ptr<engine::SoundSource> data_;
 };
 
-// A device that keeps every sample it was given.
-class RecordingDevice : public DeviceAtClock {
-public:
-    using DeviceAtClock::DeviceAtClock;
-    void queue(const std::vector<float>& stereo) override {
-        DeviceAtClock::queue(stereo);
-        samples.insert(samples.end(), stereo.begin(), stereo.end());
-    }
-    std::vector<float> samples;
-};
-
 // A sound laid on frame 5 that arrives a second late, beside one on frame 1 that is there all
 // along: the timeline stands on frame 5 until it comes, and the device then hears it whole
 // from its first sample at frame 5's place, mixed with the other. So with the browser's hold
@@ -167,7 +156,9 @@ TEST(Runner, ASoundThatArrivesLateStartsWholeAtItsFrame) {
         ASSERT_TRUE(c.f.lib.link());
         platform::Services services;
         platform::SimulatedClock clock;
-        RecordingDevice device(clock);
+        platform::headless::Device device(clock);
+        std::vector<float> samples;  // every sample the device was given
+        device.setTap([&](const std::vector<float>& stereo) { samples.insert(samples.end(), stereo.begin(), stereo.end()); });
         platform::Runner runner(c.f.lib, c.f.registry, services);
         runner.setClock(clock);
         runner.start();
@@ -185,15 +176,15 @@ TEST(Runner, ASoundThatArrivesLateStartsWholeAtItsFrame) {
         // Frame 5's tick sounds after those of frames 2 to 4 (frame 1 is the one shown at the
         // start): there the late sound's first sample belongs, and there the sound stops.
         const size_t lateAt = size_t(fixture::framePosition(4));
-        EXPECT_EQ(device.samples.size(), 2 * lateAt);
+        EXPECT_EQ(samples.size(), 2 * lateAt);
         late->arrived = true;
         run(kSecond / 2);
-        ASSERT_GT(device.samples.size(), 2 * (lateAt + 4096));
+        ASSERT_GT(samples.size(), 2 * (lateAt + 4096));
         for (size_t i = 0; i < 4096; ++i) {
             const float early = 0.5f + float(fixture::framePosition(2) + int64_t(lateAt + i));
             const float expected = float(i) + early;
-            ASSERT_EQ(device.samples[2 * (lateAt + i)], expected) << "frame " << i << " of the late sound";
-            ASSERT_EQ(device.samples[2 * (lateAt + i) + 1], expected) << "frame " << i << " of the late sound";
+            ASSERT_EQ(samples[2 * (lateAt + i)], expected) << "frame " << i << " of the late sound";
+            ASSERT_EQ(samples[2 * (lateAt + i) + 1], expected) << "frame " << i << " of the late sound";
         }
         EXPECT_GT(runner.engine().root()->currentFrame(), 10);
     }
