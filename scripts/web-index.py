@@ -97,11 +97,11 @@ def bundle_files(manifest):
 
 
 def load_files(manifest):
-    """The files the loader reads with the manifest: the icon, the fonts and the sounds' word
-    timings. The course loads once they are in; the first pictures may still be coming."""
+    """The files the loader reads with the manifest: the icon and the fonts. The course loads
+    once they are in; the first pictures may still be coming, and the sounds' word timings
+    (only the read-along needs them) follow the first frame."""
     files = [manifest['icon']] if manifest.get('icon') else []
     files += [f['file'] for f in manifest.get('fonts', {}).values()]
-    files += [manifest['words']] if manifest.get('words') else []
     return files
 
 

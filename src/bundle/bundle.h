@@ -35,6 +35,9 @@ LoadResult load(std::shared_ptr<const AssetReader> reader);
 // course (the engine's demo, say): its logic binds to nothing there, and it loads as it is.
 LoadResult load(const std::string& folder, const engine::LogicRegistry& logic);
 LoadResult load(std::shared_ptr<const AssetReader> reader, const engine::LogicRegistry& logic);
+// The sounds' word timings of a library loaded from `reader` while its words file was still on
+// its way (engine::Library::wordsToCome); nothing to do when none is to come.
+engine::Status loadWords(engine::Library& library, std::shared_ptr<const AssetReader> reader);
 // That check alone, on a loaded library; `file` is the manifest's name in the problem.
 engine::Status checkNeeds(const engine::Library& library, const engine::LogicRegistry& logic, const std::string& file);
 

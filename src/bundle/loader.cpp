@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 #include <sstream>
 
 #include <iterator>
@@ -236,6 +237,9 @@ public:
         where_.file = std::move(file);
     }
 
+    // The word timings of a library loaded while its words file was on its way.
+    void readWords(const std::string& name) { readWordsFile(name); }
+
     void read(const json& doc) {
         const json& top = object(where_, doc, "");
         if (integer(where_, top, "format", 0, "") != 1) where_.fail("format", "must be 1");
@@ -259,7 +263,9 @@ public:
         if (auto* s = member(top, "sounds")) readSounds(*s);
         if (auto* w = member(top, "words")) {
             if (!w->is_string()) where_.fail("words", "must be a file name");
-            readWordsFile(w->get<std::string>());
+            // Only the read-along needs them: a file still on its way is read once it came.
+            if (reader_->pending(w->get<std::string>())) lib_.wordsToCome = w->get<std::string>();
+            else readWordsFile(w->get<std::string>());
         }
         if (auto* k = member(top, "shortcuts")) readShortcuts(*k);
         const json* symbols = member(top, "symbols");
@@ -710,6 +716,19 @@ LoadResult load(std::shared_ptr<const AssetReader> reader) {
         return problem;
     }
     return LoadResult(std::move(lib));
+}
+
+engine::Status loadWords(engine::Library& library, std::shared_ptr<const AssetReader> reader) {
+    if (library.wordsToCome.empty()) return engine::Done{};
+    const std::string name = std::exchange(library.wordsToCome, "");
+    try {
+        ManifestReader(library, reader, reader->where("manifest.json")).readWords(name);
+    } catch (const LoadError& e) {
+        return e.problem;
+    } catch (const std::exception& e) {
+        return engine::Problem{.file = reader->where(name), .what = std::string("cannot be loaded: ") + e.what()};
+    }
+    return engine::Done{};
 }
 
 engine::Status checkNeeds(const engine::Library& library, const engine::LogicRegistry& logic, const std::string& file) {

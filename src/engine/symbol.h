@@ -235,6 +235,7 @@ struct Library {
     std::string title;                          // the course's name (the window's title)
     Image icon;                                 // the application's icon; empty when there is none
     std::string folder;                         // where the bundle's files lie
+    std::string wordsToCome;                    // the sounds' word timings, still on their way (bundle::loadWords)
     std::map<std::string, Symbol> symbols;
     std::map<std::string, BitmapAsset> bitmaps;
     std::vector<AtlasAsset> atlases;

@@ -85,6 +85,45 @@ TEST(Loader, ReadsTheSoundsWordTimings) {
     EXPECT_EQ(text.text.readAlong.box, (engine::Color{255, 224, 102, 255}));
 }
 
+// The web page hands the module the manifest before the words file: the course loads without
+// the timings, which are read, with the same checks, once the file came.
+TEST(Loader, ReadsWordTimingsThatCameAfterTheManifest) {
+    const std::string good = R"({"format": 1, "clips": {"tone": [{"text": "Go on.", "start": 0, "end": 90, "words": [[0, 2, 0, 40]]}]}})";
+    const std::string bad = R"({"format": 1, "clips": {"hum": []}})";
+    for (const bool arrivesWhole : {true, false}) {
+        const std::string& words = arrivesWhole ? good : bad;
+        BundleDir dir("late-words");
+        json m = baseManifest();
+        m["words"] = "words.json";
+        dir.manifest(m);
+        auto reader = std::make_shared<bundle::MemoryReader>();
+        for (const char* name : {"manifest.json", "tone.wav"}) {
+            bundle::Bytes bytes;
+            ASSERT_TRUE(bundle::readWholeFile(dir.path() + "/" + name, bytes));
+            reader->add(name, std::move(bytes));
+        }
+        reader->expect("words.json");
+        auto result = bundle::load(reader);
+        ASSERT_TRUE(result) << result.problem().message();
+        engine::Library& lib = *result.value();
+        EXPECT_FALSE(lib.sounds.at("tone").words);
+        EXPECT_EQ(lib.wordsToCome, "words.json");
+
+        reader->add("words.json", bundle::Bytes(words.begin(), words.end()));
+        const engine::Status read = bundle::loadWords(lib, reader);
+        EXPECT_TRUE(lib.wordsToCome.empty());
+        if (arrivesWhole) {
+            ASSERT_TRUE(read) << read.problem().message();
+            ASSERT_TRUE(lib.sounds.at("tone").words);
+            EXPECT_EQ(lib.sounds.at("tone").words->sentences[0].words[0], (engine::TimedWord{0, 2, 0, 40}));
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.problem().file, "words.json");
+            EXPECT_NE(read.problem().message().find("'hum', which is not defined"), std::string::npos) << read.problem().message();
+        }
+    }
+}
+
 TEST(Loader, ReadsAWellFormedBundle) {
     BundleDir dir("good");
     dir.manifest(baseManifest());

@@ -117,8 +117,17 @@ EMSCRIPTEN_KEEPALIVE int course_start() {
     return 0;
 }
 
-// One animation frame; 0 once the course has ended.
-EMSCRIPTEN_KEEPALIVE int course_step() { return page().app && page().app->step() ? 1 : 0; }
+// One animation frame; 0 once the course has ended. The sounds' word timings follow the first
+// frame (only the read-along needs them) and are read in the first frame after they came.
+EMSCRIPTEN_KEEPALIVE int course_step() {
+    Page& p = page();
+    if (!p.app) return 0;
+    if (!p.library->wordsToCome.empty() && !p.files->pending(p.library->wordsToCome)) {
+        if (auto read = bundle::loadWords(*p.library, p.files); !read)
+            std::cerr << "course: no read-along: " << read.problem().message() << '\n';
+    }
+    return p.app->step() ? 1 : 0;
+}
 
 // A touch gives the finger's reach around its point (stage fractions); a mouse gives 0.
 EMSCRIPTEN_KEEPALIVE void course_pointer(int phase, float fx, float fy, float reachX, float reachY) {
