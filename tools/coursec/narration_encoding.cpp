@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "narration.h"
+#include "narration_check.h"
 #include "narration_parts.h"
 #include "proc.h"
 
@@ -76,7 +77,9 @@ constexpr double kPeakCeiling = -1.2; // what the encoded clip must meet, else i
 std::string tempoText(double tempo) { return withDecimals(tempo, 6); }
 
 // The tempo change can leave a last few samples above silence: the very end is faded again.
-constexpr double kEndFadeSeconds = 0.01;
+// The encoder can ring into a short fade (the decoded end stays loud): such a clip is redone
+// with the next, longer fade.
+constexpr double kEndFadeSeconds[] = {0.01, 0.03, 0.08};
 
 // Levels, tempo-fits (every time divided by the tempo) and encodes one clip into the cache (under `key`); `aim` is the highest
 // sample peak the limiter lets the levelled audio reach.
@@ -93,7 +96,8 @@ void limitAtLoudness(Audio& a, double aim, double targetLufs) {
     }
 }
 
-engine::Status encodeClip(const EncodeJob& j, double gain, double aim, double targetLufs, const std::string& cached, const std::string& cacheDir) {
+engine::Status encodeClip(const EncodeJob& j, double gain, double aim, double endFade, double targetLufs, const std::string& cached,
+                          const std::string& cacheDir) {
     std::string level = tempName(cacheDir, j.hash, ".level.wav");
     std::vector<std::string> argv = {"sox", j.wav, level};
     if (std::fabs(j.tempo - 1.0) > 0.0005) { argv.push_back("tempo"); argv.push_back("-s"); argv.push_back(tempoText(j.tempo)); }
@@ -104,7 +108,7 @@ engine::Status encodeClip(const EncodeJob& j, double gain, double aim, double ta
         auto read = readWav(level);
         if (!read) return read.problem();
         limitAtLoudness(read.value(), aim, targetLufs);
-        fadeOut(read.value(), kEndFadeSeconds);
+        fadeOut(read.value(), endFade);
         if (!writeWav(level, read.value())) return engine::Problem{.what = "cannot write " + level};
         return engine::Done{};
     }();
@@ -153,14 +157,24 @@ void encodeOne(EncodeJob& j, double targetLufs, const std::string& cacheDir) {
     const std::string cached = (fs::path(cacheDir) / (key + ".ogg")).string();
     const std::string measures = cached + kMeasuresVersion;
     j.fromCache = fs::exists(cached) && readMeasures(measures, j.seconds, j.measured);
-    // Encoding can raise peaks a little: a clip over the ceiling is redone with a lower aim.
-    for (double aim = kPeakAim; !j.fromCache && aim > kPeakAim - 4; aim -= 1.0) {
-        if (auto encoded = encodeClip(j, gain, aim, targetLufs, cached, cacheDir); !encoded) { j.problem = encoded.problem(); return; }
+    // Encoding can raise peaks a little: a clip over the ceiling is redone with a lower aim;
+    // one whose decoded end is not silent, with a longer end fade.
+    double aim = kPeakAim;
+    size_t fade = 0;
+    while (!j.fromCache && aim > kPeakAim - 4) {
+        if (auto encoded = encodeClip(j, gain, aim, kEndFadeSeconds[fade], targetLufs, cached, cacheDir); !encoded) {
+            j.problem = encoded.problem();
+            return;
+        }
         if (auto measured = measureEncoded(cached, j.seconds, j.measured, cacheDir, j.hash); !measured) {
             j.problem = engine::Problem{.what = "measuring " + cached + ": " + measured.problem().message()};
             return;
         }
-        if (j.measured.truePeak <= kPeakCeiling) break;
+        const bool peakOver = j.measured.truePeak > kPeakCeiling;
+        const bool endOver = j.measured.endLevel > kMaxEndLevel && fade + 1 < std::size(kEndFadeSeconds);
+        if (!peakOver && !endOver) break;
+        if (peakOver) aim -= 1.0;
+        if (endOver) ++fade;
     }
     if (!j.fromCache) writeMeasures(measures, j.seconds, j.measured);
     std::error_code ec;

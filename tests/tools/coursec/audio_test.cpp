@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -51,4 +52,26 @@ TEST(Wav, HeaderGivesTheFormatAndTheDataChunk) {
         if (c.problem) EXPECT_NE(header.problem().message().find(c.problem), std::string::npos) << header.problem().message();
     }
     std::filesystem::remove(path);
+}
+
+// A clip cut off loud (a synthesiser's last phone, a tempo change) comes out of the encoder
+// with a quiet end, however the codec rings into the fade: the end check never meets a clip
+// that only the encoding left on a step.
+TEST(Encode, AClipCutOffLoudEndsQuietOnceEncoded) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("coursec-encode-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Audio tone;
+    for (int i = 0; i < tone.rate; ++i) tone.samples.push_back(float(0.5 * std::sin(2 * 3.14159265 * 220.5 * i / tone.rate)));
+    ASSERT_TRUE(writeWav((dir / "cut.wav").string(), tone));
+    std::vector<EncodeJob> jobs(1);
+    jobs[0].wav = (dir / "cut.wav").string();
+    jobs[0].hash = "cut";
+    jobs[0].out = (dir / "out" / "cut.ogg").string();
+    encode(jobs, -20, (dir / "cache").string());
+    ASSERT_FALSE(jobs[0].problem) << jobs[0].problem->message();
+    EXPECT_TRUE(fs::exists(jobs[0].out));
+    EXPECT_LE(jobs[0].measured.endLevel, -50.0);
+    EXPECT_NEAR(jobs[0].seconds, 1.0, 0.01);
+    fs::remove_all(dir);
 }
