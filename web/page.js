@@ -60,8 +60,8 @@
 
   // ---- loading ------------------------------------------------------------------------------
 
-  async function fetchBytes(url, onBytes) {
-    const response = await fetch(url);
+  async function fetchBytes(url, onBytes, fetched = fetch(url)) {
+    const response = await fetched;
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
     if (!response.body) {
       const whole = new Uint8Array(await response.arrayBuffer());
@@ -184,11 +184,11 @@
       progressBar.value = total ? Math.min(1, loaded / total) : 0;
       progressText.textContent = megabytes(loaded) + ' of ' + megabytes(total);
     };
-    const indexFetched = fetchBytes(bundleName + '/index.json', () => {});
-    // The module compiles while it downloads and while the bundle's first files come.
+    const indexFetched = fetchBytes(bundleName + '/index.json', () => {}, early.index);
     const compiled = startModule();
     makeContextEarly();
     const indexBytes = await indexFetched;
+    mark('index');
     let index;
     try {
       index = JSON.parse(new TextDecoder().decode(indexBytes));
@@ -197,6 +197,7 @@
     }
     status.version = index.version;
     await store.open(index.version);
+    mark('opened');
     const layout = chooseLayout(index, window.innerWidth, window.innerHeight);
     stage = { width: layout.width || 1, height: layout.height || 1 };
     status.stage = stage;
@@ -295,21 +296,29 @@
     });
   }
 
-  // Streamed where the browser can (and the server names the wasm type), else compiled whole.
-  async function instantiate(imports) {
-    if (WebAssembly.instantiateStreaming) {
+  // Compiled as it streams in where the browser can (and the server names the wasm type), else
+  // compiled whole.
+  async function compileModule() {
+    if (WebAssembly.compileStreaming) {
       try {
         const response = await fetchOk('course.wasm');
         // Into the store once it is open, so the service worker need not fetch it again.
         const copy = response.clone();
         store.opened.then(() => store.cache && store.cache.match('course.wasm').then((kept) =>
           kept || store.cache.put('course.wasm', copy))).catch(() => {});
-        return await WebAssembly.instantiateStreaming(response, imports);
+        const m = await WebAssembly.compileStreaming(response);
+        mark('module');
+        return m;
       } catch (e) {
         console.warn('course.wasm could not be compiled as it streamed (' + e.message + '): compiled whole');
       }
     }
-    return WebAssembly.instantiate(await (await fetchOk('course.wasm')).arrayBuffer(), imports);
+    return WebAssembly.compile(await (await fetchOk('course.wasm')).arrayBuffer());
+  }
+
+  async function instantiate(imports) {
+    const compiled = await early.module;
+    return { instance: await WebAssembly.instantiate(compiled, imports), module: compiled };
   }
 
   async function fetchOk(url) {
@@ -727,13 +736,15 @@
 
   // A newer build's worker waiting to take over does so now, before anything of this visit is
   // loaded, so that the page never mixes files of two builds.
+  // Returns whether one did: what was fetched before then came from the old one.
   async function takeNewerWorker() {
-    if (!navigator.serviceWorker) return;
+    if (!navigator.serviceWorker) return false;
     const registration = await navigator.serviceWorker.getRegistration().catch(() => null);
-    if (!registration || !registration.waiting || !navigator.serviceWorker.controller) return;
+    if (!registration || !registration.waiting || !navigator.serviceWorker.controller) return false;
     const changed = new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
     registration.waiting.postMessage('take-over');
     await Promise.race([changed, new Promise((r) => setTimeout(r, 3000))]);
+    return true;
   }
 
   // After the first frame, so that it never competes with what the first frame needs.
@@ -748,7 +759,7 @@
     microphone.watchPermission();
     let pictures;
     try {
-      await takeNewerWorker();
+      if (await takeNewerWorker()) early = startEarly();
       ({ pictures } = await load());
     } catch (e) {
       fail(e.message || String(e));
@@ -776,6 +787,16 @@
     wirePointer();
     waitForTap();
   }
+
+  // The module's download and compiling, and the bundle's index, start before anything else
+  // of the page: on a slow phone they are most of the wait for the first frame.
+  function startEarly() {
+    mark('script');
+    const started = { index: fetch(bundleName + '/index.json'), module: compileModule() };
+    started.module.catch(() => {});  // reported where the module is instantiated
+    return started;
+  }
+  let early = startEarly();
 
   main();
 })();
