@@ -50,45 +50,50 @@ void main() {
 }
 )";
 
-// The compiled shader, or a problem naming the stage with the compiler's log.
-engine::Result<GLuint> compile(GLenum type, const char* source) {
+GLuint compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
+    return s;
+}
+
+// Why a shader did not compile: the stage with the compiler's log, or "" when it did.
+std::string compileProblem(GLuint s, const char* stage) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        return engine::Problem{.what = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log};
-    }
-    return s;
+    if (ok) return "";
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    return std::string(stage) + " shader: " + log;
 }
 
 }  // namespace
 
 engine::Status Renderer::Impl::prepare() {
-    auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vertex) return vertex.problem();
-    auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fragment) return fragment.problem();
-    const GLuint vs = vertex.value(), fs = fragment.value();
+    // Asked only once the link failed: each question waits for the GPU (a round trip to
+    // another process in a browser).
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     const char* names[] = {"aPos", "aUv", "aColor", "aMul", "aAdd"};
     for (GLuint i = 0; i < 5; ++i) glBindAttribLocation(program, i, names[i]);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    std::string problem;
     if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        return engine::Problem{.what = std::string("shader program: ") + log};
+        problem = compileProblem(vs, "vertex");
+        if (problem.empty()) problem = compileProblem(fs, "fragment");
+        if (problem.empty()) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            problem = std::string("shader program: ") + log;
+        }
     }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (!ok) return engine::Problem{.what = problem};
     uScale = glGetUniformLocation(program, "uScale");
     uTexture = glGetUniformLocation(program, "uTexture");
     uCoverage = glGetUniformLocation(program, "uCoverage");
