@@ -24,6 +24,14 @@ constexpr uint32_t kMembersLookedThrough = 24;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A byte of the text as a message names it.
+std::string shown(char c) {
+    static const char kHex[] = "0123456789abcdef";
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) return std::string("'") + c + "'";
+    return std::string("the byte 0x") + kHex[b >> 4] + kHex[b & 15];
+}
+
 // The length of the UTF-8 sequence starting at `p` (its first byte 0x80 or above), or 0 when
 // it is ill-formed (overlong, a surrogate, beyond U+10FFFF or cut short).
 size_t utf8Length(const unsigned char* p, const unsigned char* end) {
@@ -100,9 +108,12 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(std::string what) const {
+    [[noreturn]] void fail(std::string what, const char* at = nullptr,
+                           JsonFault::Kind kind = JsonFault::Kind::NotJson) const {
         JsonFault fault;
-        fault.where = place(at_);
+        fault.kind = kind;
+        fault.at = size_t((at ? at : at_) - begin_);
+        fault.where = place(at ? at : at_);
         fault.what = std::move(what);
         throw fault;
     }
@@ -144,7 +155,7 @@ private:
             case 'n': literal("null", index, JsonValue::Kind::Null, false); break;
             default:
                 if (*at_ == '-' || isDigit(*at_)) number(node(index));
-                else fail(std::string("'") + *at_ + "' begins no value");
+                else fail(shown(*at_) + " begins no value");
         }
         node(index).span_ = uint32_t(doc_.values_.size()) - index;
         return index;
@@ -159,7 +170,8 @@ private:
     }
 
     void container(uint32_t index, int depth, JsonValue::Kind kind) {
-        if (depth >= maxDepth_) fail("values nest more than " + std::to_string(maxDepth_) + " deep");
+        if (depth >= maxDepth_)
+            fail("values nest more than " + std::to_string(maxDepth_) + " deep", at_, JsonFault::Kind::TooDeep);
         node(index).kind_ = kind;
         const bool object = kind == JsonValue::Kind::Object;
         const char close = object ? '}' : ']';
@@ -217,7 +229,8 @@ private:
 
     [[noreturn]] void keyTwice(std::string_view name) const {
         JsonFault fault;
-        fault.keyTwice = true;
+        fault.kind = JsonFault::Kind::KeyTwice;
+        fault.at = size_t(at_ - begin_);
         fault.where = place(at_);
         fault.what = "'" + std::string(name) + "' is given twice";
         for (size_t level = 1; level < open_.size(); ++level) {
@@ -286,7 +299,7 @@ private:
             case 'r': out.push_back('\r'); return;
             case 't': out.push_back('\t'); return;
             case 'u': break;
-            default: --at_, fail(std::string("'\\") + c + "' is no escape");
+            default: --at_, fail(shown(c) + " after a backslash is no escape");
         }
         uint32_t code = hex4();
         if (code >= 0xDC00 && code <= 0xDFFF) fail("\\u escape of a low surrogate without a high one before it");
@@ -388,12 +401,7 @@ private:
         }
         const std::string text(start, at_);
         const double v = std::strtod(text.c_str(), nullptr);
-        if (!std::isfinite(v)) {
-            JsonFault fault;
-            fault.where = place(start);
-            fault.what = "the number " + text + " is too large";
-            throw fault;
-        }
+        if (!std::isfinite(v)) fail("the number " + text + " is too large", start);
         return v;
     }
 

@@ -93,10 +93,13 @@ private:
     };
 };
 
-// Why a text is no document: `where` is "line L, column C"; for a key given twice, `path`
-// holds the names from the top down to the key: keys, and list items as "[i]".
+// Why a text is no document: `where` is "line L, column C" of the byte `at` (from 0) where
+// reading stopped; for a key given twice, `path` holds the names from the top down to the key:
+// keys, and list items as "[i]".
 struct JsonFault {
-    bool keyTwice = false;
+    enum class Kind { NotJson, KeyTwice, TooDeep };
+    Kind kind = Kind::NotJson;
+    size_t at = 0;
     std::string where;
     std::string what;
     std::vector<std::string> path;
@@ -104,7 +107,8 @@ struct JsonFault {
 
 class JsonDocument {
 public:
-    // Throws JsonFault. Values nested deeper than `maxDepth` are refused.
+    // Throws JsonFault. Values nested deeper than `maxDepth` are refused, as soon as the
+    // bracket that is one too deep is met.
     static JsonDocument parse(std::string_view text, int maxDepth);
 
     JsonDocument(JsonDocument&&) = default;

@@ -17,7 +17,6 @@
 #include "fonts.h"
 #include "image.h"
 #include "json_document.h"
-#include "manifest_depth.h"
 
 namespace bundle {
 
@@ -169,14 +168,19 @@ engine::TextStyle textStyle(const Where& w, const Json& obj, const Field& field)
     return s;
 }
 
-// A JSON file of the bundle as a document. A key given twice in one object would be read by
-// most readers as whichever came last; the bundle says one thing or is refused, named as the
-// reader names fields: inside a symbol, by the symbol and the field in it.
+// A JSON file of the bundle as a document. The reader and its messages walk values
+// recursively: nesting deeper than the limit is refused as the text is read. A key given twice
+// in one object would be read by most readers as whichever came last; the bundle says one
+// thing or is refused, named as the reader names fields: inside a symbol, by the symbol and
+// the field in it.
 JsonDocument parseJson(const Where& w, std::string_view chars) {
     try {
         return JsonDocument::parse(chars, limits::kManifestDepth);
     } catch (const JsonFault& fault) {
-        if (!fault.keyTwice) w.fail("", "not valid JSON: " + fault.where + ": " + fault.what);
+        if (fault.kind == JsonFault::Kind::TooDeep)
+            w.fail("", "values nest more than " + std::to_string(limits::kManifestDepth) + " deep (at byte " +
+                           std::to_string(fault.at) + ")");
+        if (fault.kind == JsonFault::Kind::NotJson) w.fail("", "not valid JSON: " + fault.where + ": " + fault.what);
         std::vector<std::string> path = fault.path;
         Where at = w;
         if (path.size() > 2 && path[0] == "symbols") {
@@ -191,8 +195,9 @@ JsonDocument parseJson(const Where& w, std::string_view chars) {
 
 class ManifestReader {
 public:
-    ManifestReader(engine::Library& lib, std::shared_ptr<const AssetReader> reader, std::string file)
-        : lib_(lib), reader_(std::move(reader)) {
+    ManifestReader(engine::Library& lib, std::shared_ptr<const AssetReader> reader, std::string file,
+                   LoadOptions options = {})
+        : lib_(lib), reader_(std::move(reader)), options_(options) {
         where_.file = std::move(file);
     }
 
@@ -212,11 +217,7 @@ public:
         if (lib_.width <= 0 || lib_.height <= 0) where_.fail("width", "width and height must be positive");
         lib_.rootSymbol = requiredText(where_, top, "root", kTop);
         lib_.title = text(where_, top, "title", "", kTop);
-        if (std::string icon = text(where_, top, "icon", "", kTop); !icon.empty()) {
-            auto image = decodePng(bundleFile(icon, "icon"));
-            if (!image) where_.fail("icon", image.problem().what);
-            lib_.icon = std::move(image.value());
-        }
+        if (std::string icon = text(where_, top, "icon", "", kTop); !icon.empty()) readIcon(icon);
         if (auto* a = member(top, "atlases")) readAtlases(*a);
         if (auto* b = member(top, "bitmaps")) readBitmaps(*b);
         if (auto* f = member(top, "fonts")) readFonts(*f);
@@ -247,6 +248,23 @@ private:
         return std::move(bytes.value());
     }
     Bytes bundleFile(const std::string& name, const char* field) { return bundleFile(name, Field(kTop, field)); }
+    // A PNG's signature and header, which state its size: the first 33 bytes of its file.
+    Bytes pngHead(const std::string& name, const Field& field) {
+        auto ends = reader_->readEnds(name, 33, 0);
+        if (!ends) where_.fail(field, ends.problem().what);
+        return std::move(ends.value().head);
+    }
+
+    void readIcon(const std::string& name) {
+        if (!options_.icon) {
+            if (auto size = pngSize(pngHead(name, Field(kTop, "icon"))); !size) where_.fail("icon", size.problem().what);
+            return;
+        }
+        auto image = decodePng(bundleFile(name, "icon"));
+        if (!image) where_.fail("icon", image.problem().what);
+        lib_.icon = std::move(image.value());
+    }
+
     // Stored mipmap levels are read when the atlas is decoded (atlas.h), which checks their sizes.
     void requireFile(const std::string& name, const Field& field) {
         if (std::string why = nameLeavesBundle(name); !why.empty()) where_.fail(field, why);
@@ -266,7 +284,7 @@ private:
             atlas.levels = integer(where_, a, "levels", 1, field);
             if (atlas.levels < 1 || atlas.levels > 16) where_.fail(field, "levels", "must lie between 1 and 16");
             // A file still on its way is checked when it is decoded, which checks every level's size.
-            if (!reader_->pending(atlas.file)) checkImageSize(bundleFile(atlas.file, Field(field, "file")), atlas, field);
+            if (!reader_->pending(atlas.file)) checkImageSize(pngHead(atlas.file, Field(field, "file")), atlas, field);
             for (int level = 1; level < atlas.levels; ++level) requireFile(atlas.levelFile(level), Field(field, "levels"));
             atlas.pixels = atlasPixels(reader_, atlas);
             lib_.atlases.push_back(atlas);
@@ -274,8 +292,8 @@ private:
     }
 
     // Bitmaps are cut from an atlas by its stated size, so the header must be the image's own.
-    void checkImageSize(const Bytes& bytes, const engine::AtlasAsset& atlas, const Field& field) {
-        auto size = pngSize(bytes);
+    void checkImageSize(const Bytes& head, const engine::AtlasAsset& atlas, const Field& field) {
+        auto size = pngSize(head);
         if (!size) where_.fail(field, "file", "'" + atlas.file + "' " + size.problem().what);
         const int w = size.value().width, h = size.value().height;
         if (w != atlas.width || h != atlas.height)
@@ -364,9 +382,7 @@ private:
         where_ = {reader_->where(name), ""};
         if (bytes.size() > limits::kWordsFileBytes)
             where_.fail("", "is larger than " + std::to_string(limits::kWordsFileBytes >> 20) + " MB");
-        const std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (size_t at = 0; !nestsWithin(chars, limits::kManifestDepth, at)) where_.fail("", "values nest too deeply");
-        const JsonDocument doc = parseJson(where_, chars);
+        const JsonDocument doc = parseJson(where_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         const Json& top = object(where_, doc.root(), kTop);
         if (integer(where_, top, "format", 0, kTop) != 1) where_.fail("format", "must be 1");
         const Json* clips = member(top, "clips");
@@ -670,6 +686,7 @@ private:
 
     engine::Library& lib_;
     std::shared_ptr<const AssetReader> reader_;
+    LoadOptions options_;
     Where where_;
 };
 
@@ -681,19 +698,15 @@ LoadResult load(const std::string& folder) {
     return result;
 }
 
-LoadResult load(std::shared_ptr<const AssetReader> reader) {
+LoadResult load(std::shared_ptr<const AssetReader> reader, const LoadOptions& options) {
     const std::string manifest = reader->where("manifest.json");
     auto fault = [&](std::string what) { return engine::Problem{.file = manifest, .what = std::move(what)}; };
     auto text = reader->read("manifest.json");
     if (!text) return fault("cannot be opened (is '" + reader->where("") + "' a course bundle?)");
-    // The reader and its messages walk values recursively: deep nesting is refused first.
     const std::string_view chars(reinterpret_cast<const char*>(text.value().data()), text.value().size());
-    if (size_t at = 0; !nestsWithin(chars, limits::kManifestDepth, at))
-        return fault("values nest more than " + std::to_string(limits::kManifestDepth) + " deep (at byte " +
-                     std::to_string(at) + ")");
     auto lib = std::make_unique<engine::Library>();
     try {
-        ManifestReader(*lib, reader, manifest).read(chars);
+        ManifestReader(*lib, reader, manifest, options).read(chars);
     } catch (const LoadError& e) {
         return e.problem;
     } catch (const std::exception& e) {
@@ -742,9 +755,10 @@ LoadResult load(const std::string& folder, const engine::LogicRegistry& logic) {
     return result;
 }
 
-LoadResult load(std::shared_ptr<const AssetReader> reader, const engine::LogicRegistry& logic) {
+LoadResult load(std::shared_ptr<const AssetReader> reader, const engine::LogicRegistry& logic,
+                const LoadOptions& options) {
     const std::string manifest = reader->where("manifest.json");
-    LoadResult result = load(std::move(reader));
+    LoadResult result = load(std::move(reader), options);
     if (!result) return result;
     if (auto met = checkNeeds(*result.value(), logic, manifest); !met) return met.problem();
     return result;
