@@ -75,10 +75,12 @@ const JsonValue& JsonValue::operator[](size_t i) const {
     return *it;
 }
 
+// Keys are short and mostly differ in length or first byte: those are compared before the rest.
 const JsonValue* JsonValue::find(std::string_view name) const {
     if (!isObject()) return nullptr;
     for (const JsonValue& member : *this)
-        if (member.key() == name) return &member;
+        if (member.keyLength_ == name.size() && (name.empty() || member.key_[0] == name[0]) && member.key() == name)
+            return &member;
     return nullptr;
 }
 

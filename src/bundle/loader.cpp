@@ -442,10 +442,12 @@ private:
         return t;
     }
 
+    // Straight into the library: a name is given once (a key given twice is refused), and a
+    // library read in part is never used.
     void readSymbol(const std::string& name, const Json& def) {
         where_.symbol = name;
         object(where_, def, kTop);
-        engine::Symbol s;
+        engine::Symbol& s = lib_.symbols[name];
         s.name = name;
         std::string kind = text(where_, def, "kind", "clip", kTop);
         if (kind == "clip") readClip(s, def);
@@ -453,7 +455,6 @@ private:
         else if (kind == "textfield") readTextField(s, def);
         else if (kind == "slider") readSlider(s, def);
         else where_.fail("kind", "must be clip, button, textfield or slider, not '" + kind + "'");
-        lib_.symbols[name] = std::move(s);
         where_.symbol.clear();
     }
 
@@ -514,14 +515,14 @@ private:
             size_t i = 0;
             s.placements.reserve(placements->size());
             for (const Json& p : array(where_, *placements, placementsField))
-                s.placements.push_back(readPlacement(p, Field(placementsField, i++), s.frameCount, true));
+                readPlacement(s.placements.emplace_back(), p, Field(placementsField, i++), s.frameCount, true);
         }
     }
 
-    engine::Placement readPlacement(const Json& p, const Field& field, int frameCount, bool allowChild) {
+    // Into `out`, a placement made for it where it is kept.
+    void readPlacement(engine::Placement& out, const Json& p, const Field& field, int frameCount, bool allowChild) {
         using Kind = engine::Placement::Kind;
         object(where_, p, field);
-        engine::Placement out;
         out.depth = integer(where_, p, "depth", 0, field);
         out.from = integer(where_, p, "from", 1, field);
         out.to = integer(where_, p, "to", frameCount, field);
@@ -586,7 +587,6 @@ private:
                 else out.keys.push_back({frame, kp});
             }
         }
-        return out;
     }
 
     void readReadAlong(engine::ReadAlong& r, const Json& o, const Field& f) {
@@ -633,7 +633,8 @@ private:
         if (!list) return look;
         const Field field(kTop, key);
         size_t i = 0;
-        for (const Json& p : array(where_, *list, field)) look.push_back(readPlacement(p, Field(field, i++), 1, false));
+        look.reserve(list->size());
+        for (const Json& p : array(where_, *list, field)) readPlacement(look.emplace_back(), p, Field(field, i++), 1, false);
         return look;
     }
 

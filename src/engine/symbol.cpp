@@ -152,8 +152,10 @@ static Status linkClip(Library& lib, Symbol& s) {
         if (!s.labelByFrame.emplace(frame, label).second)
             return fault("frame " + std::to_string(frame) + " carries two labels");
     }
-    std::stable_sort(s.placements.begin(), s.placements.end(),
-                     [](const Placement& a, const Placement& b) { return a.depth < b.depth; });
+    // Most clips come in depth order already: sorting them is then only a check.
+    const auto byDepth = [](const Placement& a, const Placement& b) { return a.depth < b.depth; };
+    if (!std::is_sorted(s.placements.begin(), s.placements.end(), byDepth))
+        std::stable_sort(s.placements.begin(), s.placements.end(), byDepth);
     for (auto& p : s.placements) {
         if (p.kind != Placement::Kind::Child) continue;
         p.symbolRef = lib.symbol(p.symbol);
