@@ -327,7 +327,7 @@ private:
             object(where_, *f, field);
             engine::FontAsset font{std::string(f->key()), requiredText(where_, *f, "file", field)};
             font.bytes = std::make_shared<const Bytes>(bundleFile(font.file, Field(field, "file")));
-            if (auto usable = usableFont(*font.bytes); !usable) where_.fail(field, "file", usable.problem().what);
+            if (auto usable = usableFont(font.bytes); !usable) where_.fail(field, "file", usable.problem().what);
             lib_.fonts[font.id] = font;
         }
     }
