@@ -136,7 +136,7 @@ private:
     JsonValue& node(uint32_t index) { return doc_.values_[index]; }
 
     // The value at `at_`, by the name `name` in its object.
-    uint32_t value(int depth, std::string_view name) {
+    void value(int depth, std::string_view name) {
         if (at_ == end_) fail("the text ends where a value should be");
         const auto index = uint32_t(doc_.values_.size());
         doc_.values_.emplace_back();
@@ -160,7 +160,6 @@ private:
                 else fail(shown(*at_) + " begins no value");
         }
         node(index).span_ = uint32_t(doc_.values_.size()) - index;
-        return index;
     }
 
     void literal(std::string_view word, uint32_t index, JsonValue::Kind kind, bool truth) {

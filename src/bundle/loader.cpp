@@ -102,11 +102,16 @@ int integer(const Where& w, const Json& obj, const char* key, int fallback, cons
     return int(n);
 }
 
-std::string text(const Where& w, const Json& obj, const char* key, const std::string& fallback, const Field& field) {
+// A string looked at, not kept: a view of the document (or of `fallback`).
+std::string_view word(const Where& w, const Json& obj, const char* key, std::string_view fallback, const Field& field) {
     const Json* v = member(obj, key);
     if (!v) return fallback;
     if (!v->isString()) w.fail(field, key, "must be a string");
-    return std::string(v->string());
+    return v->string();
+}
+
+std::string text(const Where& w, const Json& obj, const char* key, std::string_view fallback, const Field& field) {
+    return std::string(word(w, obj, key, fallback, field));
 }
 
 std::string requiredText(const Where& w, const Json& obj, const char* key, const Field& field) {
@@ -125,19 +130,19 @@ const Json& array(const Where& w, const Json& v, const Field& field) {
 }
 
 engine::Color color(const Where& w, const Json& obj, const char* key, engine::Color fallback, const Field& field) {
-    std::string s = text(w, obj, key, "", field);
+    const std::string_view s = word(w, obj, key, "", field);
     if (s.empty()) return fallback;
     auto hex = [&](size_t i) {
         auto digit = [&](char c) -> int {
             if (c >= '0' && c <= '9') return c - '0';
             if (c >= 'a' && c <= 'f') return c - 'a' + 10;
             if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            w.fail(field, key, "'" + s + "' is not a colour like #rrggbb or #rrggbbaa");
+            w.fail(field, key, "'" + std::string(s) + "' is not a colour like #rrggbb or #rrggbbaa");
         };
         return uint8_t(digit(s[i]) * 16 + digit(s[i + 1]));
     };
     if (s[0] != '#' || (s.size() != 7 && s.size() != 9))
-        w.fail(field, key, "'" + s + "' is not a colour like #rrggbb or #rrggbbaa");
+        w.fail(field, key, "'" + std::string(s) + "' is not a colour like #rrggbb or #rrggbbaa");
     return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : uint8_t(255)};
 }
 
@@ -159,11 +164,11 @@ engine::TextStyle textStyle(const Where& w, const Json& obj, const Field& field)
     s.size = float(number(w, obj, "size", s.size, field));
     s.color = color(w, obj, "color", s.color, field);
     s.lineHeight = float(number(w, obj, "lineHeight", s.lineHeight, field));
-    std::string align = text(w, obj, "align", "left", field);
+    const std::string_view align = word(w, obj, "align", "left", field);
     if (align == "left") s.align = engine::TextStyle::Align::Left;
     else if (align == "centre" || align == "center") s.align = engine::TextStyle::Align::Centre;
     else if (align == "right") s.align = engine::TextStyle::Align::Right;
-    else w.fail(field, "align", "must be left, centre or right, not '" + align + "'");
+    else w.fail(field, "align", "must be left, centre or right, not '" + std::string(align) + "'");
     if (s.size <= 0) w.fail(field, "size", "must be positive");
     return s;
 }
@@ -449,12 +454,12 @@ private:
         object(where_, def, kTop);
         engine::Symbol& s = lib_.symbols[name];
         s.name = name;
-        std::string kind = text(where_, def, "kind", "clip", kTop);
+        const std::string_view kind = word(where_, def, "kind", "clip", kTop);
         if (kind == "clip") readClip(s, def);
         else if (kind == "button") readButton(s, def);
         else if (kind == "textfield") readTextField(s, def);
         else if (kind == "slider") readSlider(s, def);
-        else where_.fail("kind", "must be clip, button, textfield or slider, not '" + kind + "'");
+        else where_.fail("kind", "must be clip, button, textfield or slider, not '" + std::string(kind) + "'");
         where_.symbol.clear();
     }
 
@@ -611,11 +616,11 @@ private:
 
     void readShape(engine::ShapeDef& s, const Json& sh, const Field& f) {
         object(where_, sh, f);
-        std::string type = text(where_, sh, "type", "rect", f);
+        const std::string_view type = word(where_, sh, "type", "rect", f);
         if (type == "rect") s.kind = engine::ShapeDef::Kind::Rect;
         else if (type == "roundrect") s.kind = engine::ShapeDef::Kind::RoundRect;
         else if (type == "ellipse") s.kind = engine::ShapeDef::Kind::Ellipse;
-        else where_.fail(f, "type", "must be rect, roundrect or ellipse, not '" + type + "'");
+        else where_.fail(f, "type", "must be rect, roundrect or ellipse, not '" + std::string(type) + "'");
         s.box = rect(where_, sh, f);
         s.radius = float(number(where_, sh, "radius", 0, f));
         s.fill = color(where_, sh, "fill", {0, 0, 0, 0}, f);
