@@ -22,6 +22,13 @@ constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
 // than by looking through them.
 constexpr uint32_t kMembersLookedThrough = 24;
 
+// Decoded strings are kept in blocks of this size (or of one string, when it is larger).
+constexpr size_t kDecodedBlock = 16 * 1024;
+
+// What a document holds room for at first: about one value for every eight bytes of a compact
+// manifest, but not more than this, so a huge text of nothing much takes no memory for it.
+constexpr size_t kValuesReserved = size_t(1) << 20;
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A byte of the text as a message names it.
@@ -49,7 +56,7 @@ size_t utf8Length(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
-void appendUtf8(std::vector<char>& out, uint32_t code) {
+void appendUtf8(std::string& out, uint32_t code) {
     if (code < 0x80) {
         out.push_back(char(code));
     } else if (code < 0x800) {
@@ -100,8 +107,9 @@ public:
         : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth), doc_(doc) {}
 
     void parse() {
-        // About one value for every eight bytes of a compact manifest.
-        doc_.values_.reserve(size_t(end_ - begin_) / 8 + 1);
+        // A value's size and a string's length are counted in 32 bits.
+        if (size_t(end_ - begin_) >= std::numeric_limits<uint32_t>::max()) fail("the text is 4 GB or larger");
+        doc_.values_.reserve(std::min(size_t(end_ - begin_) / 8 + 1, kValuesReserved));
         if (end_ - at_ >= 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) at_ += 3;
         skipSpace();
         value(0, {});
@@ -265,16 +273,13 @@ private:
     }
 
     std::string_view escapedString(const char* start) {
-        std::vector<char>& out = doc_.decoded_;
-        // Decoded, no string is longer than its text: the buffer never moves once made.
-        if (out.capacity() == 0) out.reserve(size_t(end_ - begin_));
-        const size_t from = out.size();
-        out.insert(out.end(), start, at_);
+        std::string& out = scratch_;
+        out.assign(start, at_);
         while (at_ < end_) {
             const auto c = static_cast<unsigned char>(*at_);
             if (c == '"') {
                 ++at_;
-                return {out.data() + from, out.size() - from};
+                return keep(out);
             }
             if (c < 0x20) fail("a control character in a string must be written as an escape");
             if (c == '\\') {
@@ -282,13 +287,27 @@ private:
                 continue;
             }
             const size_t n = c < 0x80 ? 1 : checkedUtf8();
-            out.insert(out.end(), at_, at_ + n);
+            out.append(at_, n);
             at_ += n;
         }
         fail("the text ends inside a string");
     }
 
-    void escape(std::vector<char>& out) {
+    // A decoded string, copied where the document keeps such strings: blocks that never move.
+    std::string_view keep(const std::string& decoded) {
+        if (blockLeft_ < decoded.size()) {
+            blockLeft_ = std::max(decoded.size(), kDecodedBlock);
+            doc_.decoded_.push_back(std::make_unique<char[]>(blockLeft_));
+            blockAt_ = doc_.decoded_.back().get();
+        }
+        std::copy(decoded.begin(), decoded.end(), blockAt_);
+        const std::string_view kept(blockAt_, decoded.size());
+        blockAt_ += decoded.size();
+        blockLeft_ -= decoded.size();
+        return kept;
+    }
+
+    void escape(std::string& out) {
         ++at_;
         if (at_ == end_) fail("the text ends inside a string");
         const char c = *at_++;
@@ -412,6 +431,9 @@ private:
     int maxDepth_;
     JsonDocument& doc_;
     std::vector<uint32_t> open_;  // the lists and objects being read, outermost first
+    std::string scratch_;         // the string being decoded
+    char* blockAt_ = nullptr;     // room left for decoded strings
+    size_t blockLeft_ = 0;
 };
 
 JsonDocument JsonDocument::parse(std::string_view text, int maxDepth) {

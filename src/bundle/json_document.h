@@ -3,7 +3,7 @@
 // The values lie in document order, each followed by the values inside it, so a document is
 // a few allocations however many values it holds, and a value's next sibling lies its subtree's
 // size further on. Strings and keys are views of the text itself (the text must outlive the
-// document); only those holding escapes are decoded, into one buffer of the document's.
+// document); only those holding escapes are decoded, into blocks the document keeps.
 //
 // A key given twice in one object is refused as the text is read, as is anything that is not
 // strict JSON (RFC 8259: no comments, no trailing commas, UTF-8 only); the fault names the
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,7 +122,7 @@ private:
     JsonDocument() = default;
 
     std::vector<JsonValue> values_;
-    std::vector<char> decoded_;  // strings and keys that held escapes; never grows past its first capacity
+    std::vector<std::unique_ptr<char[]>> decoded_;  // strings and keys that held escapes
 };
 
 }  // namespace bundle
