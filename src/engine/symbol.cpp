@@ -1,9 +1,9 @@
 #include "symbol.h"
 
 #include <algorithm>
-#include <numeric>
 #include <cstdint>
 #include <iterator>
+#include <numeric>
 
 namespace engine {
 
