@@ -2,13 +2,15 @@
 // a damaged font is refused at load time with a message naming it.
 #pragma once
 
-#include <span>
+#include <memory>
+#include <vector>
 
 #include "engine/result.h"
 
 namespace bundle {
 
-// Done when the bytes are a usable font; otherwise what is wrong with them.
-engine::Status usableFont(std::span<const unsigned char> bytes);
+// Done when the bytes are a usable font; otherwise what is wrong with them. The face is opened
+// on the bytes themselves (shared, never written), not on a copy.
+engine::Status usableFont(std::shared_ptr<const std::vector<unsigned char>> bytes);
 
 }  // namespace bundle

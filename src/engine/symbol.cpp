@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <numeric>
 
 namespace engine {
 
@@ -142,6 +143,20 @@ static void indexMovingFrames(Symbol& s) {
     s.stillTimeline = s.spanStarts.size() <= 1 && s.movingRuns.empty();
 }
 
+// In drawing order, placements of one depth as they came. Most clips come in order already, and
+// the rest are sorted by index, so that each placement (a large value) moves once.
+static void sortByDepth(std::vector<Placement>& placements) {
+    const auto byDepth = [](const Placement& a, const Placement& b) { return a.depth < b.depth; };
+    if (std::is_sorted(placements.begin(), placements.end(), byDepth)) return;
+    std::vector<size_t> order(placements.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return placements[a].depth < placements[b].depth; });
+    std::vector<Placement> sorted;
+    sorted.reserve(placements.size());
+    for (size_t i : order) sorted.push_back(std::move(placements[i]));
+    placements = std::move(sorted);
+}
+
 static Status linkClip(Library& lib, Symbol& s) {
     auto fault = [&](std::string what) { return Problem{.symbol = s.name, .what = std::move(what)}; };
     s.labelByFrame.clear();
@@ -152,8 +167,7 @@ static Status linkClip(Library& lib, Symbol& s) {
         if (!s.labelByFrame.emplace(frame, label).second)
             return fault("frame " + std::to_string(frame) + " carries two labels");
     }
-    std::stable_sort(s.placements.begin(), s.placements.end(),
-                     [](const Placement& a, const Placement& b) { return a.depth < b.depth; });
+    sortByDepth(s.placements);
     for (auto& p : s.placements) {
         if (p.kind != Placement::Kind::Child) continue;
         p.symbolRef = lib.symbol(p.symbol);

@@ -278,6 +278,11 @@ const std::vector<BrokenCase> kBrokenCases = {
          m["words"] = "words.json";
      },
      {"words.json", "field 'clips.tone[0].words[0]'", "forwards"}},
+    {"words_key_twice", [](json& m, const BundleDir& d) {
+         d.write("words.json", R"({"format": 1, "clips": {"tone": [{"text": "Go", "start": 0, "start": 5, "end": 90, "words": []}]}})");
+         m["words"] = "words.json";
+     },
+     {"words.json", "field 'clips.tone[0].start'", "is given twice"}},
     {"words_file_missing", [](json& m, auto&) { m["words"] = "gone.json"; }, {"field 'words'", "gone.json"}},
     {"reads_along_with_an_unknown_sound", [](json& m, auto&) {
          m["symbols"]["main"]["placements"].push_back(json::parse(R"({"depth": 3, "text": {"text": "Go",
@@ -399,6 +404,30 @@ TEST(Loader, RefusesAKeyGivenTwice) {
         auto result = bundle::load(dir.path());
         ASSERT_FALSE(result) << c.twice;
         EXPECT_NE(result.problem().message().find(c.message), std::string::npos) << result.problem().message();
+    }
+}
+
+// The icon is decoded for a window; a browser's page, which shows its own, has it checked only.
+TEST(Loader, DecodesTheIconOnlyWhenAsked) {
+    BundleDir dir("icon");
+    dir.write("icon.png", readSeed("atlas/rgba-4x4.png"));
+    dir.write("icon.txt", "no picture");
+    json m = baseManifest();
+    for (const char* file : {"icon.png", "icon.txt"}) {
+        m["icon"] = file;
+        dir.manifest(m);
+        for (const bool icon : {true, false}) {
+            auto result = bundle::load(std::make_shared<bundle::FolderReader>(dir.path()), {.icon = icon});
+            if (std::string(file) == "icon.txt") {
+                ASSERT_FALSE(result) << icon;
+                EXPECT_NE(result.problem().message().find("field 'icon': is not a PNG image"), std::string::npos)
+                    << result.problem().message();
+                continue;
+            }
+            ASSERT_TRUE(result) << result.problem().message();
+            EXPECT_EQ(result.value()->icon.width, icon ? 4 : 0);
+            EXPECT_EQ(result.value()->icon.rgba.size(), icon ? 64u : 0u);
+        }
     }
 }
 

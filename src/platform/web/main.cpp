@@ -87,7 +87,8 @@ EMSCRIPTEN_KEEPALIVE void course_expect_file(const char* name) { page().files->e
 EMSCRIPTEN_KEEPALIVE int course_load(int automation) {
     Page& p = page();
     course::registerAll(p.registry);
-    auto loaded = bundle::load(p.files, p.registry);
+    // The page shows the icons of its app manifest: the bundle's icon is checked, not decoded.
+    auto loaded = bundle::load(p.files, p.registry, {.icon = false});
     if (!loaded) {
         p.error = loaded.problem().message();
         return 0;
