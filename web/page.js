@@ -108,26 +108,58 @@
         const kept = await this.cache.match(url).catch(() => null);
         if (kept) {
           const bytes = new Uint8Array(await kept.arrayBuffer());
-          if (onBytes) onBytes(bytes.length);
+          onBytes(bytes.length);
           return bytes;
         }
       }
-      if (onBytes) {
-        const bytes = await fetchBytes(url, onBytes);
-        // Written while the page goes on: the first frame never waits on the disk.
-        if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
-        return bytes;
-      }
-      // Without a progress bar to feed: the body is read whole once, and goes to the store as
-      // it streams, with no copies of its own in the page.
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      const kept = this.cache ? this.cache.put(url, response.clone()).catch(() => {}) : null;
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      await kept;
+      const bytes = await fetchBytes(url, onBytes);
+      // Written while the page goes on: the first frame never waits on the disk.
+      if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
       return bytes;
     },
+    // A file that follows while the course runs, from the store or the network straight into
+    // the module as its body streams, and from the network into the store beside it: the page
+    // holds no whole copy of it (the bytes once in the module stay there for the whole visit).
+    async handOver(url, name) {
+      const kept = this.cache ? await this.cache.match(url).catch(() => null) : null;
+      const response = kept || await fetchOk(url);
+      const storing = this.cache && !kept ? this.cache.put(url, response.clone()).catch(() => {}) : null;
+      const length = streamedLength(response);
+      if (length === null) hand(name, new Uint8Array(await response.arrayBuffer()));
+      else await streamInto(name, response.body, length);
+      await storing;
+    },
   };
+
+  // How many bytes a body streams, when its headers say so: not for a compressed one, whose
+  // Content-Length counts what the network carried.
+  function streamedLength(response) {
+    const length = response.headers.get('Content-Length');
+    if (!response.body || length === null || response.headers.get('Content-Encoding')) return null;
+    return /^\d+$/.test(length) ? Number(length) : null;
+  }
+
+  // Writes a body into the room the module makes for the file, a piece at a time as it comes;
+  // the module reads the file only once the last piece is in. A body longer or shorter than
+  // its headers said is refused (the file stays on its way, and is fetched again).
+  async function streamInto(name, body, length) {
+    const at = Module.ccall('course_file_stream', 'number', ['string', 'number'], [name, length]);
+    const reader = body.getReader();
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.length > length) {
+        reader.cancel().catch(() => {});
+        throw new Error(name + ': longer than the ' + length + ' bytes its headers say');
+      }
+      // Read again each time: the module's memory may have grown, which replaces the view.
+      Module.HEAPU8.set(value, at + filled);
+      filled += value.length;
+    }
+    if (filled !== length) throw new Error(name + ': ' + filled + ' of the ' + length + ' bytes its headers say came');
+    Module.ccall('course_file_filled', null, ['string'], [name]);
+  }
 
   // Runs `work` over `items`, a few at a time.
   async function inParallel(items, limit, work) {
@@ -259,7 +291,7 @@
       while (this.queue.length) {
         const name = this.queue.shift();
         try {
-          hand(name, await store.get(bundleName + '/' + name, null));
+          await store.handOver(bundleName + '/' + name, name);
         } catch (e) {
           // Tried again later; the course waits where it needs the file.
           console.warn(e.message || String(e));

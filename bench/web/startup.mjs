@@ -14,14 +14,35 @@ const runs = Number(process.argv[2] || 3);
 const site = path.join(root, 'build/web/site');
 copyFileSync(path.join(root, 'bench/web/rest-page.html'), path.join(site, 'rest-page.html'));
 
-// The high-water mark of resident memory of the browser's renderer processes, in MB.
-async function tabPeak(browser) {
+// The high-water mark of resident memory of the browser's renderer processes, in MB, two ways:
+// `all` sums every renderer; `tab` only those of the visit: the processes of the page's frames
+// and the one running its service worker. The others are the browser's own whatever page it
+// shows (its top-chrome web UI and the spare renderer it keeps ready for the next navigation),
+// the same for the course and the empty page. The marks are read before the processes are
+// told apart, which takes a moment of tracing.
+async function tabPeak(browser, page) {
   const cdp = await browser.newBrowserCDPSession();
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  let kb = 0;
+  const marks = new Map();
   for (const p of processInfo.filter((p) => p.type === 'renderer'))
-    kb += Number(/VmHWM:\s+(\d+)/.exec(readFileSync('/proc/' + p.id + '/status', 'utf8'))[1]);
-  return kb / 1024;
+    marks.set(p.id, Number(/VmHWM:\s+(\d+)/.exec(readFileSync('/proc/' + p.id + '/status', 'utf8'))[1]) / 1024);
+  const tab = await processesOfTheVisit(browser, page);
+  const sum = (pids) => pids.reduce((mb, pid) => mb + (marks.get(pid) || 0), 0);
+  return { all: sum([...marks.keys()]), tab: sum([...marks.keys()].filter((pid) => tab.has(pid))) };
+}
+
+// The trace names the process of each of the page's frames (its first event) and every
+// thread, a service worker's among them.
+async function processesOfTheVisit(browser, page) {
+  await browser.startTracing(page, { categories: ['__metadata', 'devtools.timeline'] });
+  await page.waitForTimeout(200);
+  const trace = JSON.parse(String(await browser.stopTracing()));
+  const pids = new Set();
+  for (const e of trace.traceEvents || trace) {
+    if (e.name === 'TracingStartedInBrowser') for (const f of e.args.data?.frames || []) pids.add(f.processId);
+    if (e.name === 'thread_name' && e.args.name === 'ServiceWorker thread') pids.add(e.pid);
+  }
+  return pids;
 }
 
 // Opens `target` in `context` with the CPU slowed `throttle` times; taps the start screen of the
@@ -60,12 +81,12 @@ async function measure(target, throttle) {
     const course = target === 'course';
     const url = server.url + (course ? '' : 'rest-page.html?empty');
     const first = await visit(context, url, { course, throttle });
-    const peak = await tabPeak(browser);
+    const [page] = context.pages();
+    const peak = await tabPeak(browser, page);
     let offline = null, peakAll = null, offlineMarks = null;
     if (course) {
-      const [page] = context.pages();
       await page.waitForFunction(() => window.coursePage.allArrivedAt, null, { timeout: 300000, polling: 500 });
-      peakAll = await tabPeak(browser);
+      peakAll = await tabPeak(browser, page);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000, polling: 100 });
       await page.close();
@@ -100,9 +121,14 @@ for (const throttle of [1, 4]) {
   console.log(`  before it: course ${of('course', 'requests')} requests, ${mb(of('course', 'bytes'))}; ` +
               `empty page ${of('empty', 'requests')} requests, ${mb(of('empty', 'bytes'))}`);
   console.log(`  second visit offline: first frame ${of('course', 'offline').toFixed(0)} ms: ${range(ratios('offline'))}`);
-  console.log(`  tab peak memory: empty page ${of('empty', 'peak').toFixed(0)} MB; course at the first frame ` +
-              `${of('course', 'peak').toFixed(0)} MB: ${range(ratios('peak', 'peak'))}; once every file came ` +
-              `${of('course', 'peakAll').toFixed(0)} MB: ${range(ratios('peakAll', 'peak'))}`);
+  for (const [way, what] of [['tab', "the tab's processes (the page's and its service worker's)"],
+                              ['all', 'every renderer process']]) {
+    const peakOf = (target, key) => median(results[target].map((r) => r[key][way]));
+    const peakRatios = (key) => results.course.map((r, i) => r[key][way] / results.empty[i].peak[way]);
+    console.log(`  peak memory of ${what}: empty page ${peakOf('empty', 'peak').toFixed(0)} MB; course at the first ` +
+                `frame ${peakOf('course', 'peak').toFixed(0)} MB: ${range(peakRatios('peak'))}; once every file came ` +
+                `${peakOf('course', 'peakAll').toFixed(0)} MB: ${range(peakRatios('peakAll'))}`);
+  }
   // Where the course's visits spent their time: each stage's end, ms from navigation.
   const stagesOf = (key) => Object.keys(results.course[0][key])
     .map((m) => `${m} ${median(results.course.map((r) => r[key][m]))}`).join(', ');
