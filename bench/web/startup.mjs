@@ -31,16 +31,18 @@ async function tabPeak(browser, page) {
   return { all: sum([...marks.keys()]), tab: sum([...marks.keys()].filter((pid) => tab.has(pid))) };
 }
 
-// The trace names the process of each of the page's frames (its first event) and every
-// thread, a service worker's among them.
+// The page's own trace names the process of each of its frames (in its first event); the
+// browser's names every thread of every process, a service worker's among them.
 async function processesOfTheVisit(browser, page) {
-  await browser.startTracing(page, { categories: ['__metadata', 'devtools.timeline'] });
-  await page.waitForTimeout(200);
-  const trace = JSON.parse(String(await browser.stopTracing()));
   const pids = new Set();
-  for (const e of trace.traceEvents || trace) {
-    if (e.name === 'TracingStartedInBrowser') for (const f of e.args.data?.frames || []) pids.add(f.processId);
-    if (e.name === 'thread_name' && e.args.name === 'ServiceWorker thread') pids.add(e.pid);
+  for (const from of [page, undefined]) {
+    await browser.startTracing(from, { categories: ['__metadata', 'devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+    await page.waitForTimeout(200);
+    const trace = JSON.parse(String(await browser.stopTracing()));
+    for (const e of trace.traceEvents || trace) {
+      if (e.name === 'TracingStartedInBrowser') for (const f of e.args.data?.frames || []) pids.add(f.processId);
+      if (e.name === 'thread_name' && e.args.name === 'ServiceWorker thread') pids.add(e.pid);
+    }
   }
   return pids;
 }
