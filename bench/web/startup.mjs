@@ -3,49 +3,17 @@
 //   node bench/web/startup.mjs [RUNS]        (after scripts/build-web.sh; default 3 runs each)
 // For each: the time from navigation to the first frame drawn (the course's start tap made as
 // soon as its start screen shows), the requests and bytes (as sent, compressed) before it, the
-// tab's peak memory then and once the whole course has come, and a second visit with the
-// server gone (the offline copy). Figures
+// tab's peak memory then and once the whole course has come (in a visit of its own, see
+// bare.mjs), and a second visit with the server gone (the offline copy). Figures
 // are medians of the runs; ratios are against the empty page measured in the same run.
-import { copyFileSync, readFileSync } from 'node:fs';
+import { copyFileSync } from 'node:fs';
 import path from 'node:path';
 import { root, serve, launch } from '../../tests/web/harness.mjs';
+import { memoryOfVisit } from './bare.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const site = path.join(root, 'build/web/site');
 copyFileSync(path.join(root, 'bench/web/rest-page.html'), path.join(site, 'rest-page.html'));
-
-// The high-water mark of resident memory of the browser's renderer processes, in MB, two ways:
-// `all` sums every renderer; `tab` only those of the visit: the processes of the page's frames
-// and the one running its service worker. The others are the browser's own whatever page it
-// shows (its top-chrome web UI and the spare renderer it keeps ready for the next navigation),
-// the same for the course and the empty page. The marks are read before the processes are
-// told apart, which takes a moment of tracing.
-async function tabPeak(browser, page) {
-  const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  const marks = new Map();
-  for (const p of processInfo.filter((p) => p.type === 'renderer'))
-    marks.set(p.id, Number(/VmHWM:\s+(\d+)/.exec(readFileSync('/proc/' + p.id + '/status', 'utf8'))[1]) / 1024);
-  const tab = await processesOfTheVisit(browser, page);
-  const sum = (pids) => pids.reduce((mb, pid) => mb + (marks.get(pid) || 0), 0);
-  return { all: sum([...marks.keys()]), tab: sum([...marks.keys()].filter((pid) => tab.has(pid))) };
-}
-
-// The page's own trace names the process of each of its frames (in its first event); the
-// browser's names every thread of every process, a service worker's among them.
-async function processesOfTheVisit(browser, page) {
-  const pids = new Set();
-  for (const from of [page, undefined]) {
-    await browser.startTracing(from, { categories: ['__metadata', 'devtools.timeline', 'disabled-by-default-devtools.timeline'] });
-    await page.waitForTimeout(200);
-    const trace = JSON.parse(String(await browser.stopTracing()));
-    for (const e of trace.traceEvents || trace) {
-      if (e.name === 'TracingStartedInBrowser') for (const f of e.args.data?.frames || []) pids.add(f.processId);
-      if (e.name === 'thread_name' && e.args.name === 'ServiceWorker thread') pids.add(e.pid);
-    }
-  }
-  return pids;
-}
 
 // Opens `target` in `context` with the CPU slowed `throttle` times; taps the start screen of the
 // course. Returns the first frame's time and what was fetched before it.
@@ -83,12 +51,10 @@ async function measure(target, throttle) {
     const course = target === 'course';
     const url = server.url + (course ? '' : 'rest-page.html?empty');
     const first = await visit(context, url, { course, throttle });
-    const [page] = context.pages();
-    const peak = await tabPeak(browser, page);
-    let offline = null, peakAll = null, offlineMarks = null;
+    let offline = null, offlineMarks = null;
     if (course) {
+      const [page] = context.pages();
       await page.waitForFunction(() => window.coursePage.allArrivedAt, null, { timeout: 300000, polling: 500 });
-      peakAll = await tabPeak(browser, page);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000, polling: 100 });
       await page.close();
@@ -97,9 +63,20 @@ async function measure(target, throttle) {
       offline = second.at;
       offlineMarks = second.marks;
     }
-    return { ...first, peak, peakAll, offline, offlineMarks };
+    return { ...first, offline, offlineMarks };
   } finally {
     await browser.close();
+    server.close();
+  }
+}
+
+// The same visit again, for its memory, in a browser the test driver does not watch (bare.mjs).
+async function measureMemory(target, throttle) {
+  const server = await serve();
+  try {
+    const course = target === 'course';
+    return await memoryOfVisit(server.url + (course ? '' : 'rest-page.html?empty'), { course, throttle });
+  } finally {
     server.close();
   }
 }
@@ -115,7 +92,8 @@ function range(values) {
 for (const throttle of [1, 4]) {
   const results = { empty: [], course: [] };
   for (let i = 0; i < runs; ++i)
-    for (const target of ['empty', 'course']) results[target].push(await measure(target, throttle));
+    for (const target of ['empty', 'course'])
+      results[target].push({ ...await measure(target, throttle), ...await measureMemory(target, throttle) });
   const of = (target, key) => median(results[target].map((r) => r[key]));
   const ratios = (key, base = 'at') => results.course.map((r, i) => r[key] / results.empty[i][base]);
   console.log(`CPU ${throttle}x, ${runs} runs (medians; ratios against the empty page of the same run):`);
