@@ -117,17 +117,22 @@
       if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
       return bytes;
     },
-    // A file that follows while the course runs, from the store or the network straight into
-    // the module as its body streams, and from the network into the store beside it: the page
-    // holds no whole copy of it (the bytes once in the module stay there for the whole visit).
+    // A file that follows while the course runs, straight into the module as its body streams:
+    // the page holds no whole copy of it (the bytes once in the module stay there for the whole
+    // visit). One from the network goes to the store first, as it streams, and then from the
+    // store to the module: a body read twice at once (a clone) is held by the page until the
+    // slower reader is done with it.
     async handOver(url, name) {
-      const kept = this.cache ? await this.cache.match(url).catch(() => null) : null;
-      const response = kept || await fetchOk(url);
-      const storing = this.cache && !kept ? this.cache.put(url, response.clone()).catch(() => {}) : null;
+      let response = this.cache ? await this.cache.match(url).catch(() => null) : null;
+      if (!response) {
+        response = await fetchOk(url);
+        if (this.cache && await this.cache.put(url, response).then(() => true, () => false))
+          response = (await this.cache.match(url)) || await fetchOk(url);
+        else if (response.bodyUsed) response = await fetchOk(url);  // the store refused it midway
+      }
       const length = streamedLength(response);
       if (length === null) hand(name, new Uint8Array(await response.arrayBuffer()));
       else await streamInto(name, response.body, length);
-      await storing;
     },
   };
 
