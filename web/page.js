@@ -279,9 +279,11 @@
   // The rest of the bundle, fetched while the course runs, a file or two at a time. What the
   // course waits for goes first: a sound with the sounds after it (the rest of its lesson), a
   // picture alone.
+  let everyFileCame;
   const background = {
     queue: [],
     lanes: 0,
+    done: new Promise((resolve) => { everyFileCame = resolve; }),
     need(name) {
       const at = this.queue.indexOf(name);
       if (at <= 0) return;
@@ -290,6 +292,13 @@
     },
     start() {
       while (this.lanes < 2 && this.queue.length) this.lane();
+      this.finish();
+    },
+    // Once the queue is empty and no lane is still handing a file over.
+    finish() {
+      if (this.lanes || this.queue.length) return;
+      status.allArrivedAt = status.allArrivedAt || performance.now();
+      everyFileCame();
     },
     async lane() {
       this.lanes++;
@@ -305,7 +314,7 @@
         }
       }
       this.lanes--;
-      if (!this.queue.length) status.allArrivedAt = status.allArrivedAt || performance.now();
+      this.finish();
     },
   };
 
@@ -773,11 +782,13 @@
     await Promise.race([changed, new Promise((r) => setTimeout(r, 3000))]);
   }
 
-  // After the first frame, so that it never competes with what the first frame needs.
+  // Once the whole bundle came and is in the store, which the worker then need not fetch
+  // again. Not before: a cross-origin isolated page cannot share its renderer with a service
+  // worker, so the worker starts a renderer of its own (some 100 MB), which would compete with
+  // the first frame, and every file that follows would pass through it.
   function keepOffline() {
     if (!navigator.serviceWorker || automation) return;
-    // Once the first files are in the store, which the worker then need not fetch again.
-    Promise.all(store.writing).then(() => navigator.serviceWorker.register('sw.js'))
+    Promise.all([...store.writing, background.done]).then(() => navigator.serviceWorker.register('sw.js'))
       .catch((e) => console.warn('no offline copy: ' + e.message));
   }
 

@@ -103,7 +103,8 @@ async function peaks(browser, sessionId) {
 }
 
 // A visit to `url` at 915 x 412 CSS px with the CPU slowed `throttle` times: the course's start
-// screen tapped, the peaks at the first frame and, for the course, once every file came.
+// screen tapped, the peaks at the first frame and, for the course, once every file came and
+// its service worker runs.
 export async function memoryOfVisit(url, { course, throttle }) {
   const browser = await bareBrowser();
   try {
@@ -130,7 +131,8 @@ export async function memoryOfVisit(url, { course, throttle }) {
     await until('window.coursePage && window.coursePage.firstFrameAt !== null');
     const first = await peaks(browser, sessionId);
     if (!course) return { peak: first, peakAll: null };
-    await until('!!window.coursePage.allArrivedAt');
+    // The service worker's renderer counts too: read once it runs the page.
+    await until('!!window.coursePage.allArrivedAt && !!navigator.serviceWorker.controller');
     return { peak: first, peakAll: await peaks(browser, sessionId) };
   } finally {
     await browser.close();
