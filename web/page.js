@@ -108,26 +108,63 @@
         const kept = await this.cache.match(url).catch(() => null);
         if (kept) {
           const bytes = new Uint8Array(await kept.arrayBuffer());
-          if (onBytes) onBytes(bytes.length);
+          onBytes(bytes.length);
           return bytes;
         }
       }
-      if (onBytes) {
-        const bytes = await fetchBytes(url, onBytes);
-        // Written while the page goes on: the first frame never waits on the disk.
-        if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
-        return bytes;
-      }
-      // Without a progress bar to feed: the body is read whole once, and goes to the store as
-      // it streams, with no copies of its own in the page.
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      const kept = this.cache ? this.cache.put(url, response.clone()).catch(() => {}) : null;
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      await kept;
+      const bytes = await fetchBytes(url, onBytes);
+      // Written while the page goes on: the first frame never waits on the disk.
+      if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
       return bytes;
     },
+    // A file that follows while the course runs, straight into the module as its body streams:
+    // the page holds no whole copy of it (the bytes once in the module stay there for the whole
+    // visit). One from the network goes to the store first, as it streams, and then from the
+    // store to the module: a body read twice at once (a clone) is held by the page until the
+    // slower reader is done with it.
+    async handOver(url, name) {
+      let response = this.cache ? await this.cache.match(url).catch(() => null) : null;
+      if (!response) {
+        response = await fetchOk(url);
+        if (this.cache && await this.cache.put(url, response).then(() => true, () => false))
+          response = (await this.cache.match(url)) || await fetchOk(url);
+        else if (response.bodyUsed) response = await fetchOk(url);  // the store refused it midway
+      }
+      const length = streamedLength(response);
+      if (length === null) hand(name, new Uint8Array(await response.arrayBuffer()));
+      else await streamInto(name, response.body, length);
+    },
   };
+
+  // How many bytes a body streams, when its headers say so: not for a compressed one, whose
+  // Content-Length counts what the network carried.
+  function streamedLength(response) {
+    const length = response.headers.get('Content-Length');
+    if (!response.body || length === null || response.headers.get('Content-Encoding')) return null;
+    return /^\d+$/.test(length) ? Number(length) : null;
+  }
+
+  // Writes a body into the room the module makes for the file, a piece at a time as it comes;
+  // the module reads the file only once the last piece is in. A body longer or shorter than
+  // its headers said is refused (the file stays on its way, and is fetched again).
+  async function streamInto(name, body, length) {
+    const at = Module.ccall('course_file_stream', 'number', ['string', 'number'], [name, length]);
+    const reader = body.getReader();
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.length > length) {
+        reader.cancel().catch(() => {});
+        throw new Error(name + ': longer than the ' + length + ' bytes its headers say');
+      }
+      // Read again each time: the module's memory may have grown, which replaces the view.
+      Module.HEAPU8.set(value, at + filled);
+      filled += value.length;
+    }
+    if (filled !== length) throw new Error(name + ': ' + filled + ' of the ' + length + ' bytes its headers say came');
+    Module.ccall('course_file_filled', null, ['string'], [name]);
+  }
 
   // Runs `work` over `items`, a few at a time.
   async function inParallel(items, limit, work) {
@@ -243,9 +280,11 @@
   // The rest of the bundle, fetched while the course runs, a file or two at a time. What the
   // course waits for goes first: a sound with the sounds after it (the rest of its lesson), a
   // picture alone.
+  let everyFileCame;
   const background = {
     queue: [],
     lanes: 0,
+    done: new Promise((resolve) => { everyFileCame = resolve; }),
     need(name) {
       const at = this.queue.indexOf(name);
       if (at <= 0) return;
@@ -254,13 +293,20 @@
     },
     start() {
       while (this.lanes < 2 && this.queue.length) this.lane();
+      this.finish();
+    },
+    // Once the queue is empty and no lane is still handing a file over.
+    finish() {
+      if (this.lanes || this.queue.length) return;
+      status.allArrivedAt = status.allArrivedAt || performance.now();
+      everyFileCame();
     },
     async lane() {
       this.lanes++;
       while (this.queue.length) {
         const name = this.queue.shift();
         try {
-          hand(name, await store.get(bundleName + '/' + name, null));
+          await store.handOver(bundleName + '/' + name, name);
         } catch (e) {
           // Tried again later; the course waits where it needs the file.
           console.warn(e.message || String(e));
@@ -269,7 +315,7 @@
         }
       }
       this.lanes--;
-      if (!this.queue.length) status.allArrivedAt = status.allArrivedAt || performance.now();
+      this.finish();
     },
   };
 
@@ -747,11 +793,13 @@
     return true;
   }
 
-  // After the first frame, so that it never competes with what the first frame needs.
+  // Once the whole bundle came and is in the store, which the worker then need not fetch
+  // again. Not before: a cross-origin isolated page cannot share its renderer with a service
+  // worker, so the worker starts a renderer of its own (some 100 MB), which would compete with
+  // the first frame, and every file that follows would pass through it.
   function keepOffline() {
     if (!navigator.serviceWorker || automation) return;
-    // Once the first files are in the store, which the worker then need not fetch again.
-    Promise.all(store.writing).then(() => navigator.serviceWorker.register('sw.js'))
+    Promise.all([...store.writing, background.done]).then(() => navigator.serviceWorker.register('sw.js'))
       .catch((e) => console.warn('no offline copy: ' + e.message));
   }
 

@@ -3,26 +3,17 @@
 //   node bench/web/startup.mjs [RUNS]        (after scripts/build-web.sh; default 3 runs each)
 // For each: the time from navigation to the first frame drawn (the course's start tap made as
 // soon as its start screen shows), the requests and bytes (as sent, compressed) before it, the
-// tab's peak memory then and once the whole course has come, and a second visit with the
-// server gone (the offline copy). Figures
+// tab's peak memory then and once the whole course has come (in a visit of its own, see
+// bare.mjs), and a second visit with the server gone (the offline copy). Figures
 // are medians of the runs; ratios are against the empty page measured in the same run.
-import { copyFileSync, readFileSync } from 'node:fs';
+import { copyFileSync } from 'node:fs';
 import path from 'node:path';
 import { root, serve, launch } from '../../tests/web/harness.mjs';
+import { memoryOfVisit } from './bare.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const site = path.join(root, 'build/web/site');
 copyFileSync(path.join(root, 'bench/web/rest-page.html'), path.join(site, 'rest-page.html'));
-
-// The high-water mark of resident memory of the browser's renderer processes, in MB.
-async function tabPeak(browser) {
-  const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  let kb = 0;
-  for (const p of processInfo.filter((p) => p.type === 'renderer'))
-    kb += Number(/VmHWM:\s+(\d+)/.exec(readFileSync('/proc/' + p.id + '/status', 'utf8'))[1]);
-  return kb / 1024;
-}
 
 // Opens `target` in `context` with the CPU slowed `throttle` times; taps the start screen of the
 // course. Returns the first frame's time and what was fetched before it.
@@ -60,12 +51,10 @@ async function measure(target, throttle) {
     const course = target === 'course';
     const url = server.url + (course ? '' : 'rest-page.html?empty');
     const first = await visit(context, url, { course, throttle });
-    const peak = await tabPeak(browser);
-    let offline = null, peakAll = null, offlineMarks = null;
+    let offline = null, offlineMarks = null;
     if (course) {
       const [page] = context.pages();
       await page.waitForFunction(() => window.coursePage.allArrivedAt, null, { timeout: 300000, polling: 500 });
-      peakAll = await tabPeak(browser);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000, polling: 100 });
       await page.close();
@@ -74,9 +63,20 @@ async function measure(target, throttle) {
       offline = second.at;
       offlineMarks = second.marks;
     }
-    return { ...first, peak, peakAll, offline, offlineMarks };
+    return { ...first, offline, offlineMarks };
   } finally {
     await browser.close();
+    server.close();
+  }
+}
+
+// The same visit again, for its memory, in a browser the test driver does not watch (bare.mjs).
+async function measureMemory(target, throttle) {
+  const server = await serve();
+  try {
+    const course = target === 'course';
+    return await memoryOfVisit(server.url + (course ? '' : 'rest-page.html?empty'), { course, throttle });
+  } finally {
     server.close();
   }
 }
@@ -92,7 +92,8 @@ function range(values) {
 for (const throttle of [1, 4]) {
   const results = { empty: [], course: [] };
   for (let i = 0; i < runs; ++i)
-    for (const target of ['empty', 'course']) results[target].push(await measure(target, throttle));
+    for (const target of ['empty', 'course'])
+      results[target].push({ ...await measure(target, throttle), ...await measureMemory(target, throttle) });
   const of = (target, key) => median(results[target].map((r) => r[key]));
   const ratios = (key, base = 'at') => results.course.map((r, i) => r[key] / results.empty[i][base]);
   console.log(`CPU ${throttle}x, ${runs} runs (medians; ratios against the empty page of the same run):`);
@@ -100,9 +101,14 @@ for (const throttle of [1, 4]) {
   console.log(`  before it: course ${of('course', 'requests')} requests, ${mb(of('course', 'bytes'))}; ` +
               `empty page ${of('empty', 'requests')} requests, ${mb(of('empty', 'bytes'))}`);
   console.log(`  second visit offline: first frame ${of('course', 'offline').toFixed(0)} ms: ${range(ratios('offline'))}`);
-  console.log(`  tab peak memory: empty page ${of('empty', 'peak').toFixed(0)} MB; course at the first frame ` +
-              `${of('course', 'peak').toFixed(0)} MB: ${range(ratios('peak', 'peak'))}; once every file came ` +
-              `${of('course', 'peakAll').toFixed(0)} MB: ${range(ratios('peakAll', 'peak'))}`);
+  for (const [way, what] of [['tab', "the tab's processes (the page's and its service worker's)"],
+                              ['all', 'every renderer process']]) {
+    const peakOf = (target, key) => median(results[target].map((r) => r[key][way]));
+    const peakRatios = (key) => results.course.map((r, i) => r[key][way] / results.empty[i].peak[way]);
+    console.log(`  peak memory of ${what}: empty page ${peakOf('empty', 'peak').toFixed(0)} MB; course at the first ` +
+                `frame ${peakOf('course', 'peak').toFixed(0)} MB: ${range(peakRatios('peak'))}; once every file came ` +
+                `${peakOf('course', 'peakAll').toFixed(0)} MB: ${range(peakRatios('peakAll'))}`);
+  }
   // Where the course's visits spent their time: each stage's end, ms from navigation.
   const stagesOf = (key) => Object.keys(results.course[0][key])
     .map((m) => `${m} ${median(results.course.map((r) => r[key][m]))}`).join(', ');

@@ -143,8 +143,8 @@ std::string FolderReader::where(const std::string& name) const {
 
 engine::Result<const Bytes*> MemoryReader::fileOf(const std::string& name) const {
     if (std::string why = nameLeavesBundle(name); !why.empty()) return engine::Problem{.what = why};
+    if (pending(name)) return engine::Problem{.what = "names file '" + name + "', which has not arrived yet"};
     auto it = files_.find(name);
-    if (it == files_.end() && pending(name)) return engine::Problem{.what = "names file '" + name + "', which has not arrived yet"};
     if (it == files_.end()) return engine::Problem{.what = "names file '" + name + "', which does not exist"};
     return &it->second;
 }

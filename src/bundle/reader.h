@@ -85,6 +85,18 @@ public:
         Bytes(size).swap(bytes);
         return bytes.data();
     }
+    // Room for a file of `size` bytes that the caller fills a piece at a time as its bytes come
+    // (a fetched body, streamed): the file stays pending, and nothing reads it, until filled()
+    // says it is whole. Made again, it starts over.
+    unsigned char* roomToFill(const std::string& name, size_t size) {
+        expected_.insert(name);
+        Bytes& bytes = files_[name];
+        Bytes(size).swap(bytes);
+        return bytes.data();
+    }
+    void filled(const std::string& name) {
+        if (files_.count(name)) expected_.erase(name);
+    }
     void expect(const std::string& name) {
         if (!files_.count(name)) expected_.insert(name);
     }

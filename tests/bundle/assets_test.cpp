@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -133,6 +134,30 @@ TEST(Assets, AFilesEndsAreItsFirstAndLastBytes) {
         EXPECT_EQ(missing.problem().what, reader->read("gone.bin").problem().what);
     }
     std::filesystem::remove_all(folder);
+}
+
+// A body streamed in pieces: the file is held but on its way, read neither whole nor by its ends,
+// until the last piece is in; a stream that failed and starts over is on its way again.
+TEST(Assets, AFileBeingFilledIsReadOnlyOnceFilled) {
+    bundle::MemoryReader reader;
+    reader.expect("a.ogg");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        unsigned char* room = reader.roomToFill("a.ogg", 4);
+        room[0] = 'O';
+        EXPECT_TRUE(reader.has("a.ogg"));
+        EXPECT_TRUE(reader.pending("a.ogg"));
+        for (auto problem : {reader.read("a.ogg").problem().what, reader.readEnds("a.ogg", 1, 1).problem().what})
+            EXPECT_NE(problem.find("has not arrived yet"), std::string::npos) << problem;
+        std::copy_n("OggS", 4, room);
+    }
+    reader.filled("a.ogg");
+    EXPECT_FALSE(reader.pending("a.ogg"));
+    auto bytes = reader.read("a.ogg");
+    ASSERT_TRUE(bytes) << bytes.problem().message();
+    EXPECT_EQ(bytes.value(), bundle::Bytes({'O', 'g', 'g', 'S'}));
+    // A name never given room stays as it was.
+    reader.filled("gone.ogg");
+    EXPECT_FALSE(reader.has("gone.ogg"));
 }
 
 TEST(Assets, FetchedBytesAreConfinedToTheBundleAsFilesAre) {

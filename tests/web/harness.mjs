@@ -10,7 +10,7 @@ import { chromium } from 'playwright-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-function findChromium() {
+export function findChromium() {
   if (process.env.COURSE_CHROMIUM) return process.env.COURSE_CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
@@ -39,7 +39,8 @@ export async function serve() {
   return { url, close: () => server.kill() };
 }
 
-export async function launch() {
+// What every launch of Chromium for the tests and the benches passes.
+export function chromiumArgs() {
   const args = [
     '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
     '--autoplay-policy=no-user-gesture-required',
@@ -48,7 +49,11 @@ export async function launch() {
   ];
   // Chromium refuses to start as root with its sandbox on; the learners' machines never need this.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+  return args;
+}
+
+export async function launch() {
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs() });
 }
 
 // The site and one browser for a test file: filled in before its tests, closed after them.

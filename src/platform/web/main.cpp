@@ -78,6 +78,13 @@ EMSCRIPTEN_KEEPALIVE unsigned char* course_file_room(const char* name, int lengt
     return page().files->room(name, size_t(std::max(0, length)));
 }
 
+// Room for a file of the bundle that the page fills as its body streams in, a piece at a time
+// (the page keeps no whole copy of it): the file is still on its way until course_file_filled.
+EMSCRIPTEN_KEEPALIVE unsigned char* course_file_stream(const char* name, int length) {
+    return page().files->roomToFill(name, size_t(std::max(0, length)));
+}
+EMSCRIPTEN_KEEPALIVE void course_file_filled(const char* name) { page().files->filled(name); }
+
 // A file of the bundle that follows later (course_file_room): the course loads and starts
 // without it, and waits for it where it needs it.
 EMSCRIPTEN_KEEPALIVE void course_expect_file(const char* name) { page().files->expect(name); }
