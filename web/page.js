@@ -60,30 +60,13 @@
 
   // ---- loading ------------------------------------------------------------------------------
 
+  // A file's bytes, read whole: one step of the page's own for a file, however many pieces the
+  // network brings it in (on a slow phone each step waits its turn behind the module).
   async function fetchBytes(url, onBytes, fetched = fetch(url)) {
     const response = await fetched;
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-    if (!response.body) {
-      const whole = new Uint8Array(await response.arrayBuffer());
-      onBytes(whole.length);
-      return whole;
-    }
-    const reader = response.body.getReader();
-    const parts = [];
-    let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      length += value.length;
-      onBytes(value.length);
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) {
-      bytes.set(part, at);
-      at += part.length;
-    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    onBytes(bytes.length);
     return bytes;
   }
 
@@ -103,6 +86,9 @@
       }
       storeOpened();
     },
+    // Asked as soon as the index came, while the store still opens, so that the first files
+    // are on their way: where the offline copy's worker runs the page it serves the store's
+    // copy itself. A store already open is asked first (a visit whose worker has not come).
     async get(url, onBytes) {
       if (this.cache) {
         const kept = await this.cache.match(url).catch(() => null);
@@ -114,7 +100,7 @@
       }
       const bytes = await fetchBytes(url, onBytes);
       // Written while the page goes on: the first frame never waits on the disk.
-      if (this.cache) this.writing.push(this.cache.put(url, new Response(bytes)).catch(() => {}));
+      this.writing.push(this.opened.then(() => this.cache && this.cache.put(url, new Response(bytes))).catch(() => {}));
       return bytes;
     },
     // A file that follows while the course runs, straight into the module as its body streams:
@@ -233,8 +219,7 @@
       throw new Error(bundleName + '/index.json: ' + e.message);
     }
     status.version = index.version;
-    await store.open(index.version);
-    mark('opened');
+    store.open(index.version).then(() => mark('opened'));
     const layout = chooseLayout(index, window.innerWidth, window.innerHeight);
     stage = { width: layout.width || 1, height: layout.height || 1 };
     status.stage = stage;
