@@ -711,8 +711,10 @@
     if (!running) return;
     status.steps++;
     if (status.firstFrameAt === null && Module._course_drawn() > 0) status.firstFrameAt = performance.now();
-    if (!Module._course_step()) return;
-    requestAnimationFrame(frame);
+    const going = Module._course_step();
+    // Once the step's sound is queued and its picture drawn (web/sound-output.js).
+    sound.play();
+    if (going) requestAnimationFrame(frame);
   }
 
   function beginCourse() {

@@ -12,11 +12,16 @@
 //
 // The module reads how many frames the output has taken and the output's latency, and from
 // them what is being heard: the runner shows a tick's picture when its sound is heard.
+//
+// The page calls `play()` at the end of every step. Each way plays nothing before the first
+// one, and after a gap nothing before the next one: a run starts, and sound comes back after
+// a gap, with the whole lead the step queued, even when that step's picture (a run's first,
+// the slowest to draw) kept the page busy for longer than the lead.
 'use strict';
 
 window.createCourseSound = function createCourseSound({ rate, prefer }) {
   const CAPACITY = 32768;  // frames in the ring: 0.74 s, far beyond the lead the module keeps
-  const WRITE = 0, READ = 1, UNDERRUNS = 2, SHORT_QUANTA = 3, CONTROL_WORDS = 4;  // as in the worklet
+  const WRITE = 0, READ = 1, UNDERRUNS = 2, SHORT_QUANTA = 3, ARMED = 4, CONTROL_WORDS = 5;  // as in the worklet
   const HEADER_BYTES = 48;
   const MESSAGE_FRAMES = 4096;  // a pooled buffer holds one tick at any frame rate above 11 a second
 
@@ -31,6 +36,7 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
     unlock,
     ready() { return !!this.context && this.context.state === 'running' && this.mode !== 'none'; },
     queue(heap, at, frames) {},
+    play() {},
     taken() { return 0; },
     // Read from the context twice a second at most: the getter may wait on the audio thread.
     latencyFrames() {
@@ -137,6 +143,7 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
       Atomics.store(control, WRITE, write);
       this.overflow(frames, n);
     };
+    sound.play = () => Atomics.store(control, ARMED, 1);
     sound.taken = function () {
       return this.written - ((Atomics.load(control, WRITE) - Atomics.load(control, READ)) | 0);
     };
@@ -146,39 +153,60 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
   function useMessages(port) {
     const pool = [];
     // What the worklet said when it last returned a buffer: its read index (counted as this
-    // page's written frames are), the audio clock then, and its counters.
-    const last = { taken: 0, unread: 0, time: 0, underruns: 0, shortQuanta: 0 };
+    // page's written frames are), the audio clock then, its counters, and whether it played.
+    const last = { taken: 0, unread: 0, time: 0, underruns: 0, shortQuanta: 0, armed: false };
     let sent = 0;  // frames posted, as the worklet's wrapping write index counts them
+    let postedSinceArming = false;
     port.onmessage = (e) => {
-      const header = new Float64Array(e.data, 0, 5);
+      const header = new Float64Array(e.data, 0, 6);
       // The indices wrap at 32 bits: what is unread is a difference.
       last.taken = Math.max(last.taken, sound.written - ((sent - header[0]) | 0));
       last.unread = (header[4] - header[0]) | 0;
       last.time = header[1];
       last.underruns = header[2];
       last.shortQuanta = header[3];
+      last.armed = header[5] === 1;
       pool.push(e.data);
     };
     sound.mode = 'messages';
     sound.queue = function (heap, at, frames) {
       const n = Math.min(frames, MESSAGE_FRAMES);
-      const buffer = pool.pop() || new ArrayBuffer(HEADER_BYTES + MESSAGE_FRAMES * 2 * 4);
-      new Float64Array(buffer, 0, 1)[0] = n;
-      new Float32Array(buffer, HEADER_BYTES, n * 2).set(heap.subarray(at, at + n * 2));
-      port.postMessage(buffer, [buffer]);
+      post(n, false, heap, at);
       sent = (sent + n) | 0;
+      postedSinceArming = true;
       this.overflow(frames, n);
     };
-    // Between returns the worklet plays on at the audio clock's pace, as far as it had frames.
+    // A pooled buffer of `frames` from the module's heap, or one that only arms the worklet,
+    // which returns it at once and so tells when it started playing.
+    function post(frames, arm, heap, at) {
+      const buffer = pool.pop() || new ArrayBuffer(HEADER_BYTES + MESSAGE_FRAMES * 2 * 4);
+      const header = new Float64Array(buffer, 0, 6);
+      header[0] = frames;
+      header[5] = arm ? 1 : 0;
+      if (frames) new Float32Array(buffer, HEADER_BYTES, frames * 2).set(heap.subarray(at, at + frames * 2));
+      port.postMessage(buffer, [buffer]);
+    }
+    // A step that posted nothing leaves a worklet that ran dry disarmed until frames come.
+    sound.play = () => {
+      if (!postedSinceArming) return;
+      post(0, true, null, 0);
+      postedSinceArming = false;
+    };
+    // Between returns the worklet plays on at the audio clock's pace, as far as it had frames,
+    // if it was playing.
     sound.taken = function () {
-      const since = Math.max(0, this.context.currentTime - last.time) * rate;
+      const since = last.armed ? Math.max(0, this.context.currentTime - last.time) * rate : 0;
       return last.taken + Math.min(last.unread, since);
     };
     sound.counters = () => ({ underruns: last.underruns, shortQuanta: last.shortQuanta });
   }
 
+  // Buffers queued while the output is not playing (before the first step ended, or after a
+  // gap) wait, and are scheduled when the step ends.
   function useBuffers(context) {
-    let nextTime = 0, underruns = 0, shortQuanta = 0;
+    let nextTime = 0, underruns = 0, shortQuanta = 0, playing = false, started = false;
+    const waiting = [];
+    let waitingFrames = 0;
     sound.mode = 'buffers';
     sound.queue = function (heap, at, frames) {
       if (frames <= 0) return;
@@ -188,23 +216,38 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
         left[i] = heap[at + 2 * i];
         right[i] = heap[at + 2 * i + 1];
       }
+      this.written += frames;
+      if (playing && nextTime < context.currentTime + 0.01) playing = false;  // it ran dry: a gap
+      if (playing) {
+        schedule(buffer);
+      } else {
+        waiting.push(buffer);
+        waitingFrames += frames;
+      }
+    };
+    function schedule(buffer) {
       const source = context.createBufferSource();
       source.buffer = buffer;
       source.connect(sound.output);
-      // After a gap the sound starts again a little ahead of now.
-      if (nextTime < context.currentTime + 0.01) {
-        if (this.written > 0) {
-          underruns++;
-          shortQuanta += Math.ceil((context.currentTime + 0.01 - nextTime) * context.sampleRate / 128);
-        }
-        nextTime = context.currentTime + 0.01;
-      }
       source.start(nextTime);
-      nextTime += frames / rate;
-      this.written += frames;
+      nextTime += buffer.length / rate;
+    }
+    // The sound starts, or starts again after a gap, a little ahead of now.
+    sound.play = function () {
+      if (playing || !waiting.length) return;
+      const now = context.currentTime + 0.01;
+      if (started && nextTime < now) {
+        underruns++;
+        shortQuanta += Math.ceil((now - nextTime) * context.sampleRate / 128);
+      }
+      nextTime = Math.max(nextTime, now);
+      for (const buffer of waiting) schedule(buffer);
+      waiting.length = 0;
+      waitingFrames = 0;
+      playing = started = true;
     };
     sound.taken = function () {
-      return this.written - Math.max(0, nextTime - context.currentTime) * rate;
+      return this.written - waitingFrames - Math.max(0, nextTime - context.currentTime) * rate;
     };
     sound.counters = () => ({ underruns, shortQuanta });
   }

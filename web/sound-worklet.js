@@ -9,12 +9,19 @@
 // An underrun is a render quantum that found fewer frames than it needed after sound had
 // started: the listener hears a gap. The counters say how many gaps and how many quanta
 // were short, for tests and measurements.
+//
+// The processor plays only while the page has armed it, which the page does at the end of
+// every step, once the step's frames are queued and its picture drawn. It starts disarmed,
+// and a gap disarms it: so a run starts, and sound comes back after a gap, with all the lead
+// the step queued ahead, rather than with its first tick while the same step goes on to draw
+// (the first picture of a run is the slowest to draw).
 'use strict';
 
 // Indices of the control words (Int32, wrapping), shared with web/sound-output.js.
-const WRITE = 0, READ = 1, UNDERRUNS = 2, SHORT_QUANTA = 3, CONTROL_WORDS = 4;
+const WRITE = 0, READ = 1, UNDERRUNS = 2, SHORT_QUANTA = 3, ARMED = 4, CONTROL_WORDS = 5;
 // A posted buffer: six doubles (frames in; read index, time, underruns, short quanta, write
-// index back), then the interleaved samples.
+// index, armed back; a buffer posted with armed set arms the processor), then the
+// interleaved samples.
 const HEADER_BYTES = 48;
 
 class CourseOutput extends AudioWorkletProcessor {
@@ -36,7 +43,7 @@ class CourseOutput extends AudioWorkletProcessor {
 
   // Message mode: copies a posted tick into the ring and returns the buffer with the counters.
   receive(buffer) {
-    const header = new Float64Array(buffer, 0, 5);
+    const header = new Float64Array(buffer, 0, 6);
     const frames = header[0];
     const samples = new Float32Array(buffer, HEADER_BYTES, frames * 2);
     const c = this.control;
@@ -55,23 +62,32 @@ class CourseOutput extends AudioWorkletProcessor {
     header[1] = currentTime;
     header[2] = c[UNDERRUNS];
     header[3] = c[SHORT_QUANTA];
+    if (header[5] === 1) c[ARMED] = 1;
     header[4] = c[WRITE];
+    header[5] = c[ARMED];
     this.port.postMessage(buffer, [buffer]);
   }
 
   process(inputs, outputs) {
     const left = outputs[0][0], right = outputs[0][1] || outputs[0][0];
-    const c = this.control;
-    const write = this.shared ? Atomics.load(c, WRITE) : c[WRITE];
-    let read = this.shared ? Atomics.load(c, READ) : c[READ];
-    const available = (write - read) | 0;
+    const armed = this.load(ARMED) === 1;
+    let read = this.load(READ);
+    const available = armed ? (this.load(WRITE) - read) | 0 : 0;
     if (available > 0) this.started = true;
     const played = this.step === 1 ? this.copy(left, right, read, available) : this.resample(left, right, read, available);
     read = (read + played) | 0;
-    if (this.shared) Atomics.store(c, READ, read);
-    else c[READ] = read;
-    this.countShortfall(played < this.needed(left.length));
+    this.store(READ, read);
+    const short = played < this.needed(left.length);
+    this.countShortfall(short);
+    if (short && armed && this.started) this.store(ARMED, 0);
     return true;
+  }
+
+  load(word) { return this.shared ? Atomics.load(this.control, word) : this.control[word]; }
+
+  store(word, value) {
+    if (this.shared) Atomics.store(this.control, word, value);
+    else this.control[word] = value;
   }
 
   needed(frames) { return this.step === 1 ? frames : Math.floor(this.position + frames * this.step) + 1; }

@@ -1,7 +1,7 @@
 // The page's sound output in headless Chromium on the real clock: the course's sound through
 // each of the output's ways (a ring shared with the audio worklet, buffers posted to it, one
-// buffer a tick), the picture shown when its sound is heard, gaps counted when the main thread
-// stalls, and narration without a gap on a phone-sized page whose CPU is throttled.
+// buffer a tick), the picture shown when its sound is heard, a run's sound starting whole after
+// a first step longer than the lead, gaps counted when the main thread stalls, and narration without a gap on a phone-sized page whose CPU is throttled.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { servedBrowser, openCourse, tapClip, waitForClip } from './harness.mjs';
@@ -10,8 +10,22 @@ const site = servedBrowser();
 
 const PHONE = { width: 915, height: 412 };
 
-async function started(query) {
+// With `slowFirstStep` ms, the run's first step keeps the page busy that much longer, as the
+// first picture of a run does on a slow machine.
+async function started(query, { slowFirstStep = 0 } = {}) {
   const course = await openCourse(site.browser, site.server.url, { query, viewport: PHONE });
+  if (slowFirstStep) {
+    await course.page.evaluate((ms) => {
+      const step = window.Module._course_step;
+      window.Module._course_step = () => {
+        window.Module._course_step = step;
+        const going = step();
+        const end = performance.now() + ms;
+        while (performance.now() < end);
+        return going;
+      };
+    }, slowFirstStep);
+  }
   await course.page.mouse.click(10, 10);
   await course.page.waitForFunction(() => window.coursePage.phase === 'running');
   return course;
@@ -43,8 +57,9 @@ function assertPictureFollowsSound(samples, { changingEveryTick }) {
 
 describe('the sound output', () => {
   for (const [way, query] of [['shared', ''], ['messages', '?sound=messages'], ['buffers', '?sound=buffers']]) {
-    it(`plays through ${way}, the picture with its sound, and counts the gap a stall makes`, async () => {
-      const { page, context, problems } = await started(query);
+    it(`plays through ${way}, the picture with its sound, whole after a slow first step, and counts the gap a stall makes`, async () => {
+      // Longer than the lead (186 ms): sound that started with the step's first tick would run dry.
+      const { page, context, problems } = await started(query, { slowFirstStep: 300 });
       const { mode, isolated } = await page.evaluate(() => ({ mode: window.courseAudioStats().mode, isolated: crossOriginIsolated }));
       assert.equal(mode, way);
       if (way === 'shared') assert.equal(isolated, true, 'the server makes the page cross-origin isolated');
