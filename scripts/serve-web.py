@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the browser version (build/web/site) on this machine.
 
-  scripts/serve-web.py [--port 8080] [--lan] [--site DIR]
+  scripts/serve-web.py [--port 8080] [--lan] [--isolated] [--site DIR]
 
 Only the site's own files are served: a path that leaves the site (also through a link), a
 hidden file or folder (a name starting with a dot) and a `.gz` asked for by its own name are
@@ -16,6 +16,10 @@ Each connection has a thread of its own, and a connection that sends nothing for
 closed, so a slow or idle client never holds up the others; the number of connections is
 bounded, for each client and in all. --lan listens on every interface so a phone on the same
 network can open the printed address.
+
+The site is served as any static host serves it, with no headers of its own. --isolated adds
+the two that make the page cross-origin isolated, where its sound shares a ring with the audio
+worklet (web/sound-output.js); the offline copy's worker then runs in a process of its own.
 """
 import argparse
 import http.server
@@ -114,7 +118,7 @@ def accepts_gzip(header):
     return star is not None and star > 0
 
 
-def handler_for(site):
+def handler_for(site, isolated=False):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = 'HTTP/1.1'
         # A connection silent this long is closed (socket timeout on every read).
@@ -169,6 +173,8 @@ def handler_for(site):
         def send_isolation_headers(self):
             # A cross-origin isolated page may share memory with its audio worklet: the sound
             # goes through a shared ring with no copy posted per tick (web/sound-output.js).
+            if not isolated:
+                return
             self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
             self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
 
@@ -253,11 +259,13 @@ def main():
     parser = argparse.ArgumentParser(description='Serves the browser version of the course.')
     parser.add_argument('--port', type=int, default=8080)
     parser.add_argument('--lan', action='store_true', help='listen on every interface, for a phone on this network')
+    parser.add_argument('--isolated', action='store_true',
+                        help='make the page cross-origin isolated, for the sound ring shared with its worklet')
     parser.add_argument('--site', default=os.path.join(here, '..', 'build', 'web', 'site'))
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.site, 'index.html')):
         sys.exit('serve-web: %s has no index.html; run scripts/build-web.sh first' % args.site)
-    server = Server(('0.0.0.0' if args.lan else '127.0.0.1', args.port), handler_for(Site(args.site)))
+    server = Server(('0.0.0.0' if args.lan else '127.0.0.1', args.port), handler_for(Site(args.site), args.isolated))
     print('serving the course on http://localhost:%d/' % server.server_address[1], flush=True)
     if args.lan and (address := lan_address()):
         print('on a phone or tablet on this network, open http://%s:%d/' % (address, server.server_address[1]), flush=True)

@@ -781,9 +781,9 @@
   }
 
   // Once the whole bundle came and is in the store, which the worker then need not fetch
-  // again. Not before: a cross-origin isolated page cannot share its renderer with a service
-  // worker, so the worker starts a renderer of its own (some 100 MB), which would compete with
-  // the first frame, and every file that follows would pass through it.
+  // again. Not before: every file that follows would pass through it, and on a cross-origin
+  // isolated page (a host that sends the headers) the worker cannot share the page's renderer
+  // and starts one of its own (some 100 MB), which would compete with the first frame.
   function keepOffline() {
     if (!navigator.serviceWorker || automation) return;
     Promise.all([...store.writing, background.done]).then(() => navigator.serviceWorker.register('sw.js'))

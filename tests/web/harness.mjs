@@ -22,10 +22,12 @@ export function findChromium() {
   throw new Error('no Chromium on PATH (set COURSE_CHROMIUM to its executable)');
 }
 
-export async function serve() {
+// The site as a static host serves it, or with `isolated` cross-origin isolated (serve-web.py).
+export async function serve({ isolated = false } = {}) {
   const site = path.join(root, 'build/web/site');
   if (!existsSync(path.join(site, 'index.html'))) throw new Error('no browser build: run scripts/build-web.sh');
-  const server = spawn('python3', [path.join(root, 'scripts/serve-web.py'), '--port', '0', '--site', site],
+  const options = ['--port', '0', '--site', site, ...(isolated ? ['--isolated'] : [])];
+  const server = spawn('python3', [path.join(root, 'scripts/serve-web.py'), ...options],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let seen = '';

@@ -2,18 +2,22 @@
 // each of the output's ways (a ring shared with the audio worklet, buffers posted to it, one
 // buffer a tick), the picture shown when its sound is heard, a run's sound starting whole after
 // a first step longer than the lead, gaps counted when the main thread stalls, and narration without a gap on a phone-sized page whose CPU is throttled.
-import { describe, it } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { servedBrowser, openCourse, tapClip, waitForClip } from './harness.mjs';
+import { servedBrowser, serve, openCourse, tapClip, waitForClip } from './harness.mjs';
 
 const site = servedBrowser();
+// The shared ring needs a cross-origin isolated page: the same site, served with the headers.
+let isolated;
+before(async () => { isolated = await serve({ isolated: true }); });
+after(() => isolated?.close());
 
 const PHONE = { width: 915, height: 412 };
 
 // With `slowFirstStep` ms, the run's first step keeps the page busy that much longer, as the
 // first picture of a run does on a slow machine.
-async function started(query, { slowFirstStep = 0 } = {}) {
-  const course = await openCourse(site.browser, site.server.url, { query, viewport: PHONE });
+async function started(query, { slowFirstStep = 0, server = site.server } = {}) {
+  const course = await openCourse(site.browser, server.url, { query, viewport: PHONE });
   if (slowFirstStep) {
     await course.page.evaluate((ms) => {
       const step = window.Module._course_step;
@@ -56,13 +60,14 @@ function assertPictureFollowsSound(samples, { changingEveryTick }) {
 }
 
 describe('the sound output', () => {
-  for (const [way, query] of [['shared', ''], ['messages', '?sound=messages'], ['buffers', '?sound=buffers']]) {
+  // As a static host serves the page, it posts buffers; isolated, it shares the ring.
+  for (const [way, query, served] of [['shared', '', () => isolated], ['messages', '', () => site.server], ['buffers', '?sound=buffers', () => site.server]]) {
     it(`plays through ${way}, the picture with its sound, whole after a slow first step, and counts the gap a stall makes`, async () => {
       // Longer than the lead (186 ms): sound that started with the step's first tick would run dry.
-      const { page, context, problems } = await started(query, { slowFirstStep: 300 });
-      const { mode, isolated } = await page.evaluate(() => ({ mode: window.courseAudioStats().mode, isolated: crossOriginIsolated }));
+      const { page, context, problems } = await started(query, { slowFirstStep: 300, server: served() });
+      const { mode, crossOriginIsolated } = await page.evaluate(() => ({ mode: window.courseAudioStats().mode, crossOriginIsolated }));
       assert.equal(mode, way);
-      if (way === 'shared') assert.equal(isolated, true, 'the server makes the page cross-origin isolated');
+      assert.equal(crossOriginIsolated, way === 'shared', 'the page is cross-origin isolated only where the server asks it');
       // The opening animates on every tick for its first four seconds.
       await page.waitForFunction(() => window.courseStats().ticks >= 12);
       const opening = await sampleFrames(page, 2000);
