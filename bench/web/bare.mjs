@@ -1,8 +1,11 @@
-// Chromium driven through a bare DevTools pipe, for the memory measurements. The test driver
-// turns the network domain on in every page, and the browser then keeps a copy of every
-// response body in the page's renderer for the driver to ask for (some 50 MB once the course's
-// narration came): memory a learner's browser never holds. Here no domain is on that the
-// measurement does not use.
+// Chromium driven through a bare DevTools pipe, for the memory measurements and the first frame
+// as the page alone makes it. The test driver turns the network domain on in every page, and
+// the browser then keeps a copy of every response body in the page's renderer for the driver to
+// ask for (some 50 MB once the course's narration came): memory a learner's browser never
+// holds. Its waits also run in the page: a script of its own compiled there, and a check every
+// few ms, on the page's one thread, which the course's start-up needs whole. Here no domain is
+// on that the measurement does not use, and a wait checks one short expression at each of the
+// page's animation frames (`soon`) or every 50 ms (`until`).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -103,8 +106,8 @@ async function peaks(browser, sessionId) {
 }
 
 // A visit to `url` at 915 x 412 CSS px with the CPU slowed `throttle` times: the course's start
-// screen tapped, the peaks at the first frame and, for the course, once every file came and
-// its service worker runs.
+// screen tapped, the first frame's time and the page's marks, the peaks at the first frame and,
+// for the course, once every file came and its service worker runs.
 export async function memoryOfVisit(url, { course, throttle }) {
   const browser = await bareBrowser();
   try {
@@ -120,20 +123,27 @@ export async function memoryOfVisit(url, { course, throttle }) {
       }
       throw new Error('the page never came to ' + expression);
     };
+    const soon = (expression) => page('Runtime.evaluate', { awaitPromise: true, expression:
+      `new Promise((resolve) => { const check = () => (${expression}) ? resolve(true) : requestAnimationFrame(check); check(); })` });
     await page('Emulation.setDeviceMetricsOverride', { width: 915, height: 412, deviceScaleFactor: 1, mobile: false });
     await page('Emulation.setCPUThrottlingRate', { rate: throttle });
     await page('Page.navigate', { url });
     if (course) {
-      await until("window.coursePage && (window.coursePage.phase === 'start' || !!window.coursePage.error)");
+      await until('!!window.coursePage');
+      await soon("window.coursePage.phase === 'start' || !!window.coursePage.error");
       for (const type of ['mousePressed', 'mouseReleased'])
         await page('Input.dispatchMouseEvent', { type, x: 10, y: 10, button: 'left', clickCount: 1 });
     }
-    await until('window.coursePage && window.coursePage.firstFrameAt !== null');
+    await until('!!window.coursePage');
+    await soon('window.coursePage.firstFrameAt !== null');
+    const { result } = await page('Runtime.evaluate', { returnByValue: true,
+      expression: 'JSON.stringify({ at: window.coursePage.firstFrameAt, marks: window.coursePage.marks || {} })' });
+    const { at, marks } = JSON.parse(result.value);
     const first = await peaks(browser, sessionId);
-    if (!course) return { peak: first, peakAll: null };
+    if (!course) return { bareAt: at, bareMarks: marks, peak: first, peakAll: null };
     // The service worker's renderer counts too: read once it runs the page.
     await until('!!window.coursePage.allArrivedAt && !!navigator.serviceWorker.controller');
-    return { peak: first, peakAll: await peaks(browser, sessionId) };
+    return { bareAt: at, bareMarks: marks, peak: first, peakAll: await peaks(browser, sessionId) };
   } finally {
     await browser.close();
   }

@@ -98,6 +98,8 @@ for (const throttle of [1, 4]) {
   const ratios = (key, base = 'at') => results.course.map((r, i) => r[key] / results.empty[i][base]);
   console.log(`CPU ${throttle}x, ${runs} runs (medians; ratios against the empty page of the same run):`);
   console.log(`  first frame: course ${of('course', 'at').toFixed(0)} ms, empty page ${of('empty', 'at').toFixed(0)} ms: ${range(ratios('at'))}`);
+  console.log(`  the same, the page alone (bare.mjs): course ${of('course', 'bareAt').toFixed(0)} ms, empty page ` +
+              `${of('empty', 'bareAt').toFixed(0)} ms: ${range(ratios('bareAt', 'bareAt'))}`);
   console.log(`  before it: course ${of('course', 'requests')} requests, ${mb(of('course', 'bytes'))}; ` +
               `empty page ${of('empty', 'requests')} requests, ${mb(of('empty', 'bytes'))}`);
   console.log(`  second visit offline: first frame ${of('course', 'offline').toFixed(0)} ms: ${range(ratios('offline'))}`);
@@ -114,4 +116,5 @@ for (const throttle of [1, 4]) {
     .map((m) => `${m} ${median(results.course.map((r) => r[key][m]))}`).join(', ');
   console.log('  course page stages (median ms): ' + stagesOf('marks'));
   console.log('  the same, second visit offline: ' + stagesOf('offlineMarks'));
+  console.log('  the same, the page alone: ' + stagesOf('bareMarks'));
 }
