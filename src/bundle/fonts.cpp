@@ -4,9 +4,10 @@
 
 namespace bundle {
 
-engine::Status usableFont(std::shared_ptr<const std::vector<unsigned char>> bytes) {
-    if (auto face = FontFace::open(std::move(bytes)); !face) return face.problem();
-    return engine::Done{};
+engine::Result<std::shared_ptr<const FontFace>> openFont(std::shared_ptr<const std::vector<unsigned char>> bytes) {
+    auto face = FontFace::open(std::move(bytes));
+    if (!face) return face.problem();
+    return std::shared_ptr<const FontFace>(std::move(face.value()));
 }
 
 }  // namespace bundle

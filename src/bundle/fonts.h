@@ -1,5 +1,6 @@
-// Checks that a bundle's font file is one text drawing can use (src/decoders/font_face.h), so that
-// a damaged font is refused at load time with a message naming it.
+// Opens a bundle's font file as text drawing uses it (src/decoders/font_face.h), so that a
+// damaged font is refused at load time with a message naming it, and the face opened then is
+// the one the renderer draws with.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,10 @@
 
 namespace bundle {
 
-// Done when the bytes are a usable font; otherwise what is wrong with them. The face is opened
-// on the bytes themselves (shared, never written), not on a copy.
-engine::Status usableFont(std::shared_ptr<const std::vector<unsigned char>> bytes);
+class FontFace;
+
+// The face when the bytes are a usable font; otherwise what is wrong with them. The face is
+// opened on the bytes themselves (shared, never written), not on a copy.
+engine::Result<std::shared_ptr<const FontFace>> openFont(std::shared_ptr<const std::vector<unsigned char>> bytes);
 
 }  // namespace bundle

@@ -332,7 +332,9 @@ private:
             object(where_, *f, field);
             engine::FontAsset font{std::string(f->key()), requiredText(where_, *f, "file", field)};
             font.bytes = std::make_shared<const Bytes>(bundleFile(font.file, Field(field, "file")));
-            if (auto usable = usableFont(font.bytes); !usable) where_.fail(field, "file", usable.problem().what);
+            auto opened = openFont(font.bytes);
+            if (!opened) where_.fail(field, "file", opened.problem().what);
+            font.opened = std::move(opened.value());
             lib_.fonts[font.id] = font;
         }
     }

@@ -219,6 +219,9 @@ struct FontAsset {
     std::string id;
     std::string file;
     std::shared_ptr<const std::vector<unsigned char>> bytes;  // the font file, read by the loader
+    // The font as the loader opened it to check it (the decoder's face, which the renderer
+    // draws with rather than open the font again); empty for a library made without a loader.
+    std::shared_ptr<const void> opened;
 };
 
 struct SoundAsset {

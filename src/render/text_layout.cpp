@@ -5,8 +5,12 @@
 
 namespace render {
 
-bool Font::load(std::shared_ptr<const std::vector<unsigned char>> bytes) {
-    auto opened = bundle::FontFace::open(std::move(bytes));
+bool Font::load(const engine::FontAsset& asset) {
+    if (asset.opened) {
+        face = std::static_pointer_cast<const bundle::FontFace>(asset.opened);
+        return true;
+    }
+    auto opened = bundle::FontFace::open(asset.bytes);
     if (opened) face = std::move(opened.value());
     return face != nullptr;
 }
@@ -22,7 +26,7 @@ const Font* TextLayouter::font(const std::string& id) {
         auto found = library_->fonts.find(id);
         asset = found != library_->fonts.end() ? &found->second : id.empty() ? &library_->fonts.begin()->second : nullptr;
     }
-    if (!asset || !f->load(asset->bytes)) f.reset();
+    if (!asset || !f->load(*asset)) f.reset();
     else f->file = asset->file;
     return (fonts_[id] = std::move(f)).get();
 }

@@ -15,10 +15,11 @@
 namespace render {
 
 struct Font {
-    std::unique_ptr<bundle::FontFace> face;
+    std::shared_ptr<const bundle::FontFace> face;
     std::string file;               // for the notice of a glyph it cannot draw
     mutable bool reported = false;  // that notice comes once
-    bool load(std::shared_ptr<const std::vector<unsigned char>> bytes);
+    // The face the loader opened, or the font's bytes opened now.
+    bool load(const engine::FontAsset& asset);
 };
 
 struct LaidLine {
