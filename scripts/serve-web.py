@@ -17,8 +17,8 @@ closed, so a slow or idle client never holds up the others; the number of connec
 bounded, for each client and in all. --lan listens on every interface so a phone on the same
 network can open the printed address.
 
-The site is served as any static host serves it, with no headers of its own. --isolated adds
-the two that make the page cross-origin isolated, where its sound shares a ring with the audio
+The page is not cross-origin isolated, as on any static host that sends no special headers.
+--isolated adds the two headers that isolate it, where its sound shares a ring with the audio
 worklet (web/sound-output.js); the offline copy's worker then runs in a process of its own.
 """
 import argparse
