@@ -246,8 +246,12 @@ window.createCourseSound = function createCourseSound({ rate, prefer }) {
       waitingFrames = 0;
       playing = started = true;
     };
+    // What is ahead of the listener: what is scheduled, or, while the buffers wait, all of them
+    // and the little start `play` will give them, so that the count never goes back when they start.
     sound.taken = function () {
-      return this.written - waitingFrames - Math.max(0, nextTime - context.currentTime) * rate;
+      const now = context.currentTime;
+      const ahead = playing ? Math.max(0, nextTime - now) : Math.max(nextTime, now + 0.01) - now + waitingFrames / rate;
+      return this.written - ahead * rate;
     };
     sound.counters = () => ({ underruns, shortQuanta });
   }
