@@ -63,8 +63,7 @@
   // A file's bytes, read whole: one step of the page's own for a file, however many pieces the
   // network brings it in (on a slow phone each step waits its turn behind the module).
   async function fetchBytes(url, onBytes, fetched = fetch(url)) {
-    const response = await fetched;
-    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+    const response = await fetchOk(url, fetched);
     const bytes = new Uint8Array(await response.arrayBuffer());
     onBytes(bytes.length);
     return bytes;
@@ -352,8 +351,9 @@
     return { instance: await WebAssembly.instantiate(compiled, imports), module: compiled };
   }
 
-  async function fetchOk(url) {
-    const response = await fetch(url);
+  // The response to `url` (a fetch already started, or one started now), refused unless ok.
+  async function fetchOk(url, fetched = fetch(url)) {
+    const response = await fetched;
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
     return response;
   }

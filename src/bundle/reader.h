@@ -81,18 +81,14 @@ public:
     // file's bytes come straight into it, with no copy on the way.
     unsigned char* room(const std::string& name, size_t size) {
         expected_.erase(name);
-        Bytes& bytes = files_[name];
-        Bytes(size).swap(bytes);
-        return bytes.data();
+        return emptied(name, size);
     }
     // Room for a file of `size` bytes that the caller fills a piece at a time as its bytes come
     // (a fetched body, streamed): the file stays pending, and nothing reads it, until filled()
     // says it is whole. Made again, it starts over.
     unsigned char* roomToFill(const std::string& name, size_t size) {
         expected_.insert(name);
-        Bytes& bytes = files_[name];
-        Bytes(size).swap(bytes);
-        return bytes.data();
+        return emptied(name, size);
     }
     void filled(const std::string& name) {
         if (files_.count(name)) expected_.erase(name);
@@ -107,6 +103,12 @@ public:
     std::string where(const std::string& name) const override { return name; }
 
 private:
+    // The file's bytes made `size` zeros, in place of any it had.
+    unsigned char* emptied(const std::string& name, size_t size) {
+        Bytes& bytes = files_[name];
+        Bytes(size).swap(bytes);
+        return bytes.data();
+    }
     engine::Result<const Bytes*> fileOf(const std::string& name) const;
 
     std::map<std::string, Bytes> files_;
