@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
 
 #include "limits.h"
 
@@ -26,6 +27,23 @@ engine::Result<PngSize> statedSize(ByteSpan png) {
         return engine::Problem{.what = "is " + sizeText(w, h) + " pixels; an atlas image must lie between 1 x 1 and " +
                                        sizeText(limits::kImageSide, limits::kImageSide)};
     return PngSize{int(w), int(h)};
+}
+
+// Every chunk's stated length must fit in what is left of the file. libpng allocates a chunk's
+// stated length before it reads the chunk, so one damaged length would otherwise ask for up to
+// 2 GiB however small the file is. Bytes too few for a chunk header after the last chunk are
+// left to libpng, as before.
+engine::Status chunksFitTheFile(ByteSpan png) {
+    constexpr size_t kChunkFrame = 12;  // length, type, checksum
+    for (size_t at = sizeof kSignature; png.size() - at >= kChunkFrame;) {
+        const uint32_t length = be32(png.data() + at);
+        if (length > png.size() - at - kChunkFrame)
+            return engine::Problem{.what = "is a damaged PNG image: a chunk at byte " + std::to_string(at) +
+                                           " runs past the end of the file"};
+        if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0) break;
+        at += kChunkFrame + length;
+    }
+    return engine::Done{};
 }
 
 // libpng reports errors by a long jump; the reader keeps its message and the input.
@@ -122,6 +140,7 @@ engine::Result<PngSize> readPngSize(ByteSpan png) { return statedSize(png); }
 
 engine::Result<RgbaImage> decodePngRgba(ByteSpan png) {
     if (auto size = statedSize(png); !size) return size.problem();
+    if (auto framed = chunksFitTheFile(png); !framed) return framed.problem();
     RgbaImage image;
     std::vector<png_bytep> rows;
     if (auto decoded = run(png, image, rows); !decoded) return decoded.problem();

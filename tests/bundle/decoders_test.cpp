@@ -100,6 +100,18 @@ TEST(Atlas, RefusesOtherFormatsHugeSizesAndDamageWithAReason) {
     EXPECT_EQ(size.value().width, 4096);
 }
 
+// A chunk stating more bytes than the file holds, after the header of a 2 x 2 image: refused
+// from the file's own framing, before anything is allocated for the stated length.
+TEST(Atlas, AChunkLongerThanTheFileIsRefusedBeforeItIsRead) {
+    Bytes png = cut(seed("atlas/rgba-4x4.png"), 33);
+    const Bytes chunk = {0x73, 0x73, 0x73, 0x73, 'z', 'z', 'z', 'z', 0, 0, 0, 0, 0, 0, 0, 0};
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    expectRefusals({{png, "a chunk at byte 33 runs past the end of the file"},
+                    {seed("atlas/chunk-past-end.png"), "runs past the end of the file"}},
+                   [](const Bytes& bytes) { return bundle::decodePngRgba(bytes); });
+    EXPECT_TRUE(bundle::decodePngRgba(seed("atlas/rgba-4x4.png")));
+}
+
 TEST(Atlas, DamagedPixelDataIsRefused) {
     Bytes png = seed("atlas/rgba-4x4.png");
     png[45] ^= 0xFF;  // inside the compressed pixels: the checksum no longer matches
