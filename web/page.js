@@ -1,7 +1,7 @@
 // The page around the course module: it fetches the module and what the course's first
 // screens need (the bundle's index and manifest, the fonts, a few pictures) with a progress
-// bar, waits for the learner's first tap (which enters full screen and unlocks sound), then
-// steps the module on every animation frame while the rest of the bundle follows, and keeps
+// bar, takes the learner's first tap (which enters full screen and unlocks sound) while it
+// loads or at its start screen, then steps the module on every animation frame while the rest of the bundle follows, and keeps
 // the whole site for offline use (sw.js). Every browser object the module needs lives here:
 // the audio output and the microphone, the hidden input element that carries the on-screen
 // keyboard, the screen wake lock, the history entry that catches the back navigation.
@@ -732,26 +732,37 @@
     requestAnimationFrame(frame);
   }
 
-  function waitForTap() {
-    status.readyAt = performance.now();
-    show('start');
-    // A phone held upright shows the turn-your-phone screen over the start screen: a tap there
-    // starts too, and its full screen turns the course landscape where the browser can lock it.
-    const turn = document.getElementById('turn');
+  // Browsers start sound and full screen only within a gesture, so the course starts at the
+  // learner's tap. One made while the course still loads is taken as it comes (the loading
+  // screen then says the course starts by itself), so that a learner who taps at once waits
+  // only for the loading; else the start screen asks for it. A phone held upright shows the
+  // turn-your-phone screen over both: a tap there is taken too, and its full screen turns the
+  // course landscape where the browser can lock it.
+  let startTapped;
+  const startTap = new Promise((resolve) => { startTapped = resolve; });
+  function takeStartTap() {
+    const surfaces = [screens.loading, screens.start, document.getElementById('turn')];
     const tap = () => {
-      screens.start.removeEventListener('pointerup', tap);
-      turn.removeEventListener('pointerup', tap);
-      // Both need the learner's gesture: full screen at once, sound as it resumes.
+      if (status.error) return;
+      surfaces.forEach((surface) => surface.removeEventListener('pointerup', tap));
       enterFullScreen();
       mark('tapped');
+      if (status.phase === 'loading') screens.loading.firstElementChild.textContent = 'The course starts as soon as it has loaded…';
       sound.unlock().then(() => {
         mark('unlocked');
-        status.audio = { context: sound.context, output: sound.output };
-        beginCourse();
+        startTapped();
       });
     };
-    screens.start.addEventListener('pointerup', tap);
-    turn.addEventListener('pointerup', tap);
+    surfaces.forEach((surface) => surface.addEventListener('pointerup', tap));
+    status.takesTap = true;
+  }
+
+  async function startAtTap() {
+    status.readyAt = performance.now();
+    if (!status.marks.tapped) show('start');
+    await startTap;
+    status.audio = { context: sound.context, output: sound.output };
+    beginCourse();
   }
 
   function startAutomation() {
@@ -792,6 +803,7 @@
 
   async function main() {
     microphone.watchPermission();
+    if (!automation) takeStartTap();
     let pictures;
     try {
       if (await takeNewerWorker()) early = startEarly();
@@ -820,7 +832,7 @@
       return;
     }
     wirePointer();
-    waitForTap();
+    startAtTap();
   }
 
   // The module's download and compiling, and the bundle's index, start before anything else

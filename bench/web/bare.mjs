@@ -105,10 +105,10 @@ async function peaks(browser, sessionId) {
   return { all: sum([...marks.keys()]), tab: sum([...marks.keys()].filter((pid) => tab.has(pid))) };
 }
 
-// A visit to `url` at 915 x 412 CSS px with the CPU slowed `throttle` times: the course's start
-// screen tapped, the first frame's time and the page's marks, the peaks at the first frame and,
+// A visit to `url` at 915 x 412 CSS px with the CPU slowed `throttle` times: the course tapped
+// to start as soon as `tappable` (an expression in the page) holds, the first frame's time and the page's marks, the peaks at the first frame and,
 // for the course, once every file came and its service worker runs.
-export async function memoryOfVisit(url, { course, throttle }) {
+export async function memoryOfVisit(url, { course, throttle, tappable }) {
   const browser = await bareBrowser();
   try {
     const { browserContextId } = await browser.send('Target.createBrowserContext');
@@ -130,7 +130,7 @@ export async function memoryOfVisit(url, { course, throttle }) {
     await page('Page.navigate', { url });
     if (course) {
       await until('!!window.coursePage');
-      await soon("window.coursePage.phase === 'start' || !!window.coursePage.error");
+      await soon(`(${tappable}) || !!window.coursePage.error`);
       for (const type of ['mousePressed', 'mouseReleased'])
         await page('Input.dispatchMouseEvent', { type, x: 10, y: 10, button: 'left', clickCount: 1 });
     }

@@ -1,8 +1,9 @@
 // How quickly the browser version starts, against a page that only creates the same WebGL
 // canvas, in one run, with the CPU at full speed and throttled 4x (a mid-range phone):
-//   node bench/web/startup.mjs [RUNS]        (after scripts/build-web.sh; default 3 runs each)
+//   node bench/web/startup.mjs [RUNS] [--tap-at-start]   (after scripts/build-web.sh; default 3 runs)
 // For each: the time from navigation to the first frame drawn (the course's start tap made as
-// soon as its start screen shows), the requests and bytes (as sent, compressed) before it, the
+// soon as the page takes it, while it loads, as a learner who taps at once; with --tap-at-start,
+// as soon as its start screen shows, as one who waits for it), the requests and bytes (as sent, compressed) before it, the
 // tab's peak memory then and once the whole course has come (in a visit of its own, see
 // bare.mjs), and a second visit with the server gone (the offline copy). Figures
 // are medians of the runs; ratios are against the empty page measured in the same run.
@@ -11,7 +12,10 @@ import path from 'node:path';
 import { root, serve, launch } from '../../tests/web/harness.mjs';
 import { memoryOfVisit } from './bare.mjs';
 
-const runs = Number(process.argv[2] || 3);
+const runs = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) || 3);
+const tapAtStart = process.argv.includes('--tap-at-start');
+// What the page shows when a learner taps: that it takes the tap, or its start screen.
+const tappable = tapAtStart ? "window.coursePage.phase === 'start'" : 'window.coursePage.takesTap';
 const site = path.join(root, 'build/web/site');
 copyFileSync(path.join(root, 'bench/web/rest-page.html'), path.join(site, 'rest-page.html'));
 
@@ -24,7 +28,7 @@ async function visit(context, url, { course, throttle }) {
   await page.addInitScript(() => performance.setResourceTimingBufferSize(2000));
   await page.goto(url, { waitUntil: 'commit' });
   if (course) {
-    await page.waitForFunction(() => window.coursePage && (window.coursePage.phase === 'start' || window.coursePage.error),
+    await page.waitForFunction(`window.coursePage && (${tappable} || window.coursePage.error)`,
       null, { timeout: 120000, polling: 10 });
     const error = await page.evaluate(() => window.coursePage.error);
     if (error) throw new Error('the course did not load: ' + error);
@@ -75,7 +79,7 @@ async function measureMemory(target, throttle) {
   const server = await serve();
   try {
     const course = target === 'course';
-    return await memoryOfVisit(server.url + (course ? '' : 'rest-page.html?empty'), { course, throttle });
+    return await memoryOfVisit(server.url + (course ? '' : 'rest-page.html?empty'), { course, throttle, tappable });
   } finally {
     server.close();
   }
@@ -96,7 +100,8 @@ for (const throttle of [1, 4]) {
       results[target].push({ ...await measure(target, throttle), ...await measureMemory(target, throttle) });
   const of = (target, key) => median(results[target].map((r) => r[key]));
   const ratios = (key, base = 'at') => results.course.map((r, i) => r[key] / results.empty[i][base]);
-  console.log(`CPU ${throttle}x, ${runs} runs (medians; ratios against the empty page of the same run):`);
+  console.log(`CPU ${throttle}x, ${runs} runs, the start tap made ${tapAtStart ? 'at the start screen' : 'at once'} ` +
+              '(medians; ratios against the empty page of the same run):');
   console.log(`  first frame: course ${of('course', 'at').toFixed(0)} ms, empty page ${of('empty', 'at').toFixed(0)} ms: ${range(ratios('at'))}`);
   console.log(`  the same, the page alone (bare.mjs): course ${of('course', 'bareAt').toFixed(0)} ms, empty page ` +
               `${of('empty', 'bareAt').toFixed(0)} ms: ${range(ratios('bareAt', 'bareAt'))}`);

@@ -66,6 +66,35 @@ describe('loading and the start tap', () => {
     await context.close();
   });
 
+  it('takes a tap made while it loads and starts as soon as it has loaded, with no start screen', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    // Whether the start screen ever showed.
+    await context.addInitScript(() => {
+      window.startShown = false;
+      document.addEventListener('DOMContentLoaded', () => {
+        const start = document.getElementById('start');
+        new MutationObserver(() => { window.startShown ||= !start.hidden; }).observe(start, { attributes: true });
+      });
+    });
+    // The manifest is held back until the tap is in, so the course is still loading at it.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await context.route(/\/course\/manifest[^/]*\.json$/, async (route) => { await held; await route.continue(); });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.coursePage && window.coursePage.takesTap, null, { timeout: 60000 });
+    await page.mouse.click(10, 10);
+    assert.equal(await page.evaluate(() => window.coursePage.phase), 'loading');
+    assert.match(await page.textContent('#loading p'), /starts as soon as it has loaded/);
+    assert.equal(await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.tagName), 'HTML');
+    release();
+    await page.waitForFunction(() => window.coursePage.phase === 'running', null, { timeout: 60000 });
+    await page.waitForFunction(() => window.coursePage.firstFrameAt !== null);
+    assert.equal(await page.evaluate(() => window.startShown), false);
+    assert.equal(await page.evaluate(() => window.coursePage.audio.context.state), 'running');
+    await context.close();
+  });
+
   it('names the file at fault when the bundle cannot be fetched', async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
