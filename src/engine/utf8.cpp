@@ -54,6 +54,20 @@ std::string validUtf8(std::string_view text) {
     return out;
 }
 
+char32_t nextUtf8(std::string_view text, size_t& i) {
+    size_t bad = 0;
+    const size_t n = charLength(text, i, bad);
+    if (n == 0) {
+        i += bad;
+        return 0xFFFD;
+    }
+    const auto byte = [&](size_t k) { return char32_t(static_cast<unsigned char>(text[i + k])); };
+    char32_t c = n == 1 ? byte(0) : byte(0) & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) c = c << 6 | (byte(k) & 0x3F);
+    i += n;
+    return c;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {

@@ -14,6 +14,9 @@ size_t firstInvalidUtf8(std::string_view text);
 // `text` with each ill-formed sequence (its maximal part, as Unicode recommends) replaced by
 // U+FFFD.
 std::string validUtf8(std::string_view text);
+// The character at `i`, moving `i` past it; an ill-formed sequence (its maximal part) gives
+// U+FFFD, as validUtf8 replaces it.
+char32_t nextUtf8(std::string_view text, size_t& i);
 // Appends one character (a surrogate or a value past U+10FFFF becomes U+FFFD).
 void appendUtf8(std::string& out, char32_t c);
 

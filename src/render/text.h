@@ -77,7 +77,4 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 
-// Decodes one UTF-8 character at `i`, moving `i` past it; malformed bytes give U+FFFD.
-uint32_t decodeUtf8(const std::string& s, size_t& i);
-
 }  // namespace render

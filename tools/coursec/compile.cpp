@@ -14,9 +14,9 @@
 //   checkNarration           timing, voices apart, loudness, ends, intelligibility; the narration report
 //   ---- pictures, typefaces, layout and the manifest ----
 //   drawArt                  every picture rasterised into atlases
-//   copyFonts                the two typefaces
 //   buildSymbols             every clip's layout, generated and hand-made
 //   writeManifest            manifest.json (soundRows: each sound's file, frames and channels)
+//   writeTypefaces           the two typefaces, cut down to the characters the course can set
 //   finish                   the bundle moved to --out when nothing was found wrong
 #include "compile.h"
 
@@ -26,7 +26,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <mutex>
 #include <sstream>
 
@@ -45,6 +47,7 @@
 #include "progress.h"
 #include "sources.h"
 #include "spelling.h"
+#include "typefaces.h"
 #include "word_timings.h"
 
 namespace fs = std::filesystem;
@@ -452,12 +455,27 @@ void drawArt(Build& b) {
           std::to_string(secondsSince(start)) + " s");
 }
 
-void copyFonts(Build& b) {
+// The two typefaces, cut down to the characters of every text the bundle holds (each layout's
+// manifest, the read-along's words) and those a learner may type (typefaces.h).
+void writeTypefaces(Build& b) {
+    std::set<char32_t> characters = typedCharacters();
+    for (const auto& entry : fs::recursive_directory_iterator(b.tmpOut)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        addCharactersOf(ojson::parse(in, nullptr, false), characters);
+    }
     fs::create_directories(b.tmpOut / "fonts");
-    std::error_code ec;
     for (auto [id, file] : kTypefaces) {
-        fs::copy_file(fs::path(b.o.fontDir) / file, b.tmpOut / "fonts" / (std::string(id) + ".ttf"), fs::copy_options::overwrite_existing, ec);
-        if (ec) b.problems.push_back({.what = "font " + std::string(file) + ": " + ec.message()});
+        std::ifstream in(fs::path(b.o.fontDir) / file, std::ios::binary);
+        const std::vector<unsigned char> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto cut = whole.empty() ? engine::Result<std::vector<unsigned char>>(engine::Problem{.what = "cannot be read"})
+                                 : subsetTypeface(whole, characters);
+        if (!cut) {
+            b.problems.push_back({.file = (fs::path(b.o.fontDir) / file).string(), .what = cut.problem().what});
+            continue;
+        }
+        std::ofstream out(b.tmpOut / "fonts" / (std::string(id) + ".ttf"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(cut.value().data()), std::streamsize(cut.value().size()));
     }
 }
 
@@ -547,9 +565,9 @@ Compiled compileCourse(const CompileOptions& o) {
     writeWordTimings(b);
     checkNarration(b);
     drawArt(b);
-    copyFonts(b);
     buildSymbols(b);
     writeManifest(b);
+    writeTypefaces(b);
     return finish(b);
 }
 

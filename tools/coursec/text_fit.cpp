@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <set>
 
+#include "engine/utf8.h"
 #include "render/text_layout.h"
 
 namespace coursec {
@@ -19,12 +21,13 @@ constexpr const char* kRule = "texts fit";
 constexpr float kSlack = 0.5f;
 
 // A text as the screen sets it: the area its lines cover, in the clip's own units before
-// its pose.
+// its pose, and the first of its characters its typeface has no glyph for.
 struct Set {
     const Placement* placement = nullptr;
     Rect ink;
     size_t lines = 0;
     float widest = 0;
+    std::optional<size_t> unset;  // the byte offset of that character
 };
 
 std::string quoted(const std::string& text) {
@@ -54,6 +57,8 @@ std::optional<Set> setText(render::TextLayouter& layouter, const Placement& p) {
         left = std::min(left, l.x);
         right = std::max(right, l.x + width);
         s.widest = std::max(s.widest, width);
+        for (size_t g = 0; g < l.glyphs.size() && !s.unset; ++g)
+            if (l.glyphs[g] == 0) s.unset = l.bytes[g];
     }
     const float height = laid.ascent + float(laid.lines.size() - 1) * laid.lineStep + laid.descent;
     s.ink = {left, t.box.y, std::max(0.0f, right - left), height};
@@ -71,6 +76,20 @@ void expectInsideBox(const std::string& clip, const Set& s, std::vector<Finding>
         out.push_back({clip, s.placement->from, kRule,
                        what + " needs " + px(s.ink.h) + " px for its " + std::to_string(s.lines) + " line(s) in a box " +
                            px(t.box.h) + " px high"});
+}
+
+// Every character shows: the typeface has a glyph for each (the bundle carries the typefaces
+// cut down to the course's characters).
+void expectEveryGlyph(const std::string& clip, const Set& s, std::vector<Finding>& out) {
+    if (!s.unset) return;
+    const std::string& text = s.placement->text.text;
+    size_t end = *s.unset;
+    const char32_t c = engine::nextUtf8(text, end);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    out.push_back({clip, s.placement->from, kRule,
+                   "text " + quoted(text) + " holds " + code + " \"" + text.substr(*s.unset, end - *s.unset) +
+                       "\", which its typeface " + s.placement->text.style.font + " has no glyph for"});
 }
 
 bool overlap(const Rect& a, const Rect& b) {
@@ -117,6 +136,7 @@ std::vector<Finding> checkTextsFit(const engine::Library& lib) {
                 if (auto s = setText(layouter, p)) texts.push_back(*s);
         for (size_t i = 0; i < texts.size(); ++i) {
             expectInsideBox(name, texts[i], out);
+            expectEveryGlyph(name, texts[i], out);
             for (size_t j = i + 1; j < texts.size(); ++j) expectApart(name, texts[i], texts[j], out);
         }
     }

@@ -1,6 +1,7 @@
 // The texts-fit rule on a small clip set in the course's own typeface: texts that run out of
-// their box or into each other are found, with the frame where it shows; texts apart in
-// place or in time, faded out, or drawn twice as a shadow are not.
+// their box or into each other, or hold a character the typeface has no glyph for, are found,
+// with the frame where it shows; texts apart in place or in time, faded out, or drawn twice
+// as a shadow are not.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +86,10 @@ TEST(TextsFit, TextsOutOfTheirBoxOrIntoEachOtherAreFoundWhereTheyShow) {
          "runs into"},
         {"slides into the other", {text("Stays", 0, 0, 100, 30), withKeys(text("Slides", 0, 0, 100, 30), {{1, at(60)}, {8, at(0)}})}, 8,
          "runs into"},
+        // The bundle's typeface keeps the course's characters and the Latin ones a learner types.
+        {"typographic quotes, a dash and accents", {text("\u201cCaf\u00e9\u201d \u2013 na\u00efve\u2019s", 0, 0, 300, 30)}, 0, ""},
+        {"a letter of a script the course never sets", {text("Tea or \u0447\u0430\u0439", 0, 0, 300, 30)}, 1,
+         "holds U+0447 \"\u0447\", which its typeface body has no glyph for"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
