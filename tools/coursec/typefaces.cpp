@@ -66,6 +66,10 @@ engine::Result<std::vector<unsigned char>> subsetTypeface(const std::vector<unsi
         return engine::Problem{.what = "is not a typeface HarfBuzz can read"};
     hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
     for (char32_t c : characters) hb_set_add(unicodes, c);
+    // Every name record kept, the typeface's copyright, trademark and licence among them.
+    hb_set_t* names = hb_subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID);
+    hb_set_clear(names);
+    hb_set_invert(names);
     Face subset(hb_subset_or_fail(face.get(), input.get()));
     if (!subset) return engine::Problem{.what = "could not be cut down to the course's characters"};
     Blob bytes(hb_face_reference_blob(subset.get()));
