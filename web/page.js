@@ -1,10 +1,11 @@
 // The page around the course module: it fetches the module and what the course's first
 // screens need (the bundle's index and manifest, the fonts, a few pictures) with a progress
 // bar, takes the learner's first tap (which enters full screen and unlocks sound) while it
-// loads or at its start screen, then steps the module on every animation frame while the rest of the bundle follows, and keeps
-// the whole site for offline use (sw.js). Every browser object the module needs lives here:
-// the audio output and the microphone, the hidden input element that carries the on-screen
-// keyboard, the screen wake lock, the history entry that catches the back navigation.
+// loads or at its start screen, then steps the module on every animation frame while the rest
+// of the bundle follows, and keeps the whole site for offline use (sw.js). Every browser
+// object the module needs lives here: the audio output and the microphone, the hidden input
+// element that carries the on-screen keyboard, the screen wake lock, the history entry that
+// catches the back navigation.
 //
 // `?automation` runs the course on the virtual clock instead and offers
 // window.courseSim(script); `?bundle=NAME` loads another bundle folder beside the page.
@@ -28,8 +29,9 @@
   const progressBar = document.getElementById('progress');
   const progressText = document.getElementById('progress-text');
 
-  // What tests and the measurements read: the phase, the audio graph's output node, the
-  // animation frames run (steps) and when each start-up stage ended (marks).
+  // What tests and the measurements read: the phase, whether the start tap is taken yet
+  // (takesTap), the audio graph's output node, the animation frames run (steps) and when each
+  // start-up stage ended (marks).
   const status = { phase: 'loading', error: null, firstFrameAt: null, steps: 0, marks: {} };
   const mark = (name) => { status.marks[name] = Math.round(performance.now()); };
   window.coursePage = status;
@@ -747,7 +749,8 @@
       surfaces.forEach((surface) => surface.removeEventListener('pointerup', tap));
       enterFullScreen();
       mark('tapped');
-      if (status.phase === 'loading') screens.loading.firstElementChild.textContent = 'The course starts as soon as it has loaded…';
+      if (status.phase === 'loading')
+        screens.loading.firstElementChild.textContent = 'The course starts as soon as it has loaded…';
       sound.unlock().then(() => {
         mark('unlocked');
         startTapped();

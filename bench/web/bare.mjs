@@ -106,8 +106,9 @@ async function peaks(browser, sessionId) {
 }
 
 // A visit to `url` at 915 x 412 CSS px with the CPU slowed `throttle` times: the course tapped
-// to start as soon as `tappable` (an expression in the page) holds, the first frame's time and the page's marks, the peaks at the first frame and,
-// for the course, once every file came and its service worker runs.
+// to start as soon as `tappable` (an expression in the page) holds, the first frame's time and
+// the page's marks, the peaks at the first frame and, for the course, once every file came and
+// its service worker runs.
 export async function memoryOfVisit(url, { course, throttle, tappable }) {
   const browser = await bareBrowser();
   try {

@@ -3,10 +3,10 @@
 //   node bench/web/startup.mjs [RUNS] [--tap-at-start]   (after scripts/build-web.sh; default 3 runs)
 // For each: the time from navigation to the first frame drawn (the course's start tap made as
 // soon as the page takes it, while it loads, as a learner who taps at once; with --tap-at-start,
-// as soon as its start screen shows, as one who waits for it), the requests and bytes (as sent, compressed) before it, the
-// tab's peak memory then and once the whole course has come (in a visit of its own, see
-// bare.mjs), and a second visit with the server gone (the offline copy). Figures
-// are medians of the runs; ratios are against the empty page measured in the same run.
+// as soon as its start screen shows, as one who waits for it), the requests and bytes (as sent,
+// compressed) before it, the tab's peak memory then and once the whole course has come (in a
+// visit of its own, see bare.mjs), and a second visit with the server gone (the offline copy).
+// Figures are medians of the runs; ratios are against the empty page measured in the same run.
 import { copyFileSync } from 'node:fs';
 import path from 'node:path';
 import { root, serve, launch } from '../../tests/web/harness.mjs';
