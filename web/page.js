@@ -27,6 +27,7 @@
   // Not a screen of its own: a small sign over the course while it waits for a file.
   const fetchingSign = document.getElementById('fetching');
   const progressBar = document.getElementById('progress');
+  const progressFill = progressBar.firstElementChild;
   const progressText = document.getElementById('progress-text');
 
   // What tests and the measurements read: the phase, whether the start tap is taken yet
@@ -205,7 +206,9 @@
     let loaded = 0, total = 0;
     const progress = (n) => {
       loaded += n;
-      progressBar.value = total ? Math.min(1, loaded / total) : 0;
+      const part = total ? Math.min(1, loaded / total) : 0;
+      progressFill.style.transform = 'scaleX(' + part + ')';
+      progressBar.setAttribute('aria-valuenow', String(Math.round(part * 100)));
       progressText.textContent = megabytes(loaded) + ' of ' + megabytes(total);
     };
     const indexFetched = fetchBytes(bundleName + '/index.json', () => {}, early.index);

@@ -29,12 +29,12 @@ describe('loading and the start tap', () => {
     const { page, context } = await openCourse(browser, server.url);
     const loaded = await page.evaluate(() => ({
       phase: window.coursePage.phase,
-      bar: document.getElementById('progress').value,
+      bar: document.getElementById('progress').getAttribute('aria-valuenow'),
       text: document.getElementById('progress-text').textContent,
       canvas: [document.getElementById('course').width, document.getElementById('course').height],
     }));
     assert.equal(loaded.phase, 'start');
-    assert.equal(loaded.bar, 1);
+    assert.equal(loaded.bar, '100');
     const [done, total] = loaded.text.split(' of ');
     assert.equal(done, total);
     assert.deepEqual(loaded.canvas, [1280, 720]);
