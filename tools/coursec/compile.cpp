@@ -28,8 +28,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "art.h"
