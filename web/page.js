@@ -743,13 +743,14 @@
   // only for the loading; else the start screen asks for it. A phone held upright shows the
   // turn-your-phone screen over both: a tap there is taken too, and its full screen turns the
   // course landscape where the browser can lock it.
-  let startTapped;
+  let startTapped, tapTaken = false;
   const startTap = new Promise((resolve) => { startTapped = resolve; });
   function takeStartTap() {
     const surfaces = [screens.loading, screens.start, document.getElementById('turn')];
     const tap = () => {
       if (status.error) return;
       surfaces.forEach((surface) => surface.removeEventListener('pointerup', tap));
+      tapTaken = true;
       enterFullScreen();
       mark('tapped');
       if (status.phase === 'loading')
@@ -765,7 +766,7 @@
 
   async function startAtTap() {
     status.readyAt = performance.now();
-    if (!status.marks.tapped) show('start');
+    if (!tapTaken) show('start');
     await startTap;
     status.audio = { context: sound.context, output: sound.output };
     beginCourse();

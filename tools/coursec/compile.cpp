@@ -466,12 +466,16 @@ void writeTypefaces(Build& b) {
     }
     fs::create_directories(b.tmpOut / "fonts");
     for (auto [id, file] : kTypefaces) {
-        std::ifstream in(fs::path(b.o.fontDir) / file, std::ios::binary);
+        const fs::path from = fs::path(b.o.fontDir) / file;
+        std::ifstream in(from, std::ios::binary);
         const std::vector<unsigned char> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        auto cut = whole.empty() ? engine::Result<std::vector<unsigned char>>(engine::Problem{.what = "cannot be read"})
-                                 : subsetTypeface(whole, characters);
+        if (whole.empty()) {
+            b.problems.push_back({.file = from.string(), .what = "cannot be read"});
+            continue;
+        }
+        auto cut = subsetTypeface(whole, characters);
         if (!cut) {
-            b.problems.push_back({.file = (fs::path(b.o.fontDir) / file).string(), .what = cut.problem().what});
+            b.problems.push_back({.file = from.string(), .what = cut.problem().what});
             continue;
         }
         std::ofstream out(b.tmpOut / "fonts" / (std::string(id) + ".ttf"), std::ios::binary);
